@@ -1,0 +1,56 @@
+#include "fatal_error.h"
+
+#include <utility>
+
+namespace pelk {
+
+const char kInternalReadName[] = "Internal List-Directed Read";
+
+namespace {
+
+const char* messageFormatOf(int number) {
+  switch (number) {
+    case kErrPermissionDenied:
+      return "permission to access file denied";
+    case kErrBackspace:
+      return "BACKSPACE error";
+    case kErrFileNotFound:
+      return "file not found";
+    case kErrOpenFailure:
+      return "open failure";
+    case kErrDuringWrite:
+      return "error during write";
+    case kErrDuringRead:
+      return "error during read";
+    case kErrNoSuchDevice:
+      return "no such device";
+    case kErrFileNameSpecification:
+      return "file name specification error";
+    case kErrWriteReadOnly:
+      return "write to READONLY file";
+    case kErrListDirectedSyntax:
+      return "list-directed I/O syntax error";
+  }
+  return "unexpected error";
+}
+
+std::string describe(int number, Unit unit, const std::string& path) {
+  return std::string(messageFormatOf(number)) + ", unit " + std::to_string(unit) + ", file " +
+         path;
+}
+
+}  // namespace
+
+FatalError::FatalError(int number, Unit unit, std::string path)
+    : std::runtime_error(describe(number, unit, path)),
+      number_(number),
+      unit_(unit),
+      path_(std::move(path)) {}
+
+std::string FatalError::message() const { return what(); }
+
+std::string FatalError::severeText() const {
+  return "severe (" + std::to_string(number_) + "): " + message();
+}
+
+}  // namespace pelk

@@ -1,0 +1,410 @@
+#include "line_files.h"
+
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+namespace pelk {
+
+namespace {
+
+constexpr int kEndOfFile = -1;
+constexpr char kLineFeed = '\n';
+constexpr char kCarriageReturn = '\r';
+constexpr char kTab = '\t';
+
+// Bytes asked of the system per read.
+constexpr std::size_t kReadChunk = 64 * 1024;
+// How far back read data is kept so that stepping back over recent lines
+// needs no disk access. Lines longer than this are read again when stepped
+// back over.
+constexpr std::uint64_t kRetainBytes = 1024 * 1024;
+// How many line starts are remembered for stepping back.
+constexpr std::size_t kRememberedLines = 64;
+
+int errorNumberOf(OpenError error) {
+  switch (error) {
+    case OpenError::kAccessDenied:
+    case OpenError::kWriteProtected:
+      return kErrPermissionDenied;
+    case OpenError::kPathNotFound:
+      return kErrFileNotFound;
+    case OpenError::kNoDevice:
+      return kErrNoSuchDevice;
+    case OpenError::kBadName:
+      return kErrFileNameSpecification;
+    case OpenError::kSharingViolation:
+    case OpenError::kOther:
+    case OpenError::kNone:
+      break;
+  }
+  return kErrOpenFailure;
+}
+
+bool endsPlainToken(int c) {
+  return c == kBlank || c == kTab || c == ',' || c == '/' || c == '\0';
+}
+
+}  // namespace
+
+// One open unit: the file, its access and the read-ahead buffer.
+//
+// The buffer holds the file's bytes from `bufferOffset_` on. `position_`
+// indexes into it; it always stands at the start of a line between calls.
+// The starts of the lines most recently read are remembered, so that a step
+// back is a move within the buffer.
+class LineFiles::OpenUnit {
+ public:
+  OpenUnit(Unit unit, std::unique_ptr<SystemFile> file, std::string path, bool readOnly)
+      : unit_(unit), file_(std::move(file)), path_(std::move(path)), readOnly_(readOnly) {}
+
+  const std::string& path() const { return path_; }
+  const SystemFile& file() const { return *file_; }
+
+  bool readLine(LineBuffer& buffer);
+  bool readToken(LineBuffer& buffer);
+  void writeLine(std::string_view text);
+  void stepBack();
+
+ private:
+  std::uint64_t offset() const { return bufferOffset_ + position_; }
+  bool fill();
+  int peek();
+  int take();
+  void rememberLineStart(std::uint64_t start);
+  void passOverRestOfLine();
+  std::size_t takeCarriageReturns();
+  void readQuotedToken(char mark, std::string* token);
+  void readPlainToken(std::string* token);
+  void checkTokenLength(const std::string& token) const;
+  std::uint64_t lineStartBeforeOnDisk(std::uint64_t offset);
+  void restartReadingAt(std::uint64_t offset);
+  [[noreturn]] void fail(int number) const { throw FatalError(number, unit_, path_); }
+
+  Unit unit_;
+  std::unique_ptr<SystemFile> file_;
+  std::string path_;
+  bool readOnly_;
+  bool truncateMark_ = true;
+
+  std::vector<char> buffer_;
+  std::uint64_t bufferOffset_ = 0;
+  std::size_t position_ = 0;
+  bool sourceEnded_ = false;
+  bool atLineStart_ = true;
+  std::deque<std::uint64_t> lineStarts_;
+};
+
+// Reads more of the file into the buffer, first dropping what lies before
+// both the position and the oldest line start still worth keeping.
+bool LineFiles::OpenUnit::fill() {
+  if (sourceEnded_) return false;
+  std::uint64_t keepFrom = offset();
+  for (std::uint64_t start : lineStarts_) {
+    if (start >= bufferOffset_ && offset() - start <= kRetainBytes) {
+      keepFrom = start;
+      break;
+    }
+  }
+  std::size_t drop = static_cast<std::size_t>(keepFrom - bufferOffset_);
+  if (drop > 0) {
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(drop));
+    bufferOffset_ += drop;
+    position_ -= drop;
+  }
+  std::size_t used = buffer_.size();
+  buffer_.resize(used + kReadChunk);
+  std::int64_t got = file_->read(buffer_.data() + used, kReadChunk);
+  if (got < 0) {
+    buffer_.resize(used);
+    fail(kErrDuringRead);
+  }
+  buffer_.resize(used + static_cast<std::size_t>(got));
+  if (got == 0) sourceEnded_ = true;
+  return got > 0;
+}
+
+int LineFiles::OpenUnit::peek() {
+  if (position_ == buffer_.size() && !fill()) return kEndOfFile;
+  return static_cast<unsigned char>(buffer_[position_]);
+}
+
+// Takes one byte, noting the start of each line that a read enters.
+int LineFiles::OpenUnit::take() {
+  int c = peek();
+  if (c == kEndOfFile) return c;
+  if (atLineStart_) rememberLineStart(offset());
+  ++position_;
+  atLineStart_ = (c == kLineFeed);
+  return c;
+}
+
+void LineFiles::OpenUnit::rememberLineStart(std::uint64_t start) {
+  if (lineStarts_.size() == kRememberedLines) lineStarts_.pop_front();
+  lineStarts_.push_back(start);
+  atLineStart_ = false;
+}
+
+bool LineFiles::OpenUnit::readLine(LineBuffer& buffer) {
+  if (peek() == kEndOfFile) return false;
+  rememberLineStart(offset());
+  std::size_t copied = 0;
+  std::size_t length = 0;  // bytes of the line so far
+  char last = 0;
+  for (;;) {
+    const char* begin = buffer_.data() + position_;
+    std::size_t available = buffer_.size() - position_;
+    const char* lf = static_cast<const char*>(std::memchr(begin, kLineFeed, available));
+    std::size_t piece = lf ? static_cast<std::size_t>(lf - begin) : available;
+    if (copied < kLineLength) {
+      std::size_t n = std::min(piece, kLineLength - copied);
+      std::memcpy(buffer.chars.data() + copied, begin, n);
+      copied += n;
+    }
+    if (piece > 0) last = begin[piece - 1];
+    length += piece;
+    position_ += piece;
+    if (lf) {
+      ++position_;
+      if (last == kCarriageReturn) {
+        --length;
+        if (length < copied) copied = length;
+      }
+      break;
+    }
+    if (!fill()) break;  // a last line without LF
+  }
+  std::fill(buffer.chars.begin() + static_cast<std::ptrdiff_t>(copied), buffer.chars.end(),
+            kBlank);
+  atLineStart_ = true;
+  return true;
+}
+
+bool LineFiles::OpenUnit::readToken(LineBuffer& buffer) {
+  int c;
+  while ((c = peek()) == kBlank || c == kTab || c == kCarriageReturn || c == kLineFeed) take();
+  if (c == kEndOfFile) return false;
+
+  std::string token;
+  bool haveToken = true;
+  if (c == '\'' || c == '"') {
+    take();
+    readQuotedToken(static_cast<char>(c), &token);
+  } else if (c == ',' || c == '/') {
+    haveToken = false;
+  } else {
+    readPlainToken(&token);
+  }
+  if (haveToken) buffer.assign(token);
+  passOverRestOfLine();
+  return true;
+}
+
+// Takes a run of CRs and returns how many there were. Directly before a LF
+// they belong to the line end; elsewhere they are data.
+std::size_t LineFiles::OpenUnit::takeCarriageReturns() {
+  std::size_t count = 0;
+  while (peek() == kCarriageReturn) {
+    take();
+    ++count;
+  }
+  return count;
+}
+
+void LineFiles::OpenUnit::readQuotedToken(char mark, std::string* token) {
+  for (;;) {
+    int c = peek();
+    if (c == kEndOfFile) fail(kErrListDirectedSyntax);
+    if (c == kCarriageReturn) {
+      std::size_t carriageReturns = takeCarriageReturns();
+      if (peek() != kLineFeed) token->append(carriageReturns, kCarriageReturn);
+      checkTokenLength(*token);
+      continue;
+    }
+    take();
+    if (c == kLineFeed) continue;  // line ends inside a quoted token add nothing
+    if (c == mark) {
+      if (peek() != mark) return;
+      take();
+    }
+    token->push_back(static_cast<char>(c));
+    checkTokenLength(*token);
+  }
+}
+
+void LineFiles::OpenUnit::readPlainToken(std::string* token) {
+  for (;;) {
+    int c = peek();
+    if (c == kEndOfFile || c == kLineFeed || endsPlainToken(c)) return;
+    if (c == kCarriageReturn) {
+      std::size_t carriageReturns = takeCarriageReturns();
+      if (peek() == kLineFeed) return;
+      token->append(carriageReturns, kCarriageReturn);
+    } else {
+      token->push_back(static_cast<char>(take()));
+    }
+    checkTokenLength(*token);
+  }
+}
+
+void LineFiles::OpenUnit::checkTokenLength(const std::string& token) const {
+  if (token.size() > kMaxTokenLength) fail(kErrListDirectedSyntax);
+}
+
+void LineFiles::OpenUnit::passOverRestOfLine() {
+  // A comma or slash in column 1 ends a token read before any byte of the
+  // line was taken.
+  if (atLineStart_ && peek() != kEndOfFile) rememberLineStart(offset());
+  for (;;) {
+    const char* begin = buffer_.data() + position_;
+    std::size_t available = buffer_.size() - position_;
+    const char* lf = static_cast<const char*>(std::memchr(begin, kLineFeed, available));
+    if (lf) {
+      position_ += static_cast<std::size_t>(lf - begin) + 1;
+      atLineStart_ = true;
+      return;
+    }
+    position_ += available;
+    if (!fill()) return;
+  }
+}
+
+void LineFiles::OpenUnit::writeLine(std::string_view text) {
+  if (readOnly_) fail(kErrWriteReadOnly);
+  std::string line;
+  line.reserve(text.size() + 2);
+  line.append(text);
+  line.append("\r\n");
+  if (!file_->write(line.data(), line.size())) fail(kErrDuringWrite);
+  if (truncateMark_) {
+    if (!file_->truncateHere()) fail(kErrDuringWrite);
+    truncateMark_ = false;
+  }
+}
+
+void LineFiles::OpenUnit::stepBack() {
+  std::uint64_t here = offset();
+  if (here == 0) return;
+  atLineStart_ = true;
+  if (!lineStarts_.empty() && lineStarts_.back() < here) {
+    std::uint64_t target = lineStarts_.back();
+    lineStarts_.pop_back();
+    if (target >= bufferOffset_) {
+      position_ = static_cast<std::size_t>(target - bufferOffset_);
+      return;
+    }
+    restartReadingAt(target);
+    return;
+  }
+  lineStarts_.clear();
+  restartReadingAt(lineStartBeforeOnDisk(here));
+}
+
+// The start of the line whose last byte lies right before `offset`, found
+// by reading the file backwards for the LF before it. Needed only when a
+// step back goes further back than the line starts remembered.
+std::uint64_t LineFiles::OpenUnit::lineStartBeforeOnDisk(std::uint64_t offset) {
+  std::vector<char> chunk(kReadChunk);
+  std::uint64_t end = offset - 1;  // search bytes before the previous line's last byte
+  while (end > 0) {
+    std::uint64_t from = end > kReadChunk ? end - kReadChunk : 0;
+    std::size_t size = static_cast<std::size_t>(end - from);
+    if (!file_->seek(from)) fail(kErrBackspace);
+    for (std::size_t got = 0; got < size;) {
+      std::int64_t n = file_->read(chunk.data() + got, size - got);
+      if (n <= 0) fail(kErrDuringRead);
+      got += static_cast<std::size_t>(n);
+    }
+    for (std::size_t i = size; i > 0; --i) {
+      if (chunk[i - 1] == kLineFeed) return from + i;
+    }
+    end = from;
+  }
+  return 0;
+}
+
+void LineFiles::OpenUnit::restartReadingAt(std::uint64_t offset) {
+  if (!file_->seek(offset)) fail(kErrBackspace);
+  buffer_.clear();
+  bufferOffset_ = offset;
+  position_ = 0;
+  sourceEnded_ = false;
+}
+
+LineFiles::LineFiles(System& system) : system_(system) {}
+
+LineFiles::~LineFiles() = default;
+
+void LineFiles::openUnit(Unit unit, const std::string& name) {
+  if (isOpen(unit)) throw std::logic_error("unit " + std::to_string(unit) + " is already open");
+  std::string path = system_.fullPath(name);
+  OpenError error = OpenError::kNone;
+  bool readOnly = false;
+  std::unique_ptr<SystemFile> file =
+      system_.open(name, Access::kReadWrite, Sharing::kOthersRead, &error);
+  if (!file && (error == OpenError::kAccessDenied || error == OpenError::kWriteProtected)) {
+    readOnly = true;
+    file = system_.open(name, Access::kReadOnly, Sharing::kOthersRead, &error);
+  } else if (!file && error == OpenError::kSharingViolation) {
+    readOnly = true;
+    file = system_.open(name, Access::kReadOnly, Sharing::kOthersReadWrite, &error);
+  }
+  if (!file) throw FatalError(errorNumberOf(error), unit, path);
+
+  FileIdentity identity = file->identity();
+  for (const auto& [otherUnit, other] : units_) {
+    if (identity.sameFileAs(other->file().identity())) {
+      throw FatalError(kErrOpenFailure, unit, path);
+    }
+  }
+  units_[unit] = std::make_unique<OpenUnit>(unit, std::move(file), std::move(path), readOnly);
+}
+
+LineFiles::OpenUnit& LineFiles::unitFor(Unit unit) {
+  auto it = units_.find(unit);
+  if (it == units_.end()) throw std::logic_error("unit " + std::to_string(unit) + " is not open");
+  return *it->second;
+}
+
+bool LineFiles::readLine(Unit unit, LineBuffer& buffer) { return unitFor(unit).readLine(buffer); }
+
+bool LineFiles::readToken(Unit unit, LineBuffer& buffer) {
+  return unitFor(unit).readToken(buffer);
+}
+
+void LineFiles::writeLine(Unit unit, std::string_view text) { unitFor(unit).writeLine(text); }
+
+void LineFiles::stepBack(Unit unit) { unitFor(unit).stepBack(); }
+
+void LineFiles::closeUnit(Unit unit) { units_.erase(unit); }
+
+void LineFiles::closeAll() { units_.clear(); }
+
+bool LineFiles::isOpen(Unit unit) const { return units_.count(unit) != 0; }
+
+const std::string& LineFiles::pathOf(Unit unit) const { return units_.at(unit)->path(); }
+
+std::int32_t parseInteger(const LineBuffer& buffer) {
+  std::string_view text = buffer.view();
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == kBlank || text[i] == kTab)) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::size_t firstDigit = i;
+  std::int64_t magnitude = 0;
+  const std::int64_t limit = negative ? -static_cast<std::int64_t>(INT32_MIN) : INT32_MAX;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > limit) throw FatalError(kErrListDirectedSyntax, kInternalReadUnit, kInternalReadName);
+  }
+  bool ended = i == text.size() || text[i] == kBlank || text[i] == kTab || text[i] == ',' ||
+               text[i] == '/';
+  if (i == firstDigit || !ended) {
+    throw FatalError(kErrListDirectedSyntax, kInternalReadUnit, kInternalReadName);
+  }
+  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+}  // namespace pelk

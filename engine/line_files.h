@@ -1,0 +1,93 @@
+// Line files and units: every file access of the engine goes through here.
+//
+// A unit is a number naming one open text file. On disk a line is a run of
+// bytes ended by LF; one CR right before the LF is not part of the line, and
+// a last line without LF is still a line. Lines are written ended by CR LF,
+// one system write per line, so a file on disk always holds every line
+// written so far. Bytes pass through unchanged.
+//
+// Every failure throws FatalError; the end of a file is no failure (the
+// reads return false). A unit is used either for reading or for writing.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "fatal_error.h"
+#include "line_buffer.h"
+#include "system.h"
+
+namespace pelk {
+
+// Units with a fixed role.
+constexpr Unit kRawUnit = 10;
+constexpr Unit kDiscardUnit = 11;
+constexpr Unit kLogUnit = 12;
+constexpr Unit kFirstOutputUnit = 100;
+
+// A quoted or plain token longer than this is a syntax error.
+constexpr std::size_t kMaxTokenLength = 2049;
+
+class LineFiles {
+ public:
+  explicit LineFiles(System& system);
+  ~LineFiles();
+  LineFiles(const LineFiles&) = delete;
+  LineFiles& operator=(const LineFiles&) = delete;
+
+  // Opens `unit` (which must be free) on `name`: open-or-create, never
+  // truncating, read-write while others may only read; when that is denied
+  // or the medium is write-protected, read-only; when another program holds
+  // the file, read-only while others may read and write. The unit stands at
+  // the start of the file and carries the truncate mark: its first written
+  // line replaces the old content. A file already open on another unit is
+  // refused (30), so the raw file can never be overwritten by an output.
+  void openUnit(Unit unit, const std::string& name);
+
+  // Reads the next line into `buffer`: its first 512 characters, padded with
+  // blanks; the rest of a longer line is passed over. False at the end.
+  bool readLine(Unit unit, LineBuffer& buffer);
+
+  // Reads the first value of the next line that holds one, passing over
+  // spaces, tabs, CRs and lines of nothing else. Quoted tokens ('...' or
+  // "...") may hold doubled marks and run over line ends; a plain token ends
+  // at a space, tab, comma, slash, NUL or the end of the line. A comma or
+  // slash first ends the read without a token and leaves `buffer` as it
+  // was. The rest of the line where the read ended is passed over.
+  // False at the end of the file.
+  bool readToken(Unit unit, LineBuffer& buffer);
+
+  // Writes `text` followed by CR LF in one system write.
+  void writeLine(Unit unit, std::string_view text);
+
+  // Moves back to the start of the line before the position. Within the
+  // lines recently read this needs no disk access.
+  void stepBack(Unit unit);
+
+  // Releases the unit; closing a free unit does nothing.
+  void closeUnit(Unit unit);
+  void closeAll();
+
+  bool isOpen(Unit unit) const;
+  // The full path shown in messages for an open unit.
+  const std::string& pathOf(Unit unit) const;
+
+  System& system() { return system_; }
+
+ private:
+  class OpenUnit;
+  OpenUnit& unitFor(Unit unit);
+
+  System& system_;
+  std::map<Unit, std::unique_ptr<OpenUnit>> units_;
+};
+
+// Parses the token in `buffer` as a decimal integer: leading spaces and tabs,
+// an optional sign, digits; ended by a space, tab, comma, slash or the end of
+// the buffer; within 32 bits. Anything else is fatal 59.
+std::int32_t parseInteger(const LineBuffer& buffer);
+
+}  // namespace pelk

@@ -1,0 +1,77 @@
+#include "output_registry.h"
+
+#include <cstring>
+
+namespace pelk {
+
+namespace {
+
+const char kOutputExtension[] = ".raw";
+const char kNewOutputText[] = "split block(s) to file:";
+
+// Names that Windows takes for a device whatever their extension.
+const char* const kDeviceNames[] = {
+    "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
+    "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
+};
+
+bool isDeviceName(std::string_view key) {
+  std::string base(key.substr(0, key.find('.')));
+  for (char& c : base) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  for (const char* device : kDeviceNames) {
+    if (base == device) return true;
+  }
+  return false;
+}
+
+// 0 when `key` may name an output file on every platform, else the error
+// number that opening such a name fails with.
+int outputNameError(std::string_view key) {
+  for (char c : key) {
+    if (c == '/' || c == '\\') return kErrFileNotFound;
+  }
+  for (char c : key) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || std::strchr("<>:\"|?*", c) != nullptr) return kErrFileNameSpecification;
+  }
+  return isDeviceName(key) ? kErrFileNameSpecification : 0;
+}
+
+}  // namespace
+
+void toUpperAscii(KeyField& field) {
+  for (char& c : field.chars) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+}
+
+Unit OutputRegistry::registerOutput(std::string_view key) {
+  KeyField lookupKey(key);
+  toUpperAscii(lookupKey);
+  for (std::size_t i = 0; i < registryNames_.size(); ++i) {
+    if (registryNames_[i] == lookupKey) return kFirstOutputUnit + static_cast<Unit>(i);
+  }
+
+  Unit unit = kFirstOutputUnit + static_cast<Unit>(registryNames_.size());
+  std::string name = std::string(trimmed(key)) + kOutputExtension;
+  if (int error = outputNameError(key)) {
+    throw FatalError(error, unit, files_.system().fullPath(name));
+  }
+  files_.openUnit(unit, name);
+  registryNames_.push_back(lookupKey);
+  reportNewOutput(key);
+  return unit;
+}
+
+void OutputRegistry::reportNewOutput(std::string_view key) {
+  status_.appendStatusLine(kNewOutputText + std::string(key) + kOutputExtension);
+  status_.repaintMainWindow();
+}
+
+Unit OutputRegistry::registryCount() const {
+  return kFirstOutputUnit - 1 + static_cast<Unit>(registryNames_.size());
+}
+
+}  // namespace pelk

@@ -1,0 +1,91 @@
+#include "split_run.h"
+
+namespace pelk {
+
+const char kLogFileName[] = "Pelk.log";
+const char kOpenedRawText[] = "Open file OK!";
+
+namespace {
+
+const char kSeparatorText[] = "============";
+const char kRefusalText[] = "Require head block ,first!";
+const char kLogHeader[] = "T BlkID  Mtd     Line";
+constexpr std::size_t kBlockNumberWidth = 5;
+
+std::string countLine(const char* word, std::int32_t count) {
+  return std::string(word) + " " + std::to_string(count) + " block(s).";
+}
+
+}  // namespace
+
+std::string formatLogLine(BlockType type, const BlockRecord& record) {
+  std::string number = std::to_string(record.blockNumber);
+  if (number.size() > kBlockNumberWidth) number.assign(kBlockNumberWidth, '*');
+  std::string line;
+  line += static_cast<char>('0' + static_cast<int>(type));
+  line += kBlank;
+  line.append(kBlockNumberWidth - number.size(), kBlank);
+  line += number;
+  line += kBlank;
+  line.append(record.method.data(), record.method.size());
+  line += kBlank;
+  line.append(record.line.data(), record.line.size());
+  return std::string(trimmed(line));
+}
+
+Engine::Engine(System& system, StatusList& status, const OptionFlags& options)
+    : system_(system),
+      status_(status),
+      options_(options),
+      files_(system),
+      registry_(files_, status),
+      reader_(files_, registry_, options),
+      copier_(files_) {}
+
+void Engine::openDiscardSink() { files_.openUnit(kDiscardUnit, system_.nullDeviceName()); }
+
+void Engine::openRawFile(const std::string& path) {
+  files_.openUnit(kRawUnit, path);
+  std::string folder = system_.folderPart(path);
+  if (!folder.empty()) system_.setCurrentDirectory(folder);  // failing leaves it where it was
+  status_.appendStatusLine(kOpenedRawText);
+}
+
+SplitOutcome Engine::splitRun() {
+  status_.appendStatusLine(kSeparatorText);
+  Unit destUnit = 0;
+  if (reader_.readBlockHeader(kRawUnit, reader_.currentHead(), destUnit) == BlockType::kDataBlock) {
+    status_.appendStatusLine(kRefusalText);
+    files_.closeUnit(kRawUnit);
+    return SplitOutcome::kRefused;
+  }
+
+  Unit logUnit = kDiscardUnit;
+  if (options_.saveLogFile) {
+    files_.openUnit(kLogUnit, kLogFileName);
+    files_.writeLine(kLogUnit, kLogHeader);
+    logUnit = kLogUnit;
+  }
+
+  BlockRecord record;
+  for (;;) {
+    BlockType type = reader_.readBlockHeader(kRawUnit, record, destUnit);
+    if (type == BlockType::kEndOfInput) break;
+    files_.writeLine(logUnit, formatLogLine(type, record));
+    if (!copier_.copyBlock(kRawUnit, destUnit)) break;
+  }
+
+  reportSummary();
+  files_.closeUnit(kRawUnit);
+  return SplitOutcome::kCompleted;
+}
+
+void Engine::reportSummary() {
+  const BlockCounters& counts = copier_.counters();
+  status_.appendStatusLine(kSeparatorText);
+  status_.appendStatusLine(countLine("Found", counts.foundCount));
+  status_.appendStatusLine(countLine("copied", counts.copiedCount));
+  status_.appendStatusLine(countLine("discarded", counts.discardedCount));
+}
+
+}  // namespace pelk

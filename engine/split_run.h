@@ -1,0 +1,71 @@
+// The split run and the engine state that lives for one split.
+//
+// One Engine is one program run's worth of state: the unit table, the
+// current head, the output registry and the block counters. None of it is
+// ever reset, so an Engine performs at most one split; a front end makes one
+// Engine per raw file.
+//
+// Log file "Pelk.log": the header "T BlkID  Mtd     Line", then one line per
+// block in fixed columns: 1 the block type (0 data, 1 head, 2 sync),
+// 3-7 the block number right-aligned ("*****" when it needs more than five
+// characters), 9-12 the method, 14-21 the line field; trailing blanks
+// removed.
+#pragma once
+
+#include <string>
+
+#include "block_copier.h"
+#include "block_reader.h"
+#include "line_files.h"
+#include "options.h"
+#include "output_registry.h"
+#include "status_list.h"
+#include "system.h"
+
+namespace pelk {
+
+extern const char kLogFileName[];    // "Pelk.log"
+extern const char kOpenedRawText[];  // "Open file OK!"
+
+enum class SplitOutcome {
+  kCompleted,  // every block handled, summary given
+  kRefused,    // the file begins with a data block
+};
+
+// One log line, trailing blanks removed.
+std::string formatLogLine(BlockType type, const BlockRecord& record);
+
+class Engine {
+ public:
+  // `options` is read while the split runs; the front end owns it.
+  Engine(System& system, StatusList& status, const OptionFlags& options);
+
+  // Opens unit 11 on the null device; the first thing a program run does.
+  void openDiscardSink();
+
+  // Opens `path` as unit 10 at its start, makes its folder the current one
+  // (so outputs and log land beside it) and reports "Open file OK!".
+  void openRawFile(const std::string& path);
+
+  // Splits the open raw file from its first block to its end, then closes
+  // it. The log and output files stay open while the Engine lives.
+  SplitOutcome splitRun();
+
+  LineFiles& files() { return files_; }
+  BlockReader& reader() { return reader_; }
+  OutputRegistry& registry() { return registry_; }
+  const BlockCounters& counters() const { return copier_.counters(); }
+
+ private:
+  void reportSummary();
+
+  System& system_;
+  StatusList& status_;
+  const OptionFlags& options_;
+  LineFiles files_;
+  OutputRegistry registry_;
+  BlockReader reader_;
+  BlockCopier copier_;
+};
+
+}  // namespace pelk

@@ -1,0 +1,98 @@
+// The one road from the engine to the operating system.
+//
+// Everything above this interface is free of platform calls. There is one
+// implementation per platform (system_posix.cpp, system_win32.cpp) and an
+// in-memory fake with fault injection for the tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace pelk {
+
+// Why the operating system refused to open a file. The line-file layer
+// decides on fallbacks from it and turns the final one into an error number.
+enum class OpenError {
+  kNone,
+  kAccessDenied,      // no right to open the file this way, or it is a folder
+  kWriteProtected,    // read-only medium or file system
+  kSharingViolation,  // another program holds the file in a conflicting way
+  kPathNotFound,      // a folder on the way does not exist
+  kNoDevice,          // the drive or device does not exist
+  kBadName,           // characters the file system refuses, or a name too long
+  kOther,             // too many open files, or anything else
+};
+
+enum class Access { kReadWrite, kReadOnly };
+
+// What other programs may do with the file while it stays open. Platforms
+// without share modes take the nearest equivalent (POSIX: nothing).
+enum class Sharing { kOthersRead, kOthersReadWrite };
+
+// Identifies a file independently of the name it was opened by, so that two
+// names of one file (links, letter case, "." segments) are recognised.
+struct FileIdentity {
+  bool known = false;
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+
+  bool sameFileAs(const FileIdentity& other) const {
+    return known && other.known && volume == other.volume && index == other.index;
+  }
+};
+
+// An open file. Reads and writes move one shared position.
+class SystemFile {
+ public:
+  virtual ~SystemFile() = default;
+
+  // Reads up to `size` bytes. Returns the count read, 0 at the end of the
+  // file, or -1 when the system refuses the read.
+  virtual std::int64_t read(char* data, std::size_t size) = 0;
+
+  // Writes all `size` bytes at the position. A write that the system accepts
+  // reaches the file before this returns (no buffering in user space).
+  virtual bool write(const char* data, std::size_t size) = 0;
+
+  // Moves the position to `offset` bytes from the start of the file.
+  virtual bool seek(std::uint64_t offset) = 0;
+
+  // Makes the position the end of the file, dropping what follows it.
+  virtual bool truncateHere() = 0;
+
+  virtual FileIdentity identity() const = 0;
+};
+
+class System {
+ public:
+  virtual ~System() = default;
+
+  // `name` expanded against the current folder; a result longer than 256
+  // characters is not used and `name` comes back unchanged.
+  virtual std::string fullPath(const std::string& name) = 0;
+
+  // Opens `name` (relative names against the current folder), creating an
+  // empty file when none exists. Never truncates, never appends. On failure
+  // returns null and sets `*error`.
+  virtual std::unique_ptr<SystemFile> open(const std::string& name, Access access, Sharing sharing,
+                                           OpenError* error) = 0;
+
+  // The name of the device that swallows every write.
+  virtual std::string nullDeviceName() const = 0;
+
+  // True when `path` names an existing regular file (not a folder or device).
+  virtual bool isRegularFile(const std::string& path) = 0;
+
+  // The folder part of `path`, up to and including its last separator, or
+  // "" when it has none.
+  virtual std::string folderPart(const std::string& path) const = 0;
+
+  virtual bool setCurrentDirectory(const std::string& folder) = 0;
+};
+
+// The running platform's implementation; lives for the whole process.
+System& platformSystem();
+
+}  // namespace pelk

@@ -1,0 +1,32 @@
+#!/bin/sh
+# Installs the Debian packages that the build needs and that are missing.
+#   install-deps.sh [build] [test] [gui] [windows]
+set -eu
+
+packages="g++ cmake ninja-build make python3"
+for part in "$@"; do
+  case "$part" in
+    build) ;;
+    test) packages="$packages libgtest-dev googletest" ;;
+    gui) packages="$packages qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth" ;;
+    windows) packages="$packages g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools wine wine64 fonts-wine xvfb xauth" ;;
+    *) echo "install-deps.sh: unknown part $part" >&2; exit 2 ;;
+  esac
+done
+
+missing=""
+for package in $packages; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  case "$status" in
+    *" installed") ;;
+    *) missing="$missing $package" ;;
+  esac
+done
+
+if [ -n "$missing" ]; then
+  echo "Installing:$missing"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  # shellcheck disable=SC2086
+  apt-get install -y -qq --no-install-recommends $missing
+fi

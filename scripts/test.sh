@@ -1,0 +1,20 @@
+#!/bin/sh
+# Every test: installs what is missing, then builds and runs the tests in a
+# debug build with warnings as errors and again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh" build test
+
+run_build() {  # name, extra cmake arguments...
+  name=$1; shift
+  echo "== $name build"
+  cmake -S "$root" -B "$root/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELK_WERROR=ON "$@" >/dev/null
+  cmake --build "$root/build/$name"
+  echo "== $name tests"
+  ctest --test-dir "$root/build/$name" --output-on-failure -j 2
+}
+
+run_build debug
+run_build asan -DPELK_SANITIZE=ON
+echo "== all tests passed"

@@ -1,0 +1,146 @@
+#include "fake_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pelk::testing {
+
+namespace {
+
+std::string parentOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+class FakeOpenFile : public SystemFile {
+ public:
+  FakeOpenFile(std::shared_ptr<FakeFile> file, bool device) : file_(std::move(file)), device_(device) {}
+
+  std::int64_t read(char* data, std::size_t size) override {
+    if (file_->failReads) return -1;
+    if (device_ || position_ >= file_->content.size()) return 0;
+    std::size_t n = std::min<std::size_t>(size, file_->content.size() - position_);
+    std::memcpy(data, file_->content.data() + position_, n);
+    position_ += n;
+    return static_cast<std::int64_t>(n);
+  }
+
+  bool write(const char* data, std::size_t size) override {
+    ++file_->writeCalls;
+    if (file_->failWrites) return false;
+    if (device_) return true;
+    std::string& content = file_->content;
+    if (content.size() < position_ + size) content.resize(position_ + size);
+    content.replace(position_, size, data, size);
+    position_ += size;
+    return true;
+  }
+
+  bool seek(std::uint64_t offset) override {
+    if (file_->failSeeks) return false;
+    position_ = offset;
+    return true;
+  }
+
+  bool truncateHere() override {
+    if (!device_) file_->content.resize(position_);
+    return true;
+  }
+
+  FileIdentity identity() const override {
+    FileIdentity id;
+    id.known = true;
+    id.volume = 1;
+    id.index = file_->index;
+    return id;
+  }
+
+ private:
+  std::shared_ptr<FakeFile> file_;
+  bool device_;
+  std::uint64_t position_ = 0;
+};
+
+}  // namespace
+
+FakeSystem::FakeSystem() {
+  folders_.insert("/");
+  addFile("/dev/null", "");
+}
+
+std::string FakeSystem::resolve(const std::string& name) const {
+  if (!name.empty() && name[0] == '/') return name;
+  return cwd_ == "/" ? "/" + name : cwd_ + "/" + name;
+}
+
+void FakeSystem::addFolder(const std::string& path) {
+  std::string folder = resolve(path);
+  while (folder != "/") {
+    folders_.insert(folder);
+    folder = parentOf(folder);
+  }
+}
+
+FakeFile& FakeSystem::addFile(const std::string& path, const std::string& content) {
+  std::string full = resolve(path);
+  addFolder(parentOf(full));
+  auto file = std::make_shared<FakeFile>();
+  file->content = content;
+  file->index = nextIndex_++;
+  files_[full] = file;
+  return *file;
+}
+
+std::string FakeSystem::fullPath(const std::string& name) {
+  std::string path = resolve(name);
+  return path.size() > 256 ? name : path;
+}
+
+std::unique_ptr<SystemFile> FakeSystem::open(const std::string& name, Access access, Sharing,
+                                             OpenError* error) {
+  std::string path = resolve(name);
+  auto it = files_.find(path);
+  if (it == files_.end()) {
+    std::string folder = parentOf(path);
+    if (!folderExists(folder)) {
+      *error = OpenError::kPathNotFound;
+      return nullptr;
+    }
+    if (protectedFolders_.count(folder) != 0) {
+      *error = OpenError::kAccessDenied;
+      return nullptr;
+    }
+    addFile(path, "");
+    it = files_.find(path);
+  }
+  FakeFile& file = *it->second;
+  if (file.denied || (access == Access::kReadWrite && file.readOnly)) {
+    *error = OpenError::kAccessDenied;
+    return nullptr;
+  }
+  if (access == Access::kReadWrite && file.heldByOther) {
+    *error = OpenError::kSharingViolation;
+    return nullptr;
+  }
+  ++openCount_;
+  return std::make_unique<FakeOpenFile>(it->second, path == "/dev/null");
+}
+
+bool FakeSystem::isRegularFile(const std::string& path) {
+  return files_.count(resolve(path)) != 0 && resolve(path) != "/dev/null";
+}
+
+std::string FakeSystem::folderPart(const std::string& path) const {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool FakeSystem::setCurrentDirectory(const std::string& folder) {
+  std::string path = resolve(folder);
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (!folderExists(path)) return false;
+  cwd_ = path;
+  return true;
+}
+
+}  // namespace pelk::testing

@@ -1,0 +1,55 @@
+// The application: start-up, the handlers of the main window and the option
+// flags, above the dialog layer and free of any toolkit.
+#pragma once
+
+#include <string>
+
+#include "main_dialog.h"
+#include "options.h"
+#include "shell.h"
+#include "split_run.h"
+#include "system.h"
+
+namespace pelk::ui {
+
+extern const char kHomePageUrl[];  // the home page with "?from=Pelk"
+constexpr std::size_t kMaxRawPathLength = 511;
+
+class Application {
+ public:
+  Application(MainDialog& dialog, Shell& shell, System& system);
+
+  // The entry point's steps: opens the discard sink, builds and shows the
+  // window, runs the message loop. Returns the process exit code: 0 after
+  // an orderly end and after the start-up error box.
+  int run(int showMode);
+
+  // Handlers, public so that tests can reach them as the dialog would.
+  void onDialogEvent(DialogEvent event);
+  void onOpenRaw();
+  void onRawFileOpened();
+  void splitRun();
+  void toggleSaveSync() { options_.saveSyncBlocks = !options_.saveSyncBlocks; }
+  void toggleSaveSkip() { options_.saveSkipBlocks = !options_.saveSkipBlocks; }
+  void toggleSaveLog() { options_.saveLogFile = !options_.saveLogFile; }
+  void onHomePage();
+
+  const OptionFlags& options() const { return options_; }
+  const std::string& rawFileName() const { return rawFileName_; }
+  Engine& engine() { return engine_; }
+
+ private:
+  // Runs a handler; a fatal file error shows its box, closes every unit and
+  // ends the process with the error's number.
+  void guarded(void (Application::*handler)());
+  void fatal(const FatalError& error);
+  ControlHandler handler(void (Application::*member)());
+
+  MainDialog& dialog_;
+  Shell& shell_;
+  OptionFlags options_;
+  Engine engine_;
+  std::string rawFileName_;
+};
+
+}  // namespace pelk::ui

@@ -1,0 +1,48 @@
+// The dialog layer: the main window as the application sees it.
+//
+// One implementation per toolkit (ui/qt, ui/win32). The layer turns user
+// input into handler calls: a click on an enabled push button runs its
+// handler, and a push button without a handler closes the dialog; a click
+// on an auto check box flips its mark, then runs its handler; Esc, the close
+// box and Alt+F4 act as "&Exit" (IDCANCEL). Destroying the window reports
+// kDestroyed to the dialog's own handler.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "status_list.h"
+
+namespace pelk::ui {
+
+enum class DialogEvent { kCreated, kDestroyed };
+
+using ControlHandler = std::function<void()>;
+using DialogHandler = std::function<void(DialogEvent)>;
+
+// A toolkit's window handle (HWND, QWidget*), opaque here.
+using WindowHandle = void*;
+
+class MainDialog : public StatusList {
+ public:
+  // Loads the template and fills the control table; false when it cannot.
+  virtual bool init(int templateId) = 0;
+  // The handler run when the control is clicked.
+  virtual bool setControlHandler(int controlId, ControlHandler handler) = 0;
+  // The dialog's own handler (registered by the id IDD_MAIN on Windows).
+  virtual bool setDialogHandler(DialogHandler handler) = 0;
+  // Creates the window with its controls' captions, states and lines,
+  // reports kCreated, then shows it.
+  virtual bool showModeless(int showMode) = 0;
+  virtual bool setControlEnabled(int controlId, bool enabled) = 0;
+  // Sets icon resource 1 as the window's big and small icon.
+  virtual void setWindowIcons() = 0;
+  // Runs the message loop until quit() and returns its exit code.
+  virtual int runMessageLoop() = 0;
+  // Ends the message loop with `exitCode` (PostQuitMessage).
+  virtual void quit(int exitCode) = 0;
+  virtual void release() = 0;
+  virtual WindowHandle mainWindow() const = 0;
+};
+
+}  // namespace pelk::ui

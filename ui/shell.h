@@ -1,0 +1,53 @@
+// What the application needs of the desktop beside its own window: the
+// file-open dialog, message boxes, the browser and the end of the process.
+// Tests replace it so that they never block on a real dialog.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "fatal_error.h"
+#include "main_dialog.h"
+
+namespace pelk::ui {
+
+struct OpenFileRequest {
+  std::string title;        // "Select one *.raw file"
+  std::string filterName;   // "GDP32 RAW data file (*.raw)"
+  std::string filterPattern;  // "*.raw"
+  std::string initialName;  // the name chosen last time, or ""
+  std::size_t maxPathLength;  // longer paths make the choice fail
+  // Always: only one existing file can be confirmed, no extension is added.
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // Shows the modal file-open dialog. True with `*path` set when the user
+  // confirmed a file; false on cancel or failure.
+  virtual bool chooseOpenFile(WindowHandle owner, const OpenFileRequest& request,
+                              std::string* path) = 0;
+
+  // The fatal error box: stop icon, caption ending in "run-time error",
+  // first line "<prefix>: severe (N): <message>". Returns when dismissed.
+  virtual void showFatalError(const FatalError& error) = 0;
+
+  // "Error initializing application Pelk", caption "Error", OK only.
+  virtual void showInitError() = 0;
+
+  // Opens `url` with the desktop's default program, maximised; failures
+  // are silent.
+  virtual void openUrl(WindowHandle owner, const std::string& url) = 0;
+
+  // Ends the process at once with `status`.
+  virtual void endProcess(int status) = 0;
+};
+
+// Texts shared by the fatal error boxes of every toolkit.
+extern const char kFatalCaption[];  // "Pelk run-time error"
+extern const char kFatalPrefix[];   // "pelk"
+// "pelk: severe (N): <message>" and the further lines of the box.
+std::string fatalBoxText(const FatalError& error);
+
+}  // namespace pelk::ui
