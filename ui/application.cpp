@@ -8,6 +8,8 @@ namespace pelk::ui {
 const char kHomePageUrl[] = PELK_HOME_PAGE;
 const char kFatalCaption[] = "Pelk run-time error";
 const char kFatalPrefix[] = "pelk";
+const char kInitErrorText[] = "Error initializing application Pelk";
+const char kInitErrorCaption[] = "Error";
 
 namespace {
 
@@ -29,30 +31,37 @@ ControlHandler Application::handler(void (Application::*member)()) {
 }
 
 int Application::run(int showMode) {
+  int exitCode = 0;
+  if (!start(showMode, &exitCode)) return exitCode;
+  exitCode = dialog_.runMessageLoop();
+  dialog_.release();
+  return exitCode;
+}
+
+bool Application::start(int showMode, int* exitCode) {
   try {
     engine_.openDiscardSink();
   } catch (const FatalError& error) {
     fatal(error);
-    return error.number();
+    *exitCode = error.number();
+    return false;
   }
-  if (!dialog_.init(IDD_MAIN)) {
-    shell_.showInitError();
-    return 0;
-  }
+  if (!dialog_.init(IDD_MAIN)) return initError(exitCode);
   dialog_.setDialogHandler([this](DialogEvent event) { onDialogEvent(event); });
   dialog_.setControlHandler(IDC_OPEN_RAW, handler(&Application::onOpenRaw));
   dialog_.setControlHandler(IDC_SAVE_LOG, handler(&Application::toggleSaveLog));
   dialog_.setControlHandler(IDC_SAVE_SKIP, handler(&Application::toggleSaveSkip));
   dialog_.setControlHandler(IDC_SAVE_SYNC, handler(&Application::toggleSaveSync));
   dialog_.setControlHandler(IDC_HOMEPAGE, handler(&Application::onHomePage));
-  if (!dialog_.showModeless(showMode)) {
-    shell_.showInitError();
-    return 0;
-  }
+  if (!dialog_.showModeless(showMode)) return initError(exitCode);
   dialog_.setWindowIcons();
-  int exitCode = dialog_.runMessageLoop();
-  dialog_.release();
-  return exitCode;
+  return true;
+}
+
+bool Application::initError(int* exitCode) {
+  shell_.showInitError();
+  *exitCode = 0;
+  return false;
 }
 
 void Application::onDialogEvent(DialogEvent event) {
@@ -84,7 +93,9 @@ void Application::splitRun() {
   dialog_.setControlEnabled(IDC_SPLIT, false);
 }
 
-void Application::onHomePage() { shell_.openUrl(dialog_.mainWindow(), kHomePageUrl); }
+void Application::onHomePage() {
+  shell_.openUrl(dialog_.mainWindow(), kHomePageUrl);
+}
 
 void Application::guarded(void (Application::*member)()) {
   try {

@@ -19,10 +19,16 @@ class Application {
  public:
   Application(MainDialog& dialog, Shell& shell, System& system);
 
-  // The entry point's steps: opens the discard sink, builds and shows the
-  // window, runs the message loop. Returns the process exit code: 0 after
-  // an orderly end and after the start-up error box.
+  // The entry point's steps: start(), then the message loop. Returns the
+  // process exit code: 0 after an orderly end and after the start-up error
+  // box.
   int run(int showMode);
+
+  // The steps before the message loop: opens the discard sink, builds the
+  // window, registers the handlers, shows the window and sets its icons.
+  // False when the process must end instead, with `*exitCode`. Tests use it
+  // to drive the shown window without entering the loop.
+  bool start(int showMode, int* exitCode);
 
   // Handlers, public so that tests can reach them as the dialog would.
   void onDialogEvent(DialogEvent event);
@@ -43,6 +49,8 @@ class Application {
   // ends the process with the error's number.
   void guarded(void (Application::*handler)());
   void fatal(const FatalError& error);
+  // The start-up error box; the process then ends with 0.
+  bool initError(int* exitCode);
   ControlHandler handler(void (Application::*member)());
 
   MainDialog& dialog_;

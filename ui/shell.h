@@ -12,10 +12,10 @@
 namespace pelk::ui {
 
 struct OpenFileRequest {
-  std::string title;        // "Select one *.raw file"
-  std::string filterName;   // "GDP32 RAW data file (*.raw)"
+  std::string title;          // "Select one *.raw file"
+  std::string filterName;     // "GDP32 RAW data file (*.raw)"
   std::string filterPattern;  // "*.raw"
-  std::string initialName;  // the name chosen last time, or ""
+  std::string initialName;    // the name chosen last time, or ""
   std::size_t maxPathLength;  // longer paths make the choice fail
   // Always: only one existing file can be confirmed, no extension is added.
 };
@@ -44,9 +44,11 @@ class Shell {
   virtual void endProcess(int status) = 0;
 };
 
-// Texts shared by the fatal error boxes of every toolkit.
-extern const char kFatalCaption[];  // "Pelk run-time error"
-extern const char kFatalPrefix[];   // "pelk"
+// Texts shared by the boxes of every toolkit.
+extern const char kFatalCaption[];      // "Pelk run-time error"
+extern const char kFatalPrefix[];       // "pelk"
+extern const char kInitErrorText[];     // "Error initializing application Pelk"
+extern const char kInitErrorCaption[];  // "Error"
 // "pelk: severe (N): <message>" and the further lines of the box.
 std::string fatalBoxText(const FatalError& error);
 
