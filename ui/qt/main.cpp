@@ -1,0 +1,19 @@
+// pelk: the window on Linux desktops.
+//
+// QApplication takes the toolkit's own command-line options; every other
+// argument is ignored, as the window takes none.
+#include <QApplication>
+
+#include "application.h"
+#include "qt_main_dialog.h"
+#include "qt_shell.h"
+#include "system.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QGuiApplication::setDesktopFileName(QStringLiteral("pelk"));
+  pelk::ui::qt::QtMainDialog dialog;
+  pelk::ui::qt::QtShell shell;
+  pelk::ui::Application application(dialog, shell, pelk::platformSystem());
+  return application.run(pelk::ui::qt::QtMainDialog::kShowNormal);
+}

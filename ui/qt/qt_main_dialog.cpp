@@ -1,0 +1,232 @@
+#include "qt_main_dialog.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QEventLoop>
+#include <QIcon>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <functional>
+
+#include "dialog_units.h"
+#include "qt_text.h"
+
+namespace pelk::ui::qt {
+
+namespace {
+
+const char kControlIdProperty[] = "controlId";
+const char* const kIconFiles[] = {":/pelk/icons/pelk-256.png", ":/pelk/icons/pelk-48.png",
+                                  ":/pelk/icons/pelk-24.png"};
+
+// A check box that takes clicks on its whole rectangle, as the template's
+// control does, not only on its mark and text.
+class CheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+QFont dialogFont() {
+  QFont font(QString::fromUtf8(kMainDialog.fontFace));
+  font.setPointSize(kMainDialog.fontPointSize);
+  return font;
+}
+
+}  // namespace
+
+// The top-level window. Esc and the close box (and so Alt+F4) end up in
+// reject(), which issues the "Exit" command instead of hiding the dialog.
+class DialogWindow : public QDialog {
+ public:
+  explicit DialogWindow(std::function<void()> onCancel)
+      : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                             Qt::WindowCloseButtonHint),
+        onCancel_(std::move(onCancel)) {}
+
+  void reject() override { onCancel_(); }
+
+ private:
+  std::function<void()> onCancel_;
+};
+
+QtMainDialog::QtMainDialog() = default;
+
+QtMainDialog::~QtMainDialog() {
+  release();
+}
+
+bool QtMainDialog::init(int templateId) {
+  return table_.load(templateId);
+}
+
+bool QtMainDialog::setControlHandler(int controlId, ControlHandler handler) {
+  ControlState* state = table_.find(controlId);
+  if (!state) return false;
+  state->handler = std::move(handler);
+  return true;
+}
+
+bool QtMainDialog::setDialogHandler(DialogHandler handler) {
+  dialogHandler_ = std::move(handler);
+  return true;
+}
+
+bool QtMainDialog::showModeless(int /*showMode*/) {
+  if (table_.controls().empty() || window_) return false;
+  createWindow();
+  if (dialogHandler_) dialogHandler_(DialogEvent::kCreated);
+  window_->show();
+  return true;
+}
+
+void QtMainDialog::createWindow() {
+  window_ = std::make_unique<DialogWindow>([this] { onClicked(IDCANCEL_ID); });
+  window_->setWindowTitle(QString::fromUtf8(mainDialogCaption()));
+  window_->setFont(dialogFont());
+  DialogUnits units(window_->font());
+  window_->setFixedSize(units.size(kMainDialog.width, kMainDialog.height));
+
+  // Created in template order, which makes it the Tab order too.
+  QWidget* firstTabStop = nullptr;
+  for (const ControlState& state : table_.controls()) {
+    const ControlTemplate& control = *state.control;
+    QWidget* widget = createControl(state);
+    widget->setObjectName(QString::fromLatin1(control.name));
+    widget->setProperty(kControlIdProperty, control.id);
+    widget->setGeometry(units.rect(control.x, control.y, control.width, control.height));
+    widget->setEnabled(state.enabled);
+    bool tabStop = (control.style & kStyleTabStop) != 0;
+    widget->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    if (tabStop && state.enabled && !firstTabStop) firstTabStop = widget;
+  }
+  if (firstTabStop) firstTabStop->setFocus();
+
+  QRect frame(QPoint(), window_->size());
+  frame.moveCenter(window_->screen()->availableGeometry().center());
+  window_->move(frame.topLeft());
+}
+
+QWidget* QtMainDialog::createControl(const ControlState& state) {
+  const ControlTemplate& control = *state.control;
+  const int id = control.id;
+  QString caption = control.caption ? QString::fromUtf8(control.caption) : QString();
+  switch (control.kind) {
+    case ControlKind::kDefaultPushButton:
+    case ControlKind::kPushButton: {
+      auto* button = new QPushButton(caption, window_.get());
+      button->setDefault(control.kind == ControlKind::kDefaultPushButton);
+      QObject::connect(button, &QPushButton::clicked, [this, id] { onClicked(id); });
+      return button;
+    }
+    case ControlKind::kAutoCheckBox: {
+      auto* box = new CheckBox(caption, window_.get());
+      box->setChecked(state.checked);
+      QObject::connect(box, &QCheckBox::clicked, [this, id] { onClicked(id); });
+      return box;
+    }
+    case ControlKind::kListBox:
+      break;
+  }
+  auto* list = new QListWidget(window_.get());
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  list->setTextElideMode(Qt::ElideNone);  // a long line is cut at the border, not shortened
+  list->setUniformItemSizes(true);
+  for (const std::string& line : state.lines)
+    list->addItem(toQString(line));
+  return list;
+}
+
+void QtMainDialog::onClicked(int controlId) {
+  if (table_.click(controlId) == ClickResult::kCloseDialog) destroyWindow();
+}
+
+void QtMainDialog::destroyWindow() {
+  if (!window_ || destroyed_) return;
+  // The widgets stay allocated: this runs inside their own signal handlers.
+  destroyed_ = true;
+  window_->hide();
+  if (dialogHandler_) dialogHandler_(DialogEvent::kDestroyed);
+}
+
+bool QtMainDialog::setControlEnabled(int controlId, bool enabled) {
+  ControlState* state = table_.find(controlId);
+  if (!state) return false;
+  state->enabled = enabled;
+  QWidget* widget = control(controlId);
+  if (!widget) return true;
+  // Qt would hand the focus on to the next control, so that Enter or Space
+  // could press a button nobody aimed at; the dialog keeps it instead and
+  // Enter goes to the default button.
+  if (!enabled && widget->hasFocus()) window_->setFocus(Qt::OtherFocusReason);
+  widget->setEnabled(enabled);
+  return true;
+}
+
+void QtMainDialog::setWindowIcons() {
+  if (!mainWindow()) return;
+  QIcon icon;
+  for (const char* file : kIconFiles)
+    icon.addFile(QString::fromLatin1(file));
+  window_->setWindowIcon(icon);
+}
+
+int QtMainDialog::runMessageLoop() {
+  if (!quitPosted_) {
+    QEventLoop loop;
+    loop_ = &loop;
+    loop.exec();
+    loop_ = nullptr;
+  }
+  quitPosted_ = false;
+  return exitCode_;
+}
+
+void QtMainDialog::quit(int exitCode) {
+  // Like a posted quit message: a loop that starts later ends at once.
+  quitPosted_ = true;
+  exitCode_ = exitCode;
+  if (loop_) loop_->exit(exitCode);
+}
+
+void QtMainDialog::release() {
+  window_.reset();
+  destroyed_ = false;
+  table_.clear();
+  dialogHandler_ = nullptr;
+}
+
+WindowHandle QtMainDialog::mainWindow() const {
+  return destroyed_ ? nullptr : window_.get();
+}
+
+QWidget* QtMainDialog::control(int controlId) const {
+  if (!mainWindow()) return nullptr;
+  for (QWidget* widget : window_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (widget->property(kControlIdProperty).toInt() == controlId) return widget;
+  }
+  return nullptr;
+}
+
+void QtMainDialog::appendStatusLine(const std::string& text) {
+  std::string line = table_.appendStatusLine(text);
+  if (auto* list = qobject_cast<QListWidget*>(control(IDC_STATUS_LIST))) {
+    list->addItem(toQString(line));
+  }
+}
+
+void QtMainDialog::repaintMainWindow() {
+  if (!mainWindow()) return;
+  // The list lays out new lines only when control returns to the event
+  // loop, which a running split does not do.
+  if (auto* list = qobject_cast<QListWidget*>(control(IDC_STATUS_LIST))) list->doItemsLayout();
+  window_->repaint();
+}
+
+}  // namespace pelk::ui::qt

@@ -1,0 +1,64 @@
+#include "qt_shell.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+#include <cstdio>
+#include <cstdlib>
+
+#include "qt_text.h"
+
+namespace pelk::ui::qt {
+
+namespace {
+
+// Qt reads a filter's patterns from the parentheses at the end of its name.
+QString nameFilter(const OpenFileRequest& request) {
+  QString name = QString::fromUtf8(request.filterName);
+  QString pattern = QString::fromUtf8(request.filterPattern);
+  QString suffix = QStringLiteral(" (%1)").arg(pattern);
+  return name.endsWith(suffix) ? name : name + suffix;
+}
+
+}  // namespace
+
+bool QtShell::chooseOpenFile(WindowHandle owner, const OpenFileRequest& request,
+                             std::string* path) {
+  QFileDialog dialog(static_cast<QWidget*>(owner), QString::fromUtf8(request.title));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(nameFilter(request));
+  dialog.setDefaultSuffix(QString());
+  if (!request.initialName.empty()) dialog.selectFile(toQString(request.initialName));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QStringList files = dialog.selectedFiles();
+  if (files.size() != 1) return false;
+  *path = toFileName(files.front());
+  return true;
+}
+
+void QtShell::showFatalError(const FatalError& error) {
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kFatalCaption),
+                  toQString(fatalBoxText(error)), QMessageBox::Ok);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
+
+void QtShell::showInitError() {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kInitErrorCaption),
+                  QString::fromUtf8(kInitErrorText), QMessageBox::Ok);
+  box.exec();
+}
+
+void QtShell::openUrl(WindowHandle /*owner*/, const std::string& url) {
+  QDesktopServices::openUrl(QUrl(QString::fromUtf8(url)));  // no browser: nothing happens
+}
+
+void QtShell::endProcess(int status) {
+  // Every line already reached its file; nothing else needs tearing down.
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+}  // namespace pelk::ui::qt

@@ -1,0 +1,19 @@
+// The desktop beside the window, on Qt: the file-open dialog, the message
+// boxes, the browser and the end of the process.
+#pragma once
+
+#include "shell.h"
+
+namespace pelk::ui::qt {
+
+class QtShell : public Shell {
+ public:
+  bool chooseOpenFile(WindowHandle owner, const OpenFileRequest& request,
+                      std::string* path) override;
+  void showFatalError(const FatalError& error) override;
+  void showInitError() override;
+  void openUrl(WindowHandle owner, const std::string& url) override;
+  void endProcess(int status) override;
+};
+
+}  // namespace pelk::ui::qt
