@@ -1,10 +1,10 @@
 #!/bin/sh
 # Every test: installs what is missing, then builds and runs the tests in a
 # debug build with warnings as errors and again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer. The window's tests need Qt, Xvfb and xdotool.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh" build test
+"$root/scripts/install-deps.sh" build test gui
 
 run_build() {  # name, extra cmake arguments...
   name=$1; shift

@@ -1,0 +1,552 @@
+// The main window driven as a user drives it: real mouse and key events on
+// the offscreen platform, the file dialog and the boxes replaced by
+// FakeShell. Controls are found by their object names and ids.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+#include <optional>
+
+#include "application.h"
+#include "dialog_template.h"
+#include "dialog_units.h"
+#include "qt_main_dialog.h"
+#include "support/fake_shell.h"
+#include "support/fake_system.h"
+#include "version.h"
+
+using pelk::testing::FakeShell;
+using pelk::testing::FakeSystem;
+using pelk::ui::Application;
+using pelk::ui::kMainDialog;
+using pelk::ui::qt::QtMainDialog;
+using OptionalPath = std::optional<std::string>;
+
+namespace {
+
+// One program run: the application, its window shown and active.
+struct Run {
+  explicit Run(pelk::System& system) : app(dialog, shell, system) {
+    int exitCode = -1;
+    started = app.start(QtMainDialog::kShowNormal, &exitCode);
+    shown = static_cast<QWidget*>(dialog.mainWindow());
+    started = started && shown && QTest::qWaitForWindowActive(shown);
+  }
+
+  // The window as shown at start; it stays readable after it has been
+  // closed, until the dialog is released.
+  QWidget* window() const { return shown; }
+  template <class T>
+  T* find(const char* name) const {
+    return window()->findChild<T*>(QString::fromLatin1(name));
+  }
+  QPushButton* button(const char* name) const { return find<QPushButton>(name); }
+  QCheckBox* box(const char* name) const { return find<QCheckBox>(name); }
+  QListWidget* list() const { return find<QListWidget>("IDC_STATUS_LIST"); }
+
+  QStringList lines() const {
+    QStringList texts;
+    for (int row = 0; row < list()->count(); ++row)
+      texts << list()->item(row)->text();
+    return texts;
+  }
+  void click(const char* name) { QTest::mouseClick(find<QWidget>(name), Qt::LeftButton); }
+  // A real key press through the window system; nothing once the window is gone.
+  void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    if (dialog.mainWindow()) QTest::keyClick(window()->windowHandle(), key, modifiers);
+  }
+  bool flag(const char* boxName) const {
+    const pelk::OptionFlags& options = app.options();
+    if (qstrcmp(boxName, "IDC_SAVE_SYNC") == 0) return options.saveSyncBlocks;
+    if (qstrcmp(boxName, "IDC_SAVE_SKIP") == 0) return options.saveSkipBlocks;
+    return options.saveLogFile;
+  }
+
+  QtMainDialog dialog;
+  FakeShell shell;
+  Application app;
+  bool started = false;
+  QWidget* shown = nullptr;
+};
+
+// The six-block raw file that the documentation follows from end to end:
+// head CR 100, data, sync, data with the skip mark, head CR 200, and a data
+// block of its own method cut short by the end of the file.
+const char kWorkedExample[] =
+    "1\r\nCR\r\nOPER\r\nStation A1 east     100\r\n\r\n"
+    "2\r\nCR\r\n 12.5  3.1\r\n 13.0  3.3   \r\nend\r\n\r\n"
+    "3\r\nSYNC\r\nGPS 10:00\r\nok\r\n\r\n"
+    "4\r\nCR      x\r\n 14.1  2.9\r\nend\r\n\r\n"
+    "5\r\nCR\r\nOPER\r\nStation B2 west     200\r\n\r\n"
+    "6\r\nZZ\r\n 15.2  3.0\r\nend\r\n";
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Remembers which status lines the list painted while a condition held.
+class PaintRecorder : public QStyledItemDelegate {
+ public:
+  PaintRecorder(std::function<bool()> condition, QObject* parent)
+      : QStyledItemDelegate(parent), condition_(std::move(condition)) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    if (condition_()) painted << index.data().toString();
+    QStyledItemDelegate::paint(painter, option, index);
+  }
+
+  mutable QSet<QString> painted;
+
+ private:
+  std::function<bool()> condition_;
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { savedFolder_ = QDir::currentPath(); }
+  void cleanup() { QDir::setCurrent(savedFolder_); }
+
+  void startUpState();
+  void tabFollowsTemplateOrder();
+  void otherTemplateIdIsRefused();
+  void cancelledChoiceChangesNothing_data();
+  void cancelledChoiceChangesNothing();
+  void workedExampleSplitThroughWindow();
+  void checkBoxClicks_data();
+  void checkBoxClicks();
+  void enterPressesOpenRawNeverTheSyncBox();
+  void altLettersPressTheirControls();
+  void homePageOpensTheAddress();
+  void endings_data();
+  void endings();
+  void readOnlyLogIsFatal();
+  void statusListShowsLinesAsAppended();
+  void statusListNeitherScrollsNorReactsToSelection();
+
+ private:
+  QString savedFolder_;
+};
+
+void MainWindowTest::startUpState() {
+  FakeSystem system;
+  Run run(system);
+  QVERIFY(run.started);
+  QWidget* window = run.window();
+
+  QCOMPARE(window->windowTitle(), QString("Pelk v1.03 Beta - " PELK_SHORT_NAME));
+  pelk::ui::qt::DialogUnits units(window->font());
+  QCOMPARE(window->size(), units.size(332, 150));
+  QCOMPARE(window->minimumSize(), window->maximumSize());
+  QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+  QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+  QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
+  // The frame is placed before its size is known: a pixel or two off.
+  QPoint offCentre =
+      window->frameGeometry().center() - window->screen()->availableGeometry().center();
+  QVERIFY2(offCentre.manhattanLength() <= 4, "window not centred");
+  const QList<QSize> iconSizes = window->windowIcon().availableSizes();
+  for (int size : {24, 48, 256})
+    QVERIFY(iconSizes.contains(QSize(size, size)));
+
+  // Every control of the template, created in its order, where it says.
+  QList<QWidget*> created = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  QCOMPARE(created.size(), int(kMainDialog.controls.size()));
+  for (std::size_t i = 0; i < kMainDialog.controls.size(); ++i) {
+    const pelk::ui::ControlTemplate& control = kMainDialog.controls[i];
+    QWidget* widget = created[int(i)];
+    QCOMPARE(widget->objectName(), QString(control.name));
+    QCOMPARE(widget->property("controlId").toInt(), control.id);
+    QCOMPARE(run.dialog.control(control.id), widget);
+    QCOMPARE(widget->geometry(), units.rect(control.x, control.y, control.width, control.height));
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      QCOMPARE(button->text(), QString(control.caption));
+    }
+  }
+
+  QVERIFY(run.button("IDC_OPEN_RAW")->isDefault());
+  QCOMPARE(QApplication::focusWidget(), run.button("IDC_OPEN_RAW"));
+  QVERIFY(!run.button("IDC_SPLIT")->isEnabled());
+  for (const char* name : {"IDC_OPEN_RAW", "IDCANCEL", "IDC_HOMEPAGE"}) {
+    QVERIFY(run.button(name)->isEnabled());
+  }
+  for (const char* name : {"IDC_SAVE_SYNC", "IDC_SAVE_SKIP", "IDC_SAVE_LOG"}) {
+    QVERIFY(run.box(name)->isEnabled());
+    QVERIFY(run.box(name)->isChecked());
+    QVERIFY(run.flag(name));
+  }
+  QCOMPARE(run.list()->count(), 0);
+  QVERIFY(run.shell.events.empty());
+}
+
+void MainWindowTest::tabFollowsTemplateOrder() {
+  FakeSystem system;
+  Run run(system);
+  QVERIFY(run.started);
+  // "Split" is disabled and the status list is no tab stop.
+  const QStringList expected = {"IDCANCEL",     "IDC_SAVE_SYNC", "IDC_SAVE_SKIP",
+                                "IDC_SAVE_LOG", "IDC_HOMEPAGE",  "IDC_OPEN_RAW"};
+  QStringList visited;
+  for (int i = 0; i < expected.size(); ++i) {
+    run.key(Qt::Key_Tab);
+    visited << QApplication::focusWidget()->objectName();
+  }
+  QCOMPARE(visited, expected);
+}
+
+void MainWindowTest::otherTemplateIdIsRefused() {
+  QtMainDialog dialog;
+  QVERIFY(!dialog.init(102));
+  QVERIFY(!dialog.showModeless(QtMainDialog::kShowNormal));
+  QVERIFY(!dialog.mainWindow());
+}
+
+void MainWindowTest::cancelledChoiceChangesNothing_data() {
+  QTest::addColumn<OptionalPath>("answer");
+  QTest::newRow("cancel") << OptionalPath();
+  QTest::newRow("empty path") << OptionalPath("");
+  QTest::newRow("path of 512 characters") << OptionalPath("/" + std::string(511, 'a'));
+}
+
+void MainWindowTest::cancelledChoiceChangesNothing() {
+  QFETCH(OptionalPath, answer);
+  FakeSystem system;
+  Run run(system);
+  QVERIFY(run.started);
+  run.shell.answers = {answer};
+
+  for (int press = 1; press <= 2; ++press) {
+    run.click("IDC_OPEN_RAW");
+    QCOMPARE(int(run.shell.requests.size()), press);
+    const pelk::ui::OpenFileRequest& request = run.shell.requests.back();
+    QCOMPARE(request.title, std::string("Select one *.raw file"));
+    QCOMPARE(request.filterName, std::string("GDP32 RAW data file (*.raw)"));
+    QCOMPARE(request.filterPattern, std::string("*.raw"));
+    QCOMPARE(request.initialName, std::string());
+    QCOMPARE(request.maxPathLength, std::size_t(511));
+    QCOMPARE(run.shell.owners.back(), run.dialog.mainWindow());
+    QCOMPARE(run.list()->count(), 0);
+    QVERIFY(run.button("IDC_OPEN_RAW")->isEnabled());
+    QVERIFY(!run.button("IDC_SPLIT")->isEnabled());
+    QVERIFY(!run.app.engine().files().isOpen(pelk::kRawUnit));
+  }
+}
+
+void MainWindowTest::workedExampleSplitThroughWindow() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString rawPath = folder.filePath("survey.raw");
+  QFile raw(rawPath);
+  QVERIFY(raw.open(QIODevice::WriteOnly));
+  raw.write(kWorkedExample);
+  raw.close();
+
+  Run run(pelk::platformSystem());
+  QVERIFY(run.started);
+  auto* recorder =
+      new PaintRecorder([&run] { return run.button("IDC_SPLIT")->isEnabled(); }, run.list());
+  run.list()->setItemDelegate(recorder);
+
+  run.click("IDC_SAVE_SKIP");  // keep the sync block, discard the skipped one, keep the log
+  run.shell.answers = {rawPath.toStdString()};
+  run.click("IDC_OPEN_RAW");
+  QCOMPARE(run.lines(), QStringList{"Open file OK!"});
+  QCOMPARE(QDir::current(), QDir(folder.path()));
+  QVERIFY(!run.button("IDC_OPEN_RAW")->isEnabled());
+  QVERIFY(run.button("IDC_SPLIT")->isEnabled());
+
+  run.click("IDC_SPLIT");
+  const QStringList expectedLines = {
+      "Open file OK!",
+      "============",
+      "split block(s) to file:CR100.raw",
+      "split block(s) to file:SYNC#.raw",
+      "split block(s) to file:CR200.raw",
+      "============",
+      "Found 6 block(s).",
+      "copied 5 block(s).",
+      "discarded 1 block(s).",
+  };
+  QCOMPARE(run.lines(), expectedLines);
+
+  // Each new output file's line was on screen before the split ended.
+  for (const char* line : {"split block(s) to file:CR100.raw", "split block(s) to file:SYNC#.raw",
+                           "split block(s) to file:CR200.raw"}) {
+    QVERIFY2(recorder->painted.contains(line), line);
+  }
+
+  QCOMPARE(readAll(folder.filePath("CR100.raw")),
+           QByteArray("1 \r\nCR \r\nOPER \r\nStation A1 east     100 \r\n \r\n"
+                      "2 \r\nCR \r\n 12.5  3.1 \r\n 13.0  3.3 \r\nend \r\n \r\n"));
+  QCOMPARE(readAll(folder.filePath("SYNC#.raw")),
+           QByteArray("3 \r\nSYNC \r\nGPS 10:00 \r\nok \r\n \r\n"));
+  QCOMPARE(readAll(folder.filePath("CR200.raw")),
+           QByteArray("5 \r\nCR \r\nOPER \r\nStation B2 west     200 \r\n \r\n"
+                      "6 \r\nZZ \r\n 15.2  3.0 \r\nend \r\n"));
+  QCOMPARE(readAll(folder.filePath("Pelk.log")), QByteArray("T BlkID  Mtd     Line\r\n"
+                                                            "1     1 CR        100\r\n"
+                                                            "0     2 CR        100\r\n"
+                                                            "2     3 SYNC        #\r\n"
+                                                            "0     4 CR        100\r\n"
+                                                            "1     5 CR        200\r\n"
+                                                            "0     6 CR        200\r\n"));
+  QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 5);
+  QCOMPARE(readAll(rawPath), QByteArray(kWorkedExample));
+
+  // Split done: only the options, "HomePage" and "Exit" are left.
+  QVERIFY(!run.button("IDC_OPEN_RAW")->isEnabled());
+  QVERIFY(!run.button("IDC_SPLIT")->isEnabled());
+  for (const char* name :
+       {"IDC_SAVE_SYNC", "IDC_SAVE_SKIP", "IDC_SAVE_LOG", "IDC_HOMEPAGE", "IDCANCEL"}) {
+    QVERIFY2(run.find<QWidget>(name)->isEnabled(), name);
+  }
+  run.click("IDC_SPLIT");
+  QCOMPARE(run.lines(), expectedLines);
+  QVERIFY(run.dialog.mainWindow());
+}
+
+void MainWindowTest::checkBoxClicks_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<int>("clicks");  // 3: a double click
+  QTest::addColumn<bool>("checked");
+  for (const char* box : {"IDC_SAVE_SYNC", "IDC_SAVE_SKIP", "IDC_SAVE_LOG"}) {
+    QTest::addRow("%s once", box) << QString(box) << 1 << false;
+    QTest::addRow("%s twice", box) << QString(box) << 2 << true;
+    QTest::addRow("%s double click", box) << QString(box) << 3 << true;
+  }
+}
+
+void MainWindowTest::checkBoxClicks() {
+  QFETCH(QString, box);
+  QFETCH(int, clicks);
+  QFETCH(bool, checked);
+  FakeSystem system;
+  Run run(system);
+  QVERIFY(run.started);
+  const QByteArray name = box.toLatin1();
+  QCheckBox* target = run.box(name);
+
+  // Anywhere on the control counts, as in the template's rectangle.
+  QPoint farRight(target->width() - 2, target->height() / 2);
+  if (clicks == 3) {
+    QTest::mouseDClick(target, Qt::LeftButton, {}, farRight);
+  } else {
+    for (int i = 0; i < clicks; ++i) {
+      QTest::mouseClick(target, Qt::LeftButton, {}, farRight);
+      QCOMPARE(target->isChecked(), run.flag(name));
+    }
+  }
+  QCOMPARE(target->isChecked(), checked);
+  QCOMPARE(run.flag(name), checked);
+  for (const char* other : {"IDC_SAVE_SYNC", "IDC_SAVE_SKIP", "IDC_SAVE_LOG"}) {
+    if (name != other) QVERIFY(run.flag(other) && run.box(other)->isChecked());
+  }
+}
+
+// The sync box shares its id with the OK command that Enter issues.
+void MainWindowTest::enterPressesOpenRawNeverTheSyncBox() {
+  FakeSystem system;
+  system.addFile("/survey/line.raw", kWorkedExample);
+  Run run(system);
+  QVERIFY(run.started);
+  QCheckBox* sync = run.box("IDC_SAVE_SYNC");
+  auto syncUnchanged = [&] { return sync->isChecked() && run.app.options().saveSyncBlocks; };
+
+  run.key(Qt::Key_Return);  // at start: "Open RAW", cancelled
+  QCOMPARE(run.shell.requests.size(), std::size_t(1));
+  QVERIFY(syncUnchanged());
+
+  sync->setFocus();
+  run.key(Qt::Key_Enter);  // the default button still, the focus stays on the box
+  QCOMPARE(run.shell.requests.size(), std::size_t(2));
+  QVERIFY(syncUnchanged());
+  run.key(Qt::Key_Space);  // the box itself takes Space
+  QVERIFY(!sync->isChecked() && !run.app.options().saveSyncBlocks);
+  run.key(Qt::Key_Space);
+
+  run.shell.answers = {"/survey/line.raw"};
+  run.button("IDC_OPEN_RAW")->setFocus();
+  run.key(Qt::Key_Return);  // opens the file
+  QCOMPARE(run.lines(), QStringList{"Open file OK!"});
+  run.key(Qt::Key_Return);  // the default button is disabled now: nothing
+  run.key(Qt::Key_Enter);
+  QCOMPARE(run.lines(), QStringList{"Open file OK!"});
+  QCOMPARE(run.shell.requests.size(), std::size_t(3));
+  QVERIFY(syncUnchanged());
+  QVERIFY(run.dialog.mainWindow());
+
+  run.click("IDC_SPLIT");
+  QCOMPARE(run.lines().size(), 9);
+  run.key(Qt::Key_Return);
+  QCOMPARE(run.lines().size(), 9);
+  QVERIFY(syncUnchanged());
+  QVERIFY(run.dialog.mainWindow());
+}
+
+void MainWindowTest::altLettersPressTheirControls() {
+  FakeSystem system;
+  system.addFile("/survey/line.raw", kWorkedExample);
+  Run run(system);
+  QVERIFY(run.started);
+
+  run.key(Qt::Key_Y, Qt::AltModifier);
+  QTRY_VERIFY(!run.app.options().saveSyncBlocks);
+  QVERIFY(!run.box("IDC_SAVE_SYNC")->isChecked());
+  run.key(Qt::Key_K, Qt::AltModifier);
+  QTRY_VERIFY(!run.app.options().saveSkipBlocks);
+  QVERIFY(!run.box("IDC_SAVE_SKIP")->isChecked());
+  run.key(Qt::Key_L, Qt::AltModifier);
+  QTRY_VERIFY(!run.app.options().saveLogFile);
+  QVERIFY(!run.box("IDC_SAVE_LOG")->isChecked());
+
+  run.key(Qt::Key_H, Qt::AltModifier);
+  QTRY_COMPARE(run.shell.urls.size(), std::size_t(1));
+
+  run.shell.answers = {"/survey/line.raw"};
+  run.key(Qt::Key_O, Qt::AltModifier);
+  QTRY_COMPARE(run.lines(), QStringList{"Open file OK!"});
+  run.key(Qt::Key_S, Qt::AltModifier);
+  QTRY_COMPARE(run.lines().size(), 8);  // no sync file this time
+  QCOMPARE(run.lines().last(), QString("discarded 2 block(s)."));
+  QVERIFY(!system.exists("/survey/Pelk.log"));
+
+  run.key(Qt::Key_E, Qt::AltModifier);
+  QTRY_VERIFY(!run.dialog.mainWindow());
+  QCOMPARE(run.dialog.runMessageLoop(), 0);
+}
+
+void MainWindowTest::homePageOpensTheAddress() {
+  FakeSystem system;
+  Run run(system);
+  QVERIFY(run.started);
+  run.click("IDC_HOMEPAGE");
+  run.click("IDC_HOMEPAGE");
+  QCOMPARE(run.shell.urls, std::vector<std::string>(2, pelk::ui::kHomePageUrl));
+  QCOMPARE(run.shell.owners.back(), run.dialog.mainWindow());
+  QUrl url(QString::fromUtf8(run.shell.urls.front()));
+  QVERIFY(url.isValid());
+  QCOMPARE(url.path(), QString("/"));
+  QCOMPARE(url.query(), QString("from=Pelk"));
+  QVERIFY(run.dialog.mainWindow());
+}
+
+void MainWindowTest::endings_data() {
+  QTest::addColumn<QString>("way");
+  for (const char* way : {"Exit clicked", "Esc", "close box", "Alt+E"})
+    QTest::newRow(way) << way;
+}
+
+// Each way through the whole program run: message loop included.
+void MainWindowTest::endings() {
+  QFETCH(QString, way);
+  FakeSystem system;
+  QtMainDialog dialog;
+  FakeShell shell;
+  Application app(dialog, shell, system);
+  bool windowGoneInTime = false;
+  QTimer::singleShot(0, [&] {
+    auto* window = static_cast<QWidget*>(dialog.mainWindow());
+    if (!window || !QTest::qWaitForWindowActive(window)) return dialog.quit(99);
+    if (way == "Exit clicked")
+      QTest::mouseClick(window->findChild<QWidget*>("IDCANCEL"), Qt::LeftButton);
+    if (way == "Esc") QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    if (way == "close box") window->windowHandle()->close();
+    if (way == "Alt+E") QTest::keyClick(window->windowHandle(), Qt::Key_E, Qt::AltModifier);
+    windowGoneInTime = QTest::qWaitFor([&] { return !dialog.mainWindow(); }, 2000);
+    if (!windowGoneInTime) dialog.quit(98);
+  });
+  QCOMPARE(app.run(QtMainDialog::kShowNormal), 0);
+  QVERIFY(windowGoneInTime);
+  QVERIFY(shell.events.empty());
+}
+
+void MainWindowTest::readOnlyLogIsFatal() {
+  FakeSystem system;
+  system.addFile("/survey/line.raw", kWorkedExample);
+  system.addFile("/survey/Pelk.log", "an old log\r\n").readOnly = true;
+  Run run(system);
+  QVERIFY(run.started);
+  bool unitsOpenAtEnd = true;
+  run.shell.onEnd = [&] {
+    const pelk::LineFiles& files = run.app.engine().files();
+    unitsOpenAtEnd = false;
+    for (pelk::Unit unit : {pelk::kRawUnit, pelk::kDiscardUnit, pelk::kLogUnit, pelk::Unit(100)}) {
+      unitsOpenAtEnd = unitsOpenAtEnd || files.isOpen(unit);
+    }
+  };
+
+  run.shell.answers = {"/survey/line.raw"};
+  run.click("IDC_OPEN_RAW");
+  run.click("IDC_SPLIT");
+
+  QCOMPARE(run.shell.events, (std::vector<std::string>{"choose", "fatal box", "end"}));
+  const std::string firstLine =
+      "pelk: severe (47): write to READONLY file, unit 12, file /survey/Pelk.log\n";
+  QCOMPARE(run.shell.fatalTexts.front().substr(0, firstLine.size()), firstLine);
+  QCOMPARE(run.shell.endStatus, std::optional<int>(47));
+  QVERIFY(!unitsOpenAtEnd);
+  QCOMPARE(run.lines(),
+           (QStringList{"Open file OK!", "============", "split block(s) to file:CR100.raw"}));
+  QCOMPARE(system.contentOf("/survey/Pelk.log"), std::string("an old log\r\n"));
+}
+
+void MainWindowTest::statusListShowsLinesAsAppended() {
+  FakeSystem system;
+  Run run(system);
+  QVERIFY(run.started);
+  const std::string a254(254, 'a');
+  const std::vector<std::pair<std::string, QString>> cases = {
+      {"second", "second"},  // not sorted
+      {"first", "first"},
+      {"  leading stays, trailing goes   ", "  leading stays, trailing goes"},
+      {"", ""},
+      {"   ", ""},
+      {std::string(300, 'x'), QString(255, 'x')},
+      {a254 + "  b", QString::fromStdString(a254)},  // cut at 255, then trimmed
+      {std::string(255, 'y'), QString(255, 'y')},
+  };
+  QStringList expected;
+  for (const auto& [text, shown] : cases) {
+    run.dialog.appendStatusLine(text);
+    expected << shown;
+  }
+  QCOMPARE(run.lines(), expected);
+}
+
+void MainWindowTest::statusListNeitherScrollsNorReactsToSelection() {
+  FakeSystem system;
+  Run run(system);
+  QVERIFY(run.started);
+  QListWidget* list = run.list();
+  for (int i = 0; i < 100; ++i)
+    run.dialog.appendStatusLine("line " + std::to_string(i));
+  QCoreApplication::processEvents();
+  QVERIFY(list->verticalScrollBar()->maximum() > 0);
+  QCOMPARE(list->verticalScrollBar()->value(), 0);
+
+  QRect second = list->visualItemRect(list->item(1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+  QCOMPARE(list->selectedItems().size(), 1);
+  QCOMPARE(list->selectedItems().front()->text(), QString("line 1"));
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second.center());
+  QCOMPARE(list->count(), 100);
+  QVERIFY(run.shell.events.empty());
+  QVERIFY(run.dialog.mainWindow());
+  QVERIFY(run.button("IDC_OPEN_RAW")->isEnabled());
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
