@@ -164,7 +164,7 @@ bool QtMainDialog::setControlEnabled(int controlId, bool enabled) {
   // Qt would hand the focus on to the next control, so that Enter or Space
   // could press a button nobody aimed at; the dialog keeps it instead and
   // Enter goes to the default button.
-  if (!enabled && widget->hasFocus()) window_->setFocus(Qt::OtherFocusReason);
+  if (!enabled && window_->focusWidget() == widget) window_->setFocus(Qt::OtherFocusReason);
   widget->setEnabled(enabled);
   return true;
 }
