@@ -16,9 +16,6 @@ class DialogUnits {
   QRect rect(int x, int y, int width, int height) const;
   QSize size(int width, int height) const;
 
-  int baseX() const { return baseX_; }
-  int baseY() const { return baseY_; }
-
  private:
   int pixelsX(int units) const;
   int pixelsY(int units) const;
