@@ -2,7 +2,8 @@
 # The pelk program itself under a bare X server, driven by synthetic key
 # presses: arguments change nothing, Enter opens the file dialog, a typed
 # path opens the raw file, Alt+S splits it into exactly what pelk-split
-# makes of it, and Esc ends the program with exit status 0.
+# makes of it, Alt+H without a browser shows nothing, and Esc ends the
+# program with exit status 0.
 #   real_window_test.sh PELK PELK_SPLIT RAW_FILE
 set -eu
 # Without an X server and xdotool the test cannot run: CTest counts it skipped.
@@ -25,9 +26,12 @@ fail() {
   exit 1
 }
 
-# Waits up to five seconds for a command to succeed.
+# Waits up to SECONDS for a command to succeed.
+#   wait_for SECONDS COMMAND...
 wait_for() {
-  for _ in $(seq 50); do
+  tenths=$(($1 * 10))
+  shift
+  for _ in $(seq "$tenths"); do
     if "$@" >/dev/null 2>&1; then return 0; fi
     sleep 0.1
   done
@@ -36,7 +40,7 @@ wait_for() {
 
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-wait_for test -s "$work/display" || fail "Xvfb did not start"
+wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
 DISPLAY=:$(cat "$work/display")
 export DISPLAY
 unset QT_QPA_PLATFORM
@@ -60,17 +64,26 @@ dialog_closed() { ! xdotool search --name '^Select one \*\.raw file$'; }
 # The name box may offer a completion first, which takes one Return.
 for _ in 1 2 3; do
   xdotool key Return
-  if wait_for dialog_closed; then break; fi
+  if wait_for 5 dialog_closed; then break; fi
 done
 dialog_closed || fail "the file dialog did not take the typed path"
 
 xdotool windowfocus --sync "$window"
 xdotool key alt+s
 # Esc waits for a split that has begun: the window handles no key meanwhile.
-wait_for cmp "$work/cli/Pelk.log" "$work/window/Pelk.log" || fail "no split after Alt+S"
+wait_for 10 cmp "$work/cli/Pelk.log" "$work/window/Pelk.log" || fail "no split after Alt+S"
+
+# HomePage on a machine without a browser (Debian's base has none) shows
+# nothing: no further window of pelk's.
+pelk_windows() { xdotool search --onlyvisible --pid "$pelk_pid" | wc -l; }
+[ "$(pelk_windows)" -eq 1 ] || fail "pelk shows $(pelk_windows) windows"
+xdotool key alt+h
+sleep 1
+[ "$(pelk_windows)" -eq 1 ] || fail "HomePage showed a window"
 kill -0 "$pelk_pid" || fail "pelk ended before Esc"
 xdotool key Escape
-wait_for sh -c "! kill -0 $pelk_pid" || fail "pelk still runs after Esc"
+# A sanitized build checks for leaks on its way out, which takes a while.
+wait_for 30 sh -c "! kill -0 $pelk_pid" || fail "pelk still runs after Esc"
 status=0
 wait "$pelk_pid" || status=$?
 pelk_pid=""
