@@ -256,6 +256,8 @@ void MainWindowTest::workedExampleSplitThroughWindow() {
 
   Run run(pelk::platformSystem());
   QVERIFY(run.started);
+  // "Split!!" is enabled from the open to the end of the split, and the
+  // split handles no event: what is painted then, repaintMainWindow painted.
   auto* recorder =
       new PaintRecorder([&run] { return run.button("IDC_SPLIT")->isEnabled(); }, run.list());
   run.list()->setItemDelegate(recorder);
