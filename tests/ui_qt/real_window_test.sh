@@ -1,22 +1,30 @@
 #!/bin/sh
 # The pelk program itself under a bare X server, driven by synthetic key
-# presses: arguments change nothing, Enter opens the file dialog, a typed
-# path opens the raw file, Alt+S splits it into exactly what pelk-split
-# makes of it, Alt+H without a browser shows nothing, and Esc ends the
-# program with exit status 0.
-#   real_window_test.sh PELK PELK_SPLIT RAW_FILE
+# presses. Both scenarios start pelk with arguments (which change nothing),
+# press Enter (the default button, "Open RAW"), type the raw file's path into
+# the file dialog and press Alt+S ("Split!!").
+#   split: the files are exactly what pelk-split makes of the raw file,
+#          Alt+H without a browser shows nothing, and Esc ends pelk with
+#          exit status 0.
+#   fatal: an existing Pelk.log that cannot be written (immutable) brings up
+#          the run-time error box; dismissing it ends pelk with status 47.
+#
+#   real_window_test.sh split|fatal PELK PELK_SPLIT RAW_FILE
 set -eu
 # Without an X server and xdotool the test cannot run: CTest counts it skipped.
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
-pelk=$1
-pelk_split=$2
-sample=$3
+scenario=$1
+pelk=$2
+pelk_split=$3
+sample=$4
 
 work=$(mktemp -d)
 xvfb_pid=""
 pelk_pid=""
+immutable=""
 cleanup() {
   for pid in $pelk_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+  [ -z "$immutable" ] || chattr -i "$immutable"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -38,60 +46,102 @@ wait_for() {
   return 1
 }
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-unset QT_QPA_PLATFORM
+start_x_server() {
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+  DISPLAY=:$(cat "$work/display")
+  export DISPLAY
+  unset QT_QPA_PLATFORM
+}
 
-mkdir "$work/window" "$work/cli"
-cp "$sample" "$work/window/survey.raw"
-cp "$sample" "$work/cli/survey.raw"
-(cd "$work/cli" && "$pelk_split" survey.raw >/dev/null)
-
-# pelk-split's options and a file name: the window must take none of them.
-cd "$work/window"
-"$pelk" --discard-sync --no-log stray.raw 2>"$work/pelk.err" &
-pelk_pid=$!
-window=$(timeout 10 xdotool search --sync --name '^Pelk v1\.03 Beta - ') || fail "no main window"
-xdotool windowfocus --sync "$window"
-xdotool key Return
-dialog=$(timeout 10 xdotool search --sync --name '^Select one \*\.raw file$') || fail "no file dialog"
-xdotool windowfocus --sync "$dialog"
-xdotool type --delay 2 "$work/window/survey.raw"
 dialog_closed() { ! xdotool search --name '^Select one \*\.raw file$'; }
-# The name box may offer a completion first, which takes one Return.
-for _ in 1 2 3; do
+
+# Starts pelk in the current folder, opens RAW through the file dialog and
+# presses Alt+S. Sets pelk_pid and window.
+open_and_split() {
+  # pelk-split's options and a file name: the window must take none of them.
+  "$pelk" --discard-sync --no-log stray.raw 2>"$work/pelk.err" &
+  pelk_pid=$!
+  window=$(timeout 10 xdotool search --sync --name '^Pelk v1\.03 Beta - ') || fail "no main window"
+  xdotool windowfocus --sync "$window"
   xdotool key Return
-  if wait_for 5 dialog_closed; then break; fi
-done
-dialog_closed || fail "the file dialog did not take the typed path"
+  dialog=$(timeout 10 xdotool search --sync --name '^Select one \*\.raw file$') || fail "no file dialog"
+  xdotool windowfocus --sync "$dialog"
+  xdotool type --delay 2 "$1"
+  # The name box may offer a completion first, which takes one Return.
+  for _ in 1 2 3; do
+    xdotool key Return
+    if wait_for 5 dialog_closed; then break; fi
+  done
+  dialog_closed || fail "the file dialog did not take the typed path"
+  xdotool windowfocus --sync "$window"
+  xdotool key alt+s
+}
 
-xdotool windowfocus --sync "$window"
-xdotool key alt+s
-# Esc waits for a split that has begun: the window handles no key meanwhile.
-wait_for 10 cmp "$work/cli/Pelk.log" "$work/window/Pelk.log" || fail "no split after Alt+S"
+# Waits for pelk to end (a sanitized build checks for leaks on its way out,
+# which takes a while) and sets status to its exit status.
+wait_for_pelk() {
+  wait_for 30 sh -c "! kill -0 $pelk_pid" || fail "pelk still runs"
+  status=0
+  wait "$pelk_pid" || status=$?
+  pelk_pid=""
+}
 
-# HomePage on a machine without a browser (Debian's base has none) shows
-# nothing: no further window of pelk's.
 pelk_windows() { xdotool search --onlyvisible --pid "$pelk_pid" | wc -l; }
-[ "$(pelk_windows)" -eq 1 ] || fail "pelk shows $(pelk_windows) windows"
-xdotool key alt+h
-sleep 1
-[ "$(pelk_windows)" -eq 1 ] || fail "HomePage showed a window"
-kill -0 "$pelk_pid" || fail "pelk ended before Esc"
-xdotool key Escape
-# A sanitized build checks for leaks on its way out, which takes a while.
-wait_for 30 sh -c "! kill -0 $pelk_pid" || fail "pelk still runs after Esc"
-status=0
-wait "$pelk_pid" || status=$?
-pelk_pid=""
-[ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after Esc"; }
 
-[ ! -e "$work/window/stray.raw" ] || fail "an argument was taken as a file"
-[ "$(ls "$work/window")" = "$(ls "$work/cli")" ] || fail "other files: $(ls "$work/window")"
-for file in "$work"/cli/*; do
-  cmp "$file" "$work/window/$(basename "$file")" || fail "$(basename "$file") differs"
-done
-echo "pelk: opened, split like pelk-split, ended by Esc with status 0; files: $(ls "$work/cli" | tr '\n' ' ')"
+split_scenario() {
+  mkdir "$work/window" "$work/cli"
+  cp "$sample" "$work/window/survey.raw"
+  cp "$sample" "$work/cli/survey.raw"
+  (cd "$work/cli" && "$pelk_split" survey.raw >/dev/null)
+  cd "$work/window"
+  open_and_split "$work/window/survey.raw"
+  # Esc waits for a split that has begun: the window handles no key meanwhile.
+  wait_for 10 cmp "$work/cli/Pelk.log" "$work/window/Pelk.log" || fail "no split after Alt+S"
+
+  # HomePage on a machine without a browser (Debian's base has none) shows
+  # nothing: no further window of pelk's.
+  [ "$(pelk_windows)" -eq 1 ] || fail "pelk shows $(pelk_windows) windows"
+  xdotool key alt+h
+  sleep 1
+  [ "$(pelk_windows)" -eq 1 ] || fail "HomePage showed a window"
+
+  kill -0 "$pelk_pid" || fail "pelk ended before Esc"
+  xdotool key Escape
+  wait_for_pelk
+  [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after Esc"; }
+
+  [ ! -e "$work/window/stray.raw" ] || fail "an argument was taken as a file"
+  [ "$(ls "$work/window")" = "$(ls "$work/cli")" ] || fail "other files: $(ls "$work/window")"
+  for file in "$work"/cli/*; do
+    cmp "$file" "$work/window/$(basename "$file")" || fail "$(basename "$file") differs"
+  done
+  echo "split like pelk-split, Esc ended pelk with status 0: $(ls "$work/cli" | tr '\n' ' ')"
+}
+
+fatal_scenario() {
+  mkdir "$work/window"
+  cp "$sample" "$work/window/survey.raw"
+  printf 'an old log\r\n' >"$work/window/Pelk.log"
+  # Root writes read-only files; an immutable one it cannot write either.
+  chattr +i "$work/window/Pelk.log" 2>/dev/null || { echo "chattr +i is not possible here"; exit 77; }
+  immutable=$work/window/Pelk.log
+  cd "$work/window"
+  open_and_split "$work/window/survey.raw"
+  box=$(timeout 10 xdotool search --sync --name '^Pelk run-time error$') || fail "no run-time error box"
+  xdotool windowfocus --sync "$box"
+  kill -0 "$pelk_pid" || fail "pelk ended before the box was dismissed"
+  xdotool key Return
+  wait_for_pelk
+  [ "$status" -eq 47 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after the box"; }
+  [ "$(cat "$work/window/Pelk.log")" = "$(printf 'an old log\r')" ] || fail "Pelk.log changed"
+  echo "the run-time error box came up; dismissed, pelk ended with status 47"
+}
+
+start_x_server
+case "$scenario" in
+  split) split_scenario ;;
+  fatal) fatal_scenario ;;
+  *) fail "unknown scenario $scenario" ;;
+esac
