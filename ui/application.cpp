@@ -8,6 +8,8 @@ namespace pelk::ui {
 const char kHomePageUrl[] = PELK_HOME_PAGE;
 const char kFatalCaption[] = "Pelk run-time error";
 const char kFatalPrefix[] = "pelk";
+const char kInitErrorText[] = "Error initializing application Pelk";
+const char kInitErrorCaption[] = "Error";
 
 namespace {
 

@@ -50,4 +50,8 @@ extern const char kFatalPrefix[];   // "pelk"
 // "pelk: severe (N): <message>" and the further lines of the box.
 std::string fatalBoxText(const FatalError& error);
 
+// The start-up error box of every toolkit.
+extern const char kInitErrorText[];     // "Error initializing application Pelk"
+extern const char kInitErrorCaption[];  // "Error"
+
 }  // namespace pelk::ui
