@@ -55,17 +55,8 @@ class PelkWindowTest : public ::testing::Test {
   HWND item(int id) const { return GetDlgItem(window_, id); }
   std::vector<std::wstring> statusLines() const { return listLines(item(ui::IDC_STATUS_LIST)); }
 
-  // Presses "&Open RAW" and returns the file-open dialog.
-  HWND openFileDialog() {
-    press(item(ui::IDC_OPEN_RAW));
-    return process_->waitForWindow(kOpenTitle);
-  }
-
   void openAndSplit(const std::string& rawName) {
-    HWND dialog = openFileDialog();
-    ASSERT_NE(dialog, nullptr) << "no file-open dialog";
-    chooseFile(dialog, folder_->file(rawName));
-    ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 1));
+    ASSERT_TRUE(openRawFile(*process_, window_, folder_->file(rawName)));
     press(item(ui::IDC_SPLIT));
   }
 
@@ -143,7 +134,8 @@ TEST_F(PelkWindowTest, EnterOpensTheFileDialogAndCancelLeavesTheWindowReady) {
   start("cancel");
   PostMessageW(item(ui::IDC_OPEN_RAW), WM_KEYDOWN, VK_RETURN, 1);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    HWND dialog = attempt == 0 ? process_->waitForWindow(kOpenTitle) : openFileDialog();
+    HWND dialog =
+        attempt == 0 ? process_->waitForWindow(kOpenTitle) : openFileDialog(*process_, window_);
     ASSERT_NE(dialog, nullptr) << "no file-open dialog";
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), window_);
     EXPECT_EQ(textOf(GetDlgItem(dialog, 0x470)), L"GDP32 RAW data file (*.raw)");  // cmb1
@@ -162,10 +154,7 @@ TEST_F(PelkWindowTest, SplitsTheWorkedExampleChosenInTheFileDialog) {
   press(item(ui::IDC_SAVE_SKIP));
   ASSERT_TRUE(waitUntil([&] { return !isChecked(item(ui::IDC_SAVE_SKIP)); }));
 
-  HWND dialog = openFileDialog();
-  ASSERT_NE(dialog, nullptr) << "no file-open dialog";
-  chooseFile(dialog, folder_->file("example.raw"));
-  ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 1));
+  ASSERT_TRUE(openRawFile(*process_, window_, folder_->file("example.raw")));
   EXPECT_EQ(statusLines(), std::vector<std::wstring>{L"Open file OK!"});
   EXPECT_FALSE(IsWindowEnabled(item(ui::IDC_OPEN_RAW)));
   EXPECT_TRUE(IsWindowEnabled(item(ui::IDC_SPLIT)));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "dialog_template.h"
+
 namespace pelk::win32test {
 
 namespace {
@@ -298,6 +300,18 @@ void chooseFile(HWND openDialog, const std::wstring& path) {
   if (!search.found) throw std::runtime_error("the file-open dialog has no file name box");
   SendMessageW(search.found, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
   press(GetDlgItem(openDialog, kOpenButton));
+}
+
+HWND openFileDialog(const Process& pelk, HWND mainWindow) {
+  press(GetDlgItem(mainWindow, ui::IDC_OPEN_RAW));
+  return pelk.waitForWindow(L"Select one *.raw file");
+}
+
+bool openRawFile(const Process& pelk, HWND mainWindow, const std::wstring& path) {
+  HWND dialog = openFileDialog(pelk, mainWindow);
+  if (!dialog) return false;
+  chooseFile(dialog, path);
+  return waitForLines(GetDlgItem(mainWindow, ui::IDC_STATUS_LIST), 1);
 }
 
 }  // namespace pelk::win32test

@@ -93,4 +93,10 @@ bool waitForLines(HWND list, std::size_t count);
 // its Open button.
 void chooseFile(HWND openDialog, const std::wstring& path);
 
+// Presses "&Open RAW" in pelk's main window; the file-open dialog, or null.
+HWND openFileDialog(const Process& pelk, HWND mainWindow);
+// Opens `path` through the file-open dialog; false unless the status list
+// then reports the open.
+bool openRawFile(const Process& pelk, HWND mainWindow, const std::wstring& path);
+
 }  // namespace pelk::win32test
