@@ -7,7 +7,7 @@ WINE_RUN="$(cd "$(dirname "$0")" && pwd)/wine-run.sh"
 wine_session_xvfb=""
 
 wine_session_start() {
-  export WINEDEBUG=-all WINEPREFIX="$1/wineprefix"
+  export WINEDEBUG=-all WINEPREFIX="$(cd "$1" && pwd)/wineprefix"
   # A display of our own: the first free number from 90 on.
   display=90
   while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
