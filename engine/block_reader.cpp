@@ -32,8 +32,7 @@ std::string outputKey(const std::array<char, 4>& method, const std::array<char, 
          std::string(leftAdjustedTrimmed(viewOf(line)));
 }
 
-BlockType BlockReader::readBlockHeader(const Unit& inputUnit, BlockRecord& record,
-                                       Unit& destUnit) {
+BlockType BlockReader::readBlockHeader(const Unit& inputUnit, BlockRecord& record, Unit& destUnit) {
   if (!files_.readToken(inputUnit, token_)) return BlockType::kEndOfInput;
   if (!files_.readLine(inputUnit, line2_) || !files_.readLine(inputUnit, line3_) ||
       !files_.readLine(inputUnit, line4_)) {
@@ -45,8 +44,9 @@ BlockType BlockReader::readBlockHeader(const Unit& inputUnit, BlockRecord& recor
   if (line2_.columns(1, 4) == "SYNC") {
     record.line = kSyncLineField;
     record.method = kSyncMethod;
-    destUnit = options_.saveSyncBlocks ? registry_.registerOutput(outputKey(record.method, record.line))
-                                       : kDiscardUnit;
+    destUnit = options_.saveSyncBlocks
+                   ? registry_.registerOutput(outputKey(record.method, record.line))
+                   : kDiscardUnit;
     type = BlockType::kSyncBlock;
   } else if (line3_.columns(1, 4) == "OPER") {
     record.line = fieldFrom<8>(line4_.columns(16, 23));
@@ -66,7 +66,8 @@ BlockType BlockReader::readBlockHeader(const Unit& inputUnit, BlockRecord& recor
     type = BlockType::kDataBlock;
   }
 
-  for (int i = 0; i < 4; ++i) files_.stepBack(inputUnit);
+  for (int i = 0; i < 4; ++i)
+    files_.stepBack(inputUnit);
   return type;
 }
 

@@ -35,8 +35,7 @@ const char* messageFormatOf(int number) {
 }
 
 std::string describe(int number, Unit unit, const std::string& path) {
-  return std::string(messageFormatOf(number)) + ", unit " + std::to_string(unit) + ", file " +
-         path;
+  return std::string(messageFormatOf(number)) + ", unit " + std::to_string(unit) + ", file " + path;
 }
 
 }  // namespace
@@ -47,7 +46,9 @@ FatalError::FatalError(int number, Unit unit, std::string path)
       unit_(unit),
       path_(std::move(path)) {}
 
-std::string FatalError::message() const { return what(); }
+std::string FatalError::message() const {
+  return what();
+}
 
 std::string FatalError::severeText() const {
   return "severe (" + std::to_string(number_) + "): " + message();

@@ -19,7 +19,8 @@ constexpr std::size_t kLineLength = 512;
 // `text` without its trailing blanks.
 inline std::string_view trimmed(std::string_view text) {
   std::size_t end = text.size();
-  while (end > 0 && text[end - 1] == kBlank) --end;
+  while (end > 0 && text[end - 1] == kBlank)
+    --end;
   return text.substr(0, end);
 }
 
@@ -27,7 +28,8 @@ inline std::string_view trimmed(std::string_view text) {
 // is the text between its first and last non-blank character.
 inline std::string_view leftAdjustedTrimmed(std::string_view text) {
   std::size_t begin = 0;
-  while (begin < text.size() && text[begin] == kBlank) ++begin;
+  while (begin < text.size() && text[begin] == kBlank)
+    ++begin;
   return trimmed(text.substr(begin));
 }
 

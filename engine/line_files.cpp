@@ -176,15 +176,15 @@ bool LineFiles::OpenUnit::readLine(LineBuffer& buffer) {
     }
     if (!fill()) break;  // a last line without LF
   }
-  std::fill(buffer.chars.begin() + static_cast<std::ptrdiff_t>(copied), buffer.chars.end(),
-            kBlank);
+  std::fill(buffer.chars.begin() + static_cast<std::ptrdiff_t>(copied), buffer.chars.end(), kBlank);
   atLineStart_ = true;
   return true;
 }
 
 bool LineFiles::OpenUnit::readToken(LineBuffer& buffer) {
   int c;
-  while ((c = peek()) == kBlank || c == kTab || c == kCarriageReturn || c == kLineFeed) take();
+  while ((c = peek()) == kBlank || c == kTab || c == kCarriageReturn || c == kLineFeed)
+    take();
   if (c == kEndOfFile) return false;
 
   std::string token;
@@ -368,28 +368,43 @@ LineFiles::OpenUnit& LineFiles::unitFor(Unit unit) {
   return *it->second;
 }
 
-bool LineFiles::readLine(Unit unit, LineBuffer& buffer) { return unitFor(unit).readLine(buffer); }
+bool LineFiles::readLine(Unit unit, LineBuffer& buffer) {
+  return unitFor(unit).readLine(buffer);
+}
 
 bool LineFiles::readToken(Unit unit, LineBuffer& buffer) {
   return unitFor(unit).readToken(buffer);
 }
 
-void LineFiles::writeLine(Unit unit, std::string_view text) { unitFor(unit).writeLine(text); }
+void LineFiles::writeLine(Unit unit, std::string_view text) {
+  unitFor(unit).writeLine(text);
+}
 
-void LineFiles::stepBack(Unit unit) { unitFor(unit).stepBack(); }
+void LineFiles::stepBack(Unit unit) {
+  unitFor(unit).stepBack();
+}
 
-void LineFiles::closeUnit(Unit unit) { units_.erase(unit); }
+void LineFiles::closeUnit(Unit unit) {
+  units_.erase(unit);
+}
 
-void LineFiles::closeAll() { units_.clear(); }
+void LineFiles::closeAll() {
+  units_.clear();
+}
 
-bool LineFiles::isOpen(Unit unit) const { return units_.count(unit) != 0; }
+bool LineFiles::isOpen(Unit unit) const {
+  return units_.count(unit) != 0;
+}
 
-const std::string& LineFiles::pathOf(Unit unit) const { return units_.at(unit)->path(); }
+const std::string& LineFiles::pathOf(Unit unit) const {
+  return units_.at(unit)->path();
+}
 
 std::int32_t parseInteger(const LineBuffer& buffer) {
   std::string_view text = buffer.view();
   std::size_t i = 0;
-  while (i < text.size() && (text[i] == kBlank || text[i] == kTab)) ++i;
+  while (i < text.size() && (text[i] == kBlank || text[i] == kTab))
+    ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   std::size_t firstDigit = i;
@@ -397,10 +412,11 @@ std::int32_t parseInteger(const LineBuffer& buffer) {
   const std::int64_t limit = negative ? -static_cast<std::int64_t>(INT32_MIN) : INT32_MAX;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > limit) throw FatalError(kErrListDirectedSyntax, kInternalReadUnit, kInternalReadName);
+    if (magnitude > limit)
+      throw FatalError(kErrListDirectedSyntax, kInternalReadUnit, kInternalReadName);
   }
-  bool ended = i == text.size() || text[i] == kBlank || text[i] == kTab || text[i] == ',' ||
-               text[i] == '/';
+  bool ended =
+      i == text.size() || text[i] == kBlank || text[i] == kTab || text[i] == ',' || text[i] == '/';
   if (i == firstDigit || !ended) {
     throw FatalError(kErrListDirectedSyntax, kInternalReadUnit, kInternalReadName);
   }

@@ -42,7 +42,9 @@ Engine::Engine(System& system, StatusList& status, const OptionFlags& options)
       reader_(files_, registry_, options),
       copier_(files_) {}
 
-void Engine::openDiscardSink() { files_.openUnit(kDiscardUnit, system_.nullDeviceName()); }
+void Engine::openDiscardSink() {
+  files_.openUnit(kDiscardUnit, system_.nullDeviceName());
+}
 
 void Engine::openRawFile(const std::string& path) {
   files_.openUnit(kRawUnit, path);

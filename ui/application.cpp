@@ -86,7 +86,9 @@ void Application::splitRun() {
   dialog_.setControlEnabled(IDC_SPLIT, false);
 }
 
-void Application::onHomePage() { shell_.openUrl(dialog_.mainWindow(), kHomePageUrl); }
+void Application::onHomePage() {
+  shell_.openUrl(dialog_.mainWindow(), kHomePageUrl);
+}
 
 void Application::guarded(void (Application::*member)()) {
   try {

@@ -29,7 +29,7 @@ struct ControlTemplate {
   const char* name;  // the control's name, also its object name in Qt
   int id;
   ControlKind kind;
-  const char* caption;  // "&" marks the Alt letter; nullptr for none
+  const char* caption;      // "&" marks the Alt letter; nullptr for none
   int x, y, width, height;  // dialog units
   std::uint32_t style;
 };

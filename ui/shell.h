@@ -12,10 +12,10 @@
 namespace pelk::ui {
 
 struct OpenFileRequest {
-  std::string title;        // "Select one *.raw file"
-  std::string filterName;   // "GDP32 RAW data file (*.raw)"
+  std::string title;          // "Select one *.raw file"
+  std::string filterName;     // "GDP32 RAW data file (*.raw)"
   std::string filterPattern;  // "*.raw"
-  std::string initialName;  // the name chosen last time, or ""
+  std::string initialName;    // the name chosen last time, or ""
   std::size_t maxPathLength;  // longer paths make the choice fail
   // Always: only one existing file can be confirmed, no extension is added.
 };

@@ -32,7 +32,8 @@ class LineFilesTest : public ::testing::Test {
   std::vector<std::string> readAllLines() {
     std::vector<std::string> lines;
     LineBuffer buffer;
-    while (files_.readLine(kRawUnit, buffer)) lines.emplace_back(buffer.view());
+    while (files_.readLine(kRawUnit, buffer))
+      lines.emplace_back(buffer.view());
     return lines;
   }
 
@@ -75,10 +76,12 @@ TEST_F(LineFilesTest, ReadLineSplitsLinesAsStoredOnDisk) {
     LineFiles files(system);
     files.openUnit(kRawUnit, "/in.raw");
     std::vector<std::string> expected;
-    for (const std::string& line : c.lines) expected.push_back(padded(line));
+    for (const std::string& line : c.lines)
+      expected.push_back(padded(line));
     std::vector<std::string> lines;
     LineBuffer buffer;
-    while (files.readLine(kRawUnit, buffer)) lines.emplace_back(buffer.view());
+    while (files.readLine(kRawUnit, buffer))
+      lines.emplace_back(buffer.view());
     EXPECT_EQ(lines, expected);
     EXPECT_FALSE(files.readLine(kRawUnit, buffer)) << "the end of a file stays the end";
   }
@@ -87,7 +90,8 @@ TEST_F(LineFilesTest, ReadLineSplitsLinesAsStoredOnDisk) {
 TEST_F(LineFilesTest, ReadsLinesOfAnyLengthAcrossReadChunks) {
   std::string huge(3 * 1024 * 1024 + 7, 'h');
   openInput("first\n" + huge + "\r\nlast\n");
-  EXPECT_EQ(readAllLines(), (std::vector<std::string>{padded("first"), padded(huge), padded("last")}));
+  EXPECT_EQ(readAllLines(),
+            (std::vector<std::string>{padded("first"), padded(huge), padded("last")}));
 }
 
 struct TokenCase {
@@ -178,8 +182,10 @@ TEST_F(LineFilesTest, StepBackReturnsToTheTokenLineNotTheBlankLinesBeforeIt) {
     ASSERT_TRUE(files.readLine(kRawUnit, buffer));
     ASSERT_TRUE(files.readToken(kRawUnit, buffer));
     EXPECT_EQ(buffer.trimmedView(), "7");
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(files.readLine(kRawUnit, buffer));
-    for (int i = 0; i < 4; ++i) files.stepBack(kRawUnit);
+    for (int i = 0; i < 3; ++i)
+      ASSERT_TRUE(files.readLine(kRawUnit, buffer));
+    for (int i = 0; i < 4; ++i)
+      files.stepBack(kRawUnit);
     ASSERT_TRUE(files.readLine(kRawUnit, buffer));
     EXPECT_EQ(buffer.trimmedView(), "  7");
   }
@@ -226,13 +232,15 @@ TEST_F(LineFilesTest, WriteLineEndsEachLineWithCrLfInOneSystemWrite) {
 
 TEST_F(LineFilesTest, FirstWriteReplacesTheOldContentAndUnwrittenFilesKeepIt) {
   std::string hundredLines;
-  for (int i = 0; i < 100; ++i) hundredLines += "old line " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 100; ++i)
+    hundredLines += "old line " + std::to_string(i) + "\r\n";
   system_.addFile("/written.raw", hundredLines);
   system_.addFile("/untouched.raw", hundredLines);
   files_.openUnit(100, "/written.raw");
   files_.openUnit(101, "/untouched.raw");
   files_.openUnit(102, "/new.raw");
-  for (const char* line : {"a", "b", "c"}) files_.writeLine(100, line);
+  for (const char* line : {"a", "b", "c"})
+    files_.writeLine(100, line);
   EXPECT_EQ(system_.contentOf("/written.raw"), "a\r\nb\r\nc\r\n");
   EXPECT_EQ(system_.contentOf("/untouched.raw"), hundredLines);
   EXPECT_TRUE(system_.exists("/new.raw"));
@@ -256,7 +264,8 @@ struct OpenCase {
 TEST_F(LineFilesTest, OpenAndWriteFailuresCarryNumberUnitAndFullPath) {
   const std::vector<OpenCase> cases = {
       {"read-only file opens, writing is refused",
-       [](FakeSystem& s) { s.addFile("/d/Pelk.log", "keep\r\n").readOnly = true; }, "Pelk.log", 0, 47},
+       [](FakeSystem& s) { s.addFile("/d/Pelk.log", "keep\r\n").readOnly = true; }, "Pelk.log", 0,
+       47},
       {"file held by another program opens read-only",
        [](FakeSystem& s) { s.addFile("/d/Pelk.log", "").heldByOther = true; }, "Pelk.log", 0, 47},
       {"full disk", [](FakeSystem& s) { s.addFile("/d/Pelk.log", "").failWrites = true; },
@@ -329,10 +338,14 @@ TEST_F(LineFilesTest, CloseFreesTheUnitAndClosingAFreeUnitDoesNothing) {
 
 TEST(ParseIntegerTest, AcceptsDecimalIntegersWithin32Bits) {
   const std::vector<std::pair<std::string, std::int32_t>> cases = {
-      {"007", 7},          {"+5", 5},
-      {"-3", -3},          {" \t12", 12},
-      {"12,3", 12},        {"12/3", 12},
-      {"4 2", 4},          {"2147483647", 2147483647},
+      {"007", 7},
+      {"+5", 5},
+      {"-3", -3},
+      {" \t12", 12},
+      {"12,3", 12},
+      {"12/3", 12},
+      {"4 2", 4},
+      {"2147483647", 2147483647},
       {"-2147483648", -2147483647 - 1},
       {"0", 0},
   };
@@ -342,8 +355,8 @@ TEST(ParseIntegerTest, AcceptsDecimalIntegersWithin32Bits) {
 }
 
 TEST(ParseIntegerTest, EverythingElseIsASyntaxError) {
-  for (const char* text : {"12abc", "SYNC", "3*7", "1.5", "1E3", "12)", "2147483648",
-                           "-2147483649", "99999999999999999999", "+", "-", "", "x12", "1\r"}) {
+  for (const char* text : {"12abc", "SYNC", "3*7", "1.5", "1E3", "12)", "2147483648", "-2147483649",
+                           "99999999999999999999", "+", "-", "", "x12", "1\r"}) {
     SCOPED_TRACE(text);
     EXPECT_FATAL(parseInteger(LineBuffer(text)), 59, -5, "Internal List-Directed Read");
   }

@@ -14,7 +14,8 @@ std::string parentOf(const std::string& path) {
 
 class FakeOpenFile : public SystemFile {
  public:
-  FakeOpenFile(std::shared_ptr<FakeFile> file, bool device) : file_(std::move(file)), device_(device) {}
+  FakeOpenFile(std::shared_ptr<FakeFile> file, bool device)
+      : file_(std::move(file)), device_(device) {}
 
   std::int64_t read(char* data, std::size_t size) override {
     if (file_->failReads) return -1;

@@ -19,11 +19,11 @@ namespace pelk::testing {
 struct FakeFile {
   std::string content;
   std::uint64_t index = 0;
-  bool readOnly = false;       // read-write opens are denied
-  bool denied = false;         // every open is denied
-  bool heldByOther = false;    // read-write opens meet a sharing violation
+  bool readOnly = false;     // read-write opens are denied
+  bool denied = false;       // every open is denied
+  bool heldByOther = false;  // read-write opens meet a sharing violation
   bool failReads = false;
-  bool failWrites = false;     // e.g. a full disk
+  bool failWrites = false;  // e.g. a full disk
   bool failSeeks = false;
   int writeCalls = 0;
 };

@@ -1,0 +1,357 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the pelk-split executable.
+
+    PELK_SPLIT=path/to/pelk-split [PELK_SPLIT_RUNNER=wine] python3 pelk_split_test.py
+
+Each test makes a fresh folder, writes its raw file there, runs the real
+binary with the folder as working directory and a relative file name, and
+compares standard output, the exit status and every file in the folder byte
+for byte. PELK_MODEL_CASES sets how many generated raw files are compared
+with the model (default 300).
+"""
+import os
+import random
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import split_model  # noqa: E402
+
+BINARY = os.path.abspath(os.environ["PELK_SPLIT"]) if os.environ.get("PELK_SPLIT") else ""
+RUNNER = shlex.split(os.environ.get("PELK_SPLIT_RUNNER", ""))
+MODEL_CASES = int(os.environ.get("PELK_MODEL_CASES", "300"))
+
+WORKED_EXAMPLE = (
+    b"1\r\nCR\r\nOPER\r\nfifteen chars..     100\r\n\r\n"
+    b"2\r\nCR\r\nd1\r\nd2\r\nd3\r\n\r\n"
+    b"3\r\nSYNC\r\ns1\r\ns2\r\n\r\n"
+    b"4\r\nCR      x\r\nk1\r\nk2\r\n\r\n"
+    b"5\r\nCR\r\nOPER\r\nfifteen chars..     200\r\n\r\n"
+    b"6\r\nZZ\r\nz1\r\nz2"
+)
+
+
+def head(number, method, line, rest=b""):
+    return (b"%d\r\n%-8s head\r\nOPER\r\nSurvey line:   %s%s\r\n\r\n"
+            % (number, method, line, rest))
+
+
+class Folder:
+    """A fresh folder holding the files of one test."""
+
+    def __init__(self, files):
+        self.path = tempfile.mkdtemp(prefix="pelk-e2e-")
+        for name, content in files.items():
+            self.write(name, content)
+
+    def write(self, name, content):
+        full = os.path.join(self.path, os.fsdecode(name))
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "wb") as out:
+            out.write(content)
+
+    def files(self, sub=""):
+        folder = os.path.join(self.path, sub)
+        result = {}
+        for name in os.listdir(folder):
+            full = os.path.join(folder, name)
+            if os.path.isfile(full):
+                with open(full, "rb") as f:
+                    result[os.fsencode(name)] = f.read()
+        return result
+
+    def remove(self):
+        subprocess.run(["chattr", "-R", "-i", self.path], stderr=subprocess.DEVNULL, check=False)
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+def run_split(folder, *args):
+    command = RUNNER + [BINARY] + list(args)
+    done = subprocess.run(command, cwd=folder.path, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120, check=False)
+    stdout = done.stdout.replace(b"\r\n", b"\n").decode("latin-1")
+    stderr = done.stderr.replace(b"\r\n", b"\n").decode("latin-1")
+    return done.returncode, stdout.splitlines(), stderr
+
+
+def options_args(save_skip, save_sync, save_log):
+    args = []
+    if not save_sync:
+        args.append("--discard-sync")
+    if not save_skip:
+        args.append("--discard-skip")
+    if not save_log:
+        args.append("--no-log")
+    return args
+
+
+class SplitTestCase(unittest.TestCase):
+    def folder(self, files):
+        folder = Folder(files)
+        self.addCleanup(folder.remove)
+        return folder
+
+
+class FixtureTest(SplitTestCase):
+    def test_worked_example_with_three_option_settings(self):
+        crlf = b" \r\n"
+        cr100 = b"1" + crlf + b"CR" + crlf + b"OPER" + crlf + b"fifteen chars..     100" + crlf + b" \r\n"
+        cr100 += b"2" + crlf + b"CR" + crlf + b"d1" + crlf + b"d2" + crlf + b"d3" + crlf + b" \r\n"
+        block4 = b"4" + crlf + b"CR      x" + crlf + b"k1" + crlf + b"k2" + crlf + b" \r\n"
+        sync = b"3" + crlf + b"SYNC" + crlf + b"s1" + crlf + b"s2" + crlf + b" \r\n"
+        cr200 = (b"5" + crlf + b"CR" + crlf + b"OPER" + crlf + b"fifteen chars..     200" + crlf
+                 + b" \r\n6" + crlf + b"ZZ" + crlf + b"z1" + crlf + b"z2" + crlf)
+        log = (b"T BlkID  Mtd     Line\r\n1     1 CR        100\r\n0     2 CR        100\r\n"
+               b"2     3 SYNC        #\r\n0     4 CR        100\r\n1     5 CR        200\r\n"
+               b"0     6 CR        200\r\n")
+        cases = [
+            ("skip discarded", ["--discard-skip"], True, 5, 1,
+             {b"CR100.raw": cr100, b"SYNC#.raw": sync, b"CR200.raw": cr200}),
+            ("all kept", [], True, 6, 0,
+             {b"CR100.raw": cr100 + block4, b"SYNC#.raw": sync, b"CR200.raw": cr200}),
+            ("sync and skip discarded", ["--discard-skip", "--discard-sync"], False, 4, 2,
+             {b"CR100.raw": cr100, b"CR200.raw": cr200}),
+        ]
+        for name, args, sync_file, copied, discarded, outputs in cases:
+            with self.subTest(name):
+                folder = self.folder({b"line.raw": WORKED_EXAMPLE})
+                status, stdout, _ = run_split(folder, *args, "line.raw")
+                self.assertEqual(status, 0)
+                expected = ["Open file OK!", "============", "split block(s) to file:CR100.raw"]
+                if sync_file:
+                    expected.append("split block(s) to file:SYNC#.raw")
+                expected += ["split block(s) to file:CR200.raw", "============",
+                             "Found 6 block(s).", "copied %d block(s)." % copied,
+                             "discarded %d block(s)." % discarded]
+                self.assertEqual(stdout, expected)
+                expected_files = {**outputs, b"Pelk.log": log, b"line.raw": WORKED_EXAMPLE}
+                self.assertEqual(folder.files(), expected_files)
+
+    def test_refusal_creates_nothing(self):
+        raw = b"1\r\nCR\r\nd\r\nd\r\n\r\n" + head(2, b"CR", b"     100")
+        folder = self.folder({b"line.raw": raw})
+        status, stdout, _ = run_split(folder, "line.raw")
+        self.assertEqual((status, stdout),
+                         (1, ["Open file OK!", "============", "Require head block ,first!"]))
+        self.assertEqual(folder.files(), {b"line.raw": raw})
+
+    def test_files_without_a_complete_block(self):
+        summary = ["Open file OK!", "============", "============", "Found 0 block(s).",
+                   "copied 0 block(s).", "discarded 0 block(s)."]
+        for name, raw in [("empty", b""), ("blank lines", b"\r\n  \r\n\n\t\n"),
+                          ("three lines", b"\n7\nCR\nOPER")]:
+            with self.subTest(name):
+                folder = self.folder({b"line.raw": raw})
+                status, stdout, _ = run_split(folder, "line.raw")
+                self.assertEqual((status, stdout), (0, summary))
+                self.assertEqual(folder.files(),
+                                 {b"line.raw": raw, b"Pelk.log": b"T BlkID  Mtd     Line\r\n"})
+
+    def test_truncated_last_block_and_leading_sync(self):
+        raw = (b"1\nSYNC  gps\nx\ny\n\n2\nCR\nd\nd\n\n" + head(3, b"CR", b"     100")
+               + b"4\nCR\nd1\nd2\nd3")
+        folder = self.folder({b"line.raw": raw})
+        status, stdout, _ = run_split(folder, "line.raw")
+        self.assertEqual(status, 0)
+        self.assertEqual(stdout[1:3], ["============", "split block(s) to file:SYNC#.raw"])
+        self.assertEqual(stdout[-3:], ["Found 4 block(s).", "copied 3 block(s).",
+                                       "discarded 1 block(s)."])
+        files = folder.files()
+        self.assertEqual(files[b"Pelk.log"].splitlines()[1:3],
+                         [b"2     1 SYNC        #", b"0     2 SYNC        #"])
+        self.assertTrue(files[b"CR100.raw"].endswith(b"4 \r\nCR \r\nd1 \r\nd2 \r\nd3 \r\n"))
+
+    def test_existing_outputs_are_overwritten_or_left_alone(self):
+        raw = head(1, b"CR", b"     100") + head(2, b"TD      x", b"     200") + head(3, b"CR", b"     100")
+        old = b"".join(b"old line %d\r\n" % i for i in range(100))
+        folder = self.folder({b"line.raw": raw, b"CR100.raw": old, b"TD200.raw": old,
+                              b"Pelk.log": old})
+        status, _, _ = run_split(folder, "--discard-skip", "line.raw")
+        self.assertEqual(status, 0)
+        files = folder.files()
+        self.assertTrue(files[b"CR100.raw"].startswith(b"1 \r\n"))
+        self.assertNotIn(b"old line", files[b"CR100.raw"])
+        self.assertEqual(files[b"TD200.raw"], old, "opened, never written: unchanged")
+        self.assertTrue(files[b"Pelk.log"].startswith(b"T BlkID"))
+        self.assertEqual(len(files[b"Pelk.log"].splitlines()), 4)
+
+    def test_outputs_land_in_the_raw_files_folder(self):
+        folder = self.folder({b"survey/day 1/line.raw": WORKED_EXAMPLE})
+        status, _, _ = run_split(folder, os.path.join("survey", "day 1", "line.raw"))
+        self.assertEqual(status, 0)
+        self.assertEqual(folder.files(), {})
+        self.assertEqual(sorted(folder.files(os.path.join("survey", "day 1"))),
+                         [b"CR100.raw", b"CR200.raw", b"Pelk.log", b"SYNC#.raw", b"line.raw"])
+
+    def test_no_log_leaves_an_existing_log_alone(self):
+        folder = self.folder({b"line.raw": WORKED_EXAMPLE, b"Pelk.log": b"mine\r\n"})
+        status, _, _ = run_split(folder, "--no-log", "line.raw")
+        self.assertEqual(status, 0)
+        self.assertEqual(folder.files()[b"Pelk.log"], b"mine\r\n")
+
+    def test_fatal_errors(self):
+        bad_number = head(1, b"CR", b"     100") + b"12abc\nCR\nx\nx\n\n"
+        cases = [
+            ("key with a question mark", head(1, b"CR?", b"     100"), 43, "unit 100",
+             "file name specification error", []),
+            ("key with a slash", head(1, b"CR", b"   L/100"), 29, "unit 100",
+             "file not found", []),
+            ("bad block number", bad_number, 59, "unit -5, file Internal List-Directed Read",
+             "list-directed I/O syntax error", [b"CR100.raw", b"Pelk.log"]),
+        ]
+        for name, raw, number, where, text, created in cases:
+            with self.subTest(name):
+                folder = self.folder({b"line.raw": raw})
+                status, stdout, stderr = run_split(folder, "line.raw")
+                self.assertEqual(status, number)
+                self.assertIn("severe (%d): %s, %s" % (number, text, where), stderr)
+                self.assertNotIn("Found", " ".join(stdout))
+                self.assertEqual(sorted(folder.files()), sorted([b"line.raw"] + created))
+                self.assertEqual(folder.files()[b"line.raw"], raw)
+        folder = self.folder({b"line.raw": bad_number})
+        run_split(folder, "line.raw")
+        self.assertEqual(folder.files()[b"CR100.raw"],
+                         b"1 \r\nCR       head \r\nOPER \r\nSurvey line:        100 \r\n \r\n",
+                         "every line written before the failure is kept")
+
+    def test_read_only_log_is_fatal_47(self):
+        folder = self.folder({b"line.raw": WORKED_EXAMPLE, b"Pelk.log": b"keep me\r\n"})
+        log = os.path.join(folder.path, "Pelk.log")
+        if subprocess.run(["chattr", "+i", log], stderr=subprocess.DEVNULL, check=False).returncode:
+            self.skipTest("chattr +i is not available here")
+        status, stdout, stderr = run_split(folder, "line.raw")
+        self.assertEqual(status, 47)
+        self.assertIn("severe (47): write to READONLY file, unit 12, file ", stderr)
+        self.assertIn("Pelk.log", stderr)
+        self.assertEqual(stdout, ["Open file OK!", "============", "split block(s) to file:CR100.raw"])
+        self.assertEqual(folder.files()[b"Pelk.log"], b"keep me\r\n")
+        self.assertEqual(folder.files()[b"CR100.raw"], b"")
+
+    def test_an_output_that_is_the_raw_file_is_refused(self):
+        raw = head(1, b"CR", b"     100")
+        folder = self.folder({b"CR100.raw": raw})
+        status, _, stderr = run_split(folder, "CR100.raw")
+        self.assertEqual(status, 30)
+        self.assertIn("severe (30): open failure, unit 100", stderr)
+        self.assertEqual(folder.files()[b"CR100.raw"], raw)
+
+
+class UsageTest(SplitTestCase):
+    def test_usage_errors_create_nothing(self):
+        folder = self.folder({b"line.raw": WORKED_EXAMPLE})
+        os.mkdir(os.path.join(folder.path, "dir.raw"))
+        for args in [[], ["missing.raw"], ["dir.raw"], ["line.raw", "line.raw"], ["--bogus", "line.raw"]]:
+            with self.subTest(args=args):
+                status, stdout, stderr = run_split(folder, *args)
+                self.assertEqual(status, 2)
+                self.assertEqual(stdout, [])
+                self.assertIn("Usage: pelk-split", stderr)
+                self.assertEqual(folder.files(), {b"line.raw": WORKED_EXAMPLE})
+
+    def test_help_and_version(self):
+        folder = self.folder({})
+        status, stdout, _ = run_split(folder, "--help")
+        self.assertEqual(status, 0)
+        self.assertIn("--discard-sync", "\n".join(stdout))
+        status, stdout, _ = run_split(folder, "--version")
+        self.assertEqual(status, 0)
+        self.assertRegex(stdout[0], r"^pelk-split \(Pelk\) \d")
+
+
+# --- generated raw files, compared with the model -------------------------
+
+METHODS = [b"CR", b"cr", b"Cr", b" CR", b"TDIP", b"tdip", b"AB", b"ABC", b"A B", b"    ", b"SY", b"OPER"]
+LINE_FIELDS = [b"     100", b"100     ", b"  100   ", b"     200", b"       ?", b"        ",
+               b"      C1", b"       1", b"L1      ", b"    L100"]
+FILLER = [b"  0.125  1.5e+01  -23.4", b"ch1\t7.25\t-3", b"\xe4\xb8\xad\xff data", b"x",
+          b"\t", b"OPER", b"SYNC", b"  42 not a number line", b"a,b/c"]
+
+
+def random_line(rng):
+    choice = rng.random()
+    if choice < 0.05:
+        return bytes(rng.choice(b"ab \t9") for _ in range(rng.randint(500, 1100)))
+    if choice < 0.10:
+        return b"tail blanks" + b" " * rng.randint(1, 600)
+    return rng.choice(FILLER) + b" " * rng.randint(0, 3)
+
+
+def random_number_line(rng, number):
+    text = b"%d" % number
+    if rng.random() < 0.2:
+        text = b"+" + text if number >= 0 else text
+    if rng.random() < 0.2:
+        text = b" \t" + text
+    return text + rng.choice([b"", b"", b" rest", b",7", b"/x", b"\tmore"])
+
+
+def random_block(rng, number, kind):
+    second = random_line(rng)
+    if kind == "sync":
+        second = b"SYNC" + second
+    elif kind in ("head", "data"):
+        second = (rng.choice(METHODS) + b"    ")[:4]
+        second += rng.choice([b"    ", b"    x", b"    X", b"    x tail", b""])
+    third = b"OPER  tx" if kind == "head" else random_line(rng)
+    fourth = b"Survey line:   " + rng.choice(LINE_FIELDS) + rng.choice([b"", b" stn 5"])
+    if kind == "head" and rng.random() < 0.1:
+        fourth = b"Survey line:   L9"  # short: padded with blanks
+    lines = [random_number_line(rng, number), second, third, fourth]
+    lines += [random_line(rng) for _ in range(rng.randint(0, 6))]
+    return lines[:rng.choice([1, 2, 3, 4, 4, 4, 5, 6, 8, 10])]
+
+
+def random_raw(rng):
+    parts = []
+    eol = lambda: rng.choice([b"\n", b"\r\n", b"\r\n"])
+    for _ in range(rng.randint(0, 3)):
+        parts.append(rng.choice([b"", b"  ", b"\t", b"\r"]) + eol())
+    kinds = rng.choice([["head", "data", "data", "sync"], ["head", "data"], ["sync", "data", "head"]])
+    first = rng.choice(["head"] * 6 + ["sync"] * 3 + ["data"])
+    number = rng.choice([1, 0, -5, 99990, 123456])
+    for index in range(rng.randint(1, 14)):
+        kind = first if index == 0 else rng.choice(kinds)
+        for line in random_block(rng, number, kind):
+            parts.append(line + eol())
+        parts.append(b" " * rng.randint(0, 2) + eol())
+        for _ in range(rng.choice([0, 0, 0, 1, 2])):
+            parts.append(rng.choice([b"", b"   ", b"\t ", b"\r"]) + eol())
+        number += rng.choice([1, 1, 1, 2, -3])
+    raw = b"".join(parts)
+    cut = rng.random()
+    if cut < 0.15:
+        raw = raw.rstrip(b"\r\n ")
+    elif cut < 0.25:
+        raw = raw[:rng.randint(0, len(raw))]
+    return raw
+
+
+class ModelTest(SplitTestCase):
+    def test_generated_raw_files_split_as_the_model_says(self):
+        rng = random.Random(20261212)
+        for case in range(MODEL_CASES):
+            raw = random_raw(rng)
+            options = (rng.random() < 0.7, rng.random() < 0.7, rng.random() < 0.8)
+            try:
+                status, files, refused = split_model.split(raw, *options, existing={b"line.raw": raw})
+            except ValueError:
+                continue  # a cut left a bad block number: not what this test is about
+            with self.subTest(case=case):
+                folder = self.folder({b"line.raw": raw})
+                code, stdout, stderr = run_split(folder, *options_args(*options), "line.raw")
+                self.assertEqual(code, 1 if refused else 0, stderr)
+                self.assertEqual(stdout, ["Open file OK!"] + status)
+                actual = folder.files()
+                self.assertEqual(sorted(actual), sorted(files))
+                for name in files:
+                    self.assertEqual(actual[name], files[name], name)
+
+
+if __name__ == "__main__":
+    if not BINARY:
+        sys.exit("set PELK_SPLIT to the pelk-split executable")
+    unittest.main()

@@ -1,0 +1,189 @@
+#include "split_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fake_system.h"
+#include "support/fatal_matchers.h"
+#include "support/raw_blocks.h"
+#include "support/recording_status.h"
+
+namespace pelk {
+namespace {
+
+using testing::FakeSystem;
+using testing::RecordingStatus;
+
+// The six-block example: a head CR100, its data block, a sync block, a data
+// block with the skip mark, a head CR200 and a data block that ends the file.
+const char kWorkedExample[] =
+    "1\nCR\nOPER\nfifteen chars..     100\n\n"
+    "2\nCR\nd1\nd2\nd3\n\n"
+    "3\nSYNC\ns1\ns2\n\n"
+    "4\nCR      x\nk1\nk2\n\n"
+    "5\nCR\nOPER\nfifteen chars..     200\n\n"
+    "6\nZZ\nz1\nz2";
+
+class SplitRunTest : public ::testing::Test {
+ protected:
+  SplitRunTest() { system_.addFolder("/survey"); }
+
+  void openRaw(const std::string& raw) {
+    system_.addFile("/survey/line.raw", raw);
+    engine_.openDiscardSink();
+    engine_.openRawFile("/survey/line.raw");
+  }
+
+  std::string file(const std::string& name) { return system_.contentOf("/survey/" + name); }
+
+  FakeSystem system_;
+  RecordingStatus status_;
+  OptionFlags options_;
+  Engine engine_{system_, status_, options_};
+};
+
+TEST_F(SplitRunTest, WorkedExample) {
+  options_.saveSkipBlocks = false;
+  openRaw(kWorkedExample);
+  EXPECT_EQ(engine_.splitRun(), SplitOutcome::kCompleted);
+  EXPECT_EQ(status_.lines, (std::vector<std::string>{
+                               "Open file OK!",
+                               "============",
+                               "split block(s) to file:CR100.raw",
+                               "split block(s) to file:SYNC#.raw",
+                               "split block(s) to file:CR200.raw",
+                               "============",
+                               "Found 6 block(s).",
+                               "copied 5 block(s).",
+                               "discarded 1 block(s).",
+                           }));
+  EXPECT_EQ(file("Pelk.log"),
+            "T BlkID  Mtd     Line\r\n"
+            "1     1 CR        100\r\n"
+            "0     2 CR        100\r\n"
+            "2     3 SYNC        #\r\n"
+            "0     4 CR        100\r\n"
+            "1     5 CR        200\r\n"
+            "0     6 CR        200\r\n");
+  EXPECT_EQ(file("CR100.raw"),
+            "1 \r\nCR \r\nOPER \r\nfifteen chars..     100 \r\n \r\n"
+            "2 \r\nCR \r\nd1 \r\nd2 \r\nd3 \r\n \r\n");
+  EXPECT_EQ(file("SYNC#.raw"), "3 \r\nSYNC \r\ns1 \r\ns2 \r\n \r\n");
+  EXPECT_EQ(file("CR200.raw"),
+            "5 \r\nCR \r\nOPER \r\nfifteen chars..     200 \r\n \r\n6 \r\nZZ \r\nz1 \r\nz2 \r\n");
+  EXPECT_EQ(system_.contentOf("/survey/line.raw"), kWorkedExample);
+  EXPECT_FALSE(engine_.files().isOpen(kRawUnit));
+  EXPECT_TRUE(engine_.files().isOpen(kLogUnit)) << "log and outputs stay open";
+}
+
+TEST_F(SplitRunTest, WorkedExampleWithTheOtherOptionSettings) {
+  struct Case {
+    bool saveSkip, saveSync;
+    std::vector<std::string> summary;
+    bool syncFile;
+  };
+  for (const Case& c :
+       {Case{
+            true, true, {"Found 6 block(s).", "copied 6 block(s).", "discarded 0 block(s)."}, true},
+        Case{false,
+             false,
+             {"Found 6 block(s).", "copied 4 block(s).", "discarded 2 block(s)."},
+             false}}) {
+    FakeSystem system;
+    RecordingStatus status;
+    OptionFlags options;
+    options.saveSkipBlocks = c.saveSkip;
+    options.saveSyncBlocks = c.saveSync;
+    Engine engine(system, status, options);
+    system.addFile("/s/line.raw", kWorkedExample);
+    engine.openDiscardSink();
+    engine.openRawFile("/s/line.raw");
+    engine.splitRun();
+    std::vector<std::string> tail(status.lines.end() - 3, status.lines.end());
+    EXPECT_EQ(tail, c.summary);
+    EXPECT_EQ(system.exists("/s/SYNC#.raw"), c.syncFile);
+    bool block4Kept =
+        system.contentOf("/s/CR100.raw").find("4 \r\nCR      x \r\n") != std::string::npos;
+    EXPECT_EQ(block4Kept, c.saveSkip);
+  }
+}
+
+TEST_F(SplitRunTest, AFileThatBeginsWithADataBlockIsRefused) {
+  system_.addFile("/survey/Pelk.log", "old log\r\n");
+  openRaw(testing::dataBlock(1) + testing::headBlock(2, "CR", "     100"));
+  EXPECT_EQ(engine_.splitRun(), SplitOutcome::kRefused);
+  EXPECT_EQ(status_.lines, (std::vector<std::string>{
+                               "Open file OK!", "============", "Require head block ,first!"}));
+  EXPECT_EQ(file("Pelk.log"), "old log\r\n");
+  EXPECT_FALSE(system_.exists("/survey/CR100.raw"));
+  EXPECT_FALSE(engine_.files().isOpen(kRawUnit));
+  EXPECT_EQ(engine_.counters().foundCount, 0);
+}
+
+TEST_F(SplitRunTest, AFileWithoutACompleteBlockGivesAnEmptyLogAndZeroCounts) {
+  openRaw("\n \n7\nCR\n");
+  EXPECT_EQ(engine_.splitRun(), SplitOutcome::kCompleted);
+  EXPECT_EQ(status_.lines, (std::vector<std::string>{
+                               "Open file OK!", "============", "============", "Found 0 block(s).",
+                               "copied 0 block(s).", "discarded 0 block(s)."}));
+  EXPECT_EQ(file("Pelk.log"), "T BlkID  Mtd     Line\r\n");
+}
+
+TEST_F(SplitRunTest, DataBlocksAfterALeadingSyncBlockAreLoggedAsSyncAndDiscarded) {
+  openRaw(testing::syncBlock(1) + testing::dataBlock(2) + testing::headBlock(3, "CR", "     100"));
+  engine_.splitRun();
+  EXPECT_EQ(status_.lines[2], "split block(s) to file:SYNC#.raw");
+  EXPECT_EQ(file("Pelk.log"),
+            "T BlkID  Mtd     Line\r\n"
+            "2     1 SYNC        #\r\n"
+            "0     2 SYNC        #\r\n"
+            "1     3 CR        100\r\n");
+  EXPECT_EQ(file("SYNC#.raw"), "1 \r\nSYNC    gps lock \r\n  0.125  2.0 \r\n \r\n");
+  EXPECT_EQ(status_.lines.back(), "discarded 1 block(s).");
+}
+
+TEST_F(SplitRunTest, WithoutTheLogNoLogFileIsCreatedOrChanged) {
+  options_.saveLogFile = false;
+  system_.addFile("/survey/Pelk.log", "old log\r\n");
+  openRaw(testing::headBlock(1, "CR", "     100"));
+  engine_.splitRun();
+  EXPECT_EQ(file("Pelk.log"), "old log\r\n");
+  EXPECT_EQ(
+      file("CR100.raw"),
+      "1 \r\nCR       head \r\nOPER  tx 1 \r\nSurvey line:        100  station 1000 \r\n \r\n");
+}
+
+TEST_F(SplitRunTest, TheLogFileMustNotBeTheRawFile) {
+  system_.addFile("/survey/Pelk.log", kWorkedExample);
+  engine_.openDiscardSink();
+  engine_.openRawFile("/survey/Pelk.log");
+  EXPECT_FATAL(engine_.splitRun(), 30, kLogUnit, "/survey/Pelk.log");
+  EXPECT_EQ(file("Pelk.log"), kWorkedExample);
+}
+
+TEST_F(SplitRunTest, AReadOnlyLogIsFatalAfterTheHeadCheck) {
+  system_.addFile("/survey/Pelk.log", "old log\r\n").readOnly = true;
+  openRaw(kWorkedExample);
+  EXPECT_FATAL(engine_.splitRun(), 47, kLogUnit, "/survey/Pelk.log");
+  EXPECT_EQ(status_.lines.back(), "split block(s) to file:CR100.raw");
+  EXPECT_EQ(file("Pelk.log"), "old log\r\n");
+}
+
+TEST(LogLineTest, FixedColumnsWithTrailingBlanksRemoved) {
+  BlockRecord record;
+  record.method = {'C', 'R', ' ', ' '};
+  record.line = {'1', '0', '0', ' ', ' ', ' ', ' ', ' '};
+  const std::vector<std::pair<std::int32_t, std::string>> cases = {
+      {1, "0     1 CR   100"},     {-12, "0   -12 CR   100"},    {99999, "0 99999 CR   100"},
+      {-9999, "0 -9999 CR   100"}, {100000, "0 ***** CR   100"}, {-10000, "0 ***** CR   100"},
+  };
+  for (const auto& [number, expected] : cases) {
+    record.blockNumber = number;
+    EXPECT_EQ(formatLogLine(BlockType::kDataBlock, record), expected);
+  }
+}
+
+}  // namespace
+}  // namespace pelk
