@@ -14,7 +14,6 @@ namespace {
 
 using ui::kMainDialog;
 
-const std::wstring kOpenTitle = L"Select one *.raw file";
 const std::wstring kFatalCaption = L"Pelk run-time error";
 
 std::wstring mainCaption() {
@@ -134,8 +133,8 @@ TEST_F(PelkWindowTest, EnterOpensTheFileDialogAndCancelLeavesTheWindowReady) {
   start("cancel");
   PostMessageW(item(ui::IDC_OPEN_RAW), WM_KEYDOWN, VK_RETURN, 1);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    HWND dialog =
-        attempt == 0 ? process_->waitForWindow(kOpenTitle) : openFileDialog(*process_, window_);
+    HWND dialog = attempt == 0 ? process_->waitForWindow(kOpenDialogTitle)
+                               : openFileDialog(*process_, window_);
     ASSERT_NE(dialog, nullptr) << "no file-open dialog";
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), window_);
     EXPECT_EQ(textOf(GetDlgItem(dialog, 0x470)), L"GDP32 RAW data file (*.raw)");  // cmb1

@@ -304,7 +304,7 @@ void chooseFile(HWND openDialog, const std::wstring& path) {
 
 HWND openFileDialog(const Process& pelk, HWND mainWindow) {
   press(GetDlgItem(mainWindow, ui::IDC_OPEN_RAW));
-  return pelk.waitForWindow(L"Select one *.raw file");
+  return pelk.waitForWindow(kOpenDialogTitle);
 }
 
 bool openRawFile(const Process& pelk, HWND mainWindow, const std::wstring& path) {

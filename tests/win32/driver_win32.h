@@ -15,6 +15,8 @@
 namespace pelk::win32test {
 
 constexpr int kDefaultTimeoutMs = 20000;
+// The caption of pelk's file-open dialog.
+constexpr wchar_t kOpenDialogTitle[] = L"Select one *.raw file";
 
 std::wstring widen(const std::string& text);
 std::string narrow(const std::wstring& text);

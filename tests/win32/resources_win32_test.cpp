@@ -76,7 +76,7 @@ const wchar_t* classOf(ControlKind kind) {
 
 TEST(ResourcesTest, DialogTemplateAgreesWithTheControlTable) {
   std::string bytes =
-      resourceBytes(MAKEINTRESOURCEA(5), kMainDialog.id, static_cast<WORD>(kMainDialog.language));
+      resourceBytes(RT_DIALOG, kMainDialog.id, static_cast<WORD>(kMainDialog.language));
   ASSERT_FALSE(bytes.empty()) << "no dialog " << kMainDialog.id << " in language "
                               << kMainDialog.language;
   TemplateReader reader(bytes);
@@ -117,7 +117,7 @@ TEST(ResourcesTest, DialogTemplateAgreesWithTheControlTable) {
 
 TEST(ResourcesTest, IconGroupOneHoldsThe256And48And24PixelImages) {
   std::string group =
-      resourceBytes(MAKEINTRESOURCEA(14), kMainIconId, static_cast<WORD>(kMainDialog.language));
+      resourceBytes(RT_GROUP_ICON, kMainIconId, static_cast<WORD>(kMainDialog.language));
   ASSERT_GE(group.size(), 6u);
   WORD count;
   std::memcpy(&count, group.data() + 4, sizeof(count));
@@ -135,8 +135,7 @@ TEST(ResourcesTest, IconGroupOneHoldsThe256And48And24PixelImages) {
 }
 
 TEST(ResourcesTest, ManifestNamesPelkForThisArchitectureAndCommonControls6) {
-  std::string manifest =
-      resourceBytes(MAKEINTRESOURCEA(24), 1, static_cast<WORD>(kMainDialog.language));
+  std::string manifest = resourceBytes(RT_MANIFEST, 1, static_cast<WORD>(kMainDialog.language));
   std::string architecture = sizeof(void*) == 8 ? "amd64" : "X86";
   for (const std::string& part :
        {std::string("name=\"Microsoft.Windows.Pelk\" version=\"1.0.0.0\""),
@@ -147,8 +146,7 @@ TEST(ResourcesTest, ManifestNamesPelkForThisArchitectureAndCommonControls6) {
 }
 
 TEST(ResourcesTest, VersionIs1003) {
-  std::string version =
-      resourceBytes(MAKEINTRESOURCEA(16), 1, static_cast<WORD>(kMainDialog.language));
+  std::string version = resourceBytes(RT_VERSION, 1, static_cast<WORD>(kMainDialog.language));
   const DWORD signature = 0xFEEF04BD;
   std::size_t at = version.find(std::string(reinterpret_cast<const char*>(&signature), 4));
   ASSERT_NE(at, std::string::npos);

@@ -3,7 +3,7 @@
 namespace pelk::ui {
 
 bool Win32Dialog::init(int templateId) {
-  HRSRC resource = FindResourceA(instance_, MAKEINTRESOURCEA(templateId), MAKEINTRESOURCEA(5));
+  HRSRC resource = FindResourceA(instance_, MAKEINTRESOURCEA(templateId), RT_DIALOG);
   if (!resource || !LoadResource(instance_, resource)) return false;
   templateId_ = templateId;
   controls_.clear();
