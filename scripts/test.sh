@@ -17,4 +17,5 @@ run_build() {  # name, extra cmake arguments...
 
 run_build debug
 run_build asan -DPELK_SANITIZE=ON
+"$root/scripts/test-windows.sh"
 echo "== all tests passed"

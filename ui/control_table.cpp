@@ -2,12 +2,6 @@
 
 namespace pelk::ui {
 
-std::string shownStatusLine(const std::string& text) {
-  std::string line = text.substr(0, kMaxStatusLineLength);
-  line.erase(line.find_last_not_of(' ') + 1);  // npos + 1 == 0 clears an all-blank line
-  return line;
-}
-
 bool ControlTable::load(int templateId) {
   if (templateId != kMainDialog.id) return false;
   controls_.clear();

@@ -12,13 +12,6 @@
 
 namespace pelk::ui {
 
-// A status line holds at most this many characters; the rest is not shown.
-constexpr std::size_t kMaxStatusLineLength = 255;
-
-// `text` as the status list shows it: its first 255 characters, trailing
-// blanks removed (leading blanks stay).
-std::string shownStatusLine(const std::string& text);
-
 struct ControlState {
   const ControlTemplate* control;  // id, kind, caption, position, style
   bool enabled;                    // from the template's disabled bit

@@ -10,7 +10,9 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
+#include "line_buffer.h"
 #include "status_list.h"
 
 namespace pelk::ui {
@@ -19,6 +21,13 @@ enum class DialogEvent { kCreated, kDestroyed };
 
 using ControlHandler = std::function<void()>;
 using DialogHandler = std::function<void(DialogEvent)>;
+
+// What the status list shows of a line: the text without its trailing
+// blanks, at most its first 255 characters.
+constexpr std::size_t kMaxStatusLineLength = 255;
+inline std::string shownStatusLine(std::string_view text) {
+  return std::string(trimmed(trimmed(text).substr(0, kMaxStatusLineLength)));
+}
 
 // A toolkit's window handle (HWND, QWidget*), opaque here.
 using WindowHandle = void*;

@@ -44,12 +44,14 @@ class Shell {
   virtual void endProcess(int status) = 0;
 };
 
-// Texts shared by the boxes of every toolkit.
-extern const char kFatalCaption[];      // "Pelk run-time error"
-extern const char kFatalPrefix[];       // "pelk"
-extern const char kInitErrorText[];     // "Error initializing application Pelk"
-extern const char kInitErrorCaption[];  // "Error"
+// Texts shared by the fatal error boxes of every toolkit.
+extern const char kFatalCaption[];  // "Pelk run-time error"
+extern const char kFatalPrefix[];   // "pelk"
 // "pelk: severe (N): <message>" and the further lines of the box.
 std::string fatalBoxText(const FatalError& error);
+
+// The start-up error box of every toolkit.
+extern const char kInitErrorText[];     // "Error initializing application Pelk"
+extern const char kInitErrorCaption[];  // "Error"
 
 }  // namespace pelk::ui

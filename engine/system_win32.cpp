@@ -1,0 +1,169 @@
+// Windows implementation of the system interface.
+//
+// Files are opened with CreateFileA and OPEN_ALWAYS (open-or-create, never
+// truncating); all offsets are 64-bit, so files beyond 4 GiB work.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "system.h"
+
+namespace pelk {
+
+namespace {
+
+constexpr std::size_t kMaxFullPath = 256;
+// ReadFile and WriteFile take 32-bit sizes; larger requests go in pieces.
+constexpr std::size_t kMaxTransfer = 1u << 30;
+
+OpenError openErrorOf(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+      return OpenError::kAccessDenied;
+    case ERROR_WRITE_PROTECT:
+      return OpenError::kWriteProtected;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return OpenError::kSharingViolation;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return OpenError::kPathNotFound;
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NOT_READY:
+    case ERROR_BAD_UNIT:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return OpenError::kNoDevice;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+      return OpenError::kBadName;
+    default:  // ERROR_TOO_MANY_OPEN_FILES and the rest
+      return OpenError::kOther;
+  }
+}
+
+// Windows reports a drive that does not exist as a missing folder (Wine as
+// a missing file): look at the drive of the name's full path.
+bool onMissingDrive(const std::string& name) {
+  char path[MAX_PATH];
+  DWORD length = GetFullPathNameA(name.c_str(), MAX_PATH, path, nullptr);
+  if (length < 3 || length >= MAX_PATH || path[1] != ':') return false;
+  const char root[] = {path[0], ':', '\\', '\0'};
+  return GetDriveTypeA(root) == DRIVE_NO_ROOT_DIR;
+}
+
+class Win32File : public SystemFile {
+ public:
+  explicit Win32File(HANDLE handle)
+      : handle_(handle), isDisk_(GetFileType(handle) == FILE_TYPE_DISK) {}
+  ~Win32File() override { CloseHandle(handle_); }
+
+  std::int64_t read(char* data, std::size_t size) override {
+    DWORD got = 0;
+    if (!ReadFile(handle_, data, static_cast<DWORD>(std::min(size, kMaxTransfer)), &got, nullptr)) {
+      return -1;
+    }
+    return got;
+  }
+
+  // One WriteFile for every line a caller could write; only a piece beyond
+  // a gigabyte takes a second call.
+  bool write(const char* data, std::size_t size) override {
+    do {
+      DWORD piece = static_cast<DWORD>(std::min(size, kMaxTransfer));
+      DWORD written = 0;
+      if (!WriteFile(handle_, data, piece, &written, nullptr) || written != piece) return false;
+      data += piece;
+      size -= piece;
+    } while (size > 0);
+    return true;
+  }
+
+  bool seek(std::uint64_t offset) override {
+    LARGE_INTEGER distance;
+    distance.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN) != 0;
+  }
+
+  // The null device and other character devices have no end to set.
+  bool truncateHere() override { return !isDisk_ || SetEndOfFile(handle_) != 0; }
+
+  FileIdentity identity() const override {
+    FileIdentity id;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!isDisk_ || !GetFileInformationByHandle(handle_, &info)) return id;
+    id.known = true;
+    id.volume = info.dwVolumeSerialNumber;
+    id.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return id;
+  }
+
+ private:
+  HANDLE handle_;
+  bool isDisk_;
+};
+
+class Win32System : public System {
+ public:
+  std::string fullPath(const std::string& name) override {
+    DWORD needed = GetFullPathNameA(name.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return name;
+    std::vector<char> path(needed);
+    DWORD length = GetFullPathNameA(name.c_str(), needed, path.data(), nullptr);
+    if (length == 0 || length >= needed || length > kMaxFullPath) return name;
+    return std::string(path.data(), length);
+  }
+
+  std::unique_ptr<SystemFile> open(const std::string& name, Access access, Sharing sharing,
+                                   OpenError* error) override {
+    DWORD desired = GENERIC_READ | (access == Access::kReadWrite ? GENERIC_WRITE : 0);
+    DWORD share = FILE_SHARE_READ | (sharing == Sharing::kOthersReadWrite ? FILE_SHARE_WRITE : 0);
+    HANDLE handle = CreateFileA(name.c_str(), desired, share, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      *error = openErrorOf(GetLastError());
+      if (*error == OpenError::kPathNotFound && onMissingDrive(name)) *error = OpenError::kNoDevice;
+      return nullptr;
+    }
+    return std::make_unique<Win32File>(handle);
+  }
+
+  std::string nullDeviceName() const override { return "NUL"; }
+
+  // Devices such as NUL or COM1 have attributes too: ask the open handle.
+  bool isRegularFile(const std::string& path) override {
+    HANDLE handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool regular = GetFileType(handle) == FILE_TYPE_DISK &&
+                   GetFileInformationByHandle(handle, &info) &&
+                   !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(handle);
+    return regular;
+  }
+
+  std::string folderPart(const std::string& path) const override {
+    std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+  }
+
+  bool setCurrentDirectory(const std::string& folder) override {
+    return SetCurrentDirectoryA(folder.c_str()) != 0;
+  }
+};
+
+}  // namespace
+
+System& platformSystem() {
+  static Win32System system;
+  return system;
+}
+
+}  // namespace pelk

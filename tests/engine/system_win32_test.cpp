@@ -1,0 +1,202 @@
+// The line-file layer on the real Windows file system.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "line_files.h"
+#include "support/fatal_matchers.h"
+#include "system.h"
+
+namespace pelk {
+namespace {
+
+// A fresh folder that is the current one while a test runs.
+class SystemWin32Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char here[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, here);
+    previous_ = here;
+    folder_ = previous_ + "\\system-test-" + std::to_string(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
+    ASSERT_TRUE(system_.setCurrentDirectory(folder_));
+    folder_ = system_.fullPath(".") + "\\";
+  }
+
+  void TearDown() override {
+    files_.closeAll();
+    system_.setCurrentDirectory(previous_);
+    for (const std::string& name : folderEntries()) {
+      std::string path = folder_ + name;
+      if (!DeleteFileA(path.c_str())) RemoveDirectoryA(path.c_str());
+    }
+    RemoveDirectoryA(folder_.c_str());
+  }
+
+  static void writeFile(const std::string& name, const std::string& bytes) {
+    HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    DWORD written;
+    WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(handle);
+  }
+
+  static std::string readFile(const std::string& name) {
+    HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string bytes(4096, '\0');
+    DWORD got = 0;
+    ReadFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(handle);
+    bytes.resize(got);
+    return bytes;
+  }
+
+  // The names in the folder ("NUL.raw" and the like name the device).
+  std::vector<std::string> folderEntries() const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((folder_ + "*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      std::string name = entry.cFileName;
+      if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return names;
+  }
+
+  System& system_ = platformSystem();
+  LineFiles files_{system_};
+  std::string previous_;
+  std::string folder_;  // full path, ending in a backslash
+};
+
+TEST_F(SystemWin32Test, OpenCreatesOrKeepsAFileUntilItsFirstLineReplacesIt) {
+  writeFile("kept.raw", "one\r\ntwo\r\n");
+  writeFile("replaced.raw", "one\r\ntwo\r\nthree\r\n");
+  files_.openUnit(100, "kept.raw");
+  files_.openUnit(101, "replaced.raw");
+  files_.openUnit(102, "new.raw");
+  files_.writeLine(101, "a b ");
+  files_.writeLine(101, "");
+  EXPECT_EQ(readFile("kept.raw"), "one\r\ntwo\r\n");
+  EXPECT_EQ(readFile("replaced.raw"), "a b \r\n\r\n");
+  EXPECT_EQ(readFile("new.raw"), "");
+  EXPECT_EQ(files_.pathOf(102), folder_ + "new.raw");
+}
+
+TEST_F(SystemWin32Test, FileHeldByAnotherProgramOpensReadOnlyAndRefusesWrites) {
+  writeFile("held.raw", "line\r\n");
+  LineFiles other(system_);
+  other.openUnit(100, "held.raw");
+
+  files_.openUnit(kRawUnit, "held.raw");
+  LineBuffer line;
+  ASSERT_TRUE(files_.readLine(kRawUnit, line));
+  EXPECT_EQ(line.trimmedView(), "line");
+  EXPECT_FATAL(files_.writeLine(kRawUnit, "x"), kErrWriteReadOnly, kRawUnit, folder_ + "held.raw");
+
+  // The holder lets others read, not write.
+  HANDLE reader = CreateFileA("held.raw", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+  CloseHandle(reader);
+  HANDLE writer = CreateFileA("held.raw", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+}
+
+TEST_F(SystemWin32Test, OpenFailuresEndWithTheNumberOfTheirCause) {
+  CreateDirectoryA("folder", nullptr);
+  char missingDrive[] = "?:\\x.raw";
+  DWORD drives = GetLogicalDrives();
+  for (char letter = 'Z'; letter >= 'D'; --letter) {
+    if (!(drives & (1u << (letter - 'A')))) missingDrive[0] = letter;
+  }
+  struct Case {
+    std::string name;
+    int number;
+  };
+  const std::vector<Case> cases = {
+      {"no-such-folder\\x.raw", kErrFileNotFound},
+      {"what?.raw", kErrFileNameSpecification},
+      {"a*b.raw", kErrFileNameSpecification},
+      {std::string(300, 'n'), kErrFileNameSpecification},
+      {"folder", kErrPermissionDenied},
+      {missingDrive, kErrNoSuchDevice},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FATAL(files_.openUnit(100, c.name), c.number, 100, system_.fullPath(c.name));
+  }
+}
+
+TEST_F(SystemWin32Test, NullDeviceSwallowsLinesAndLeavesNoFile) {
+  files_.openUnit(kDiscardUnit, system_.nullDeviceName());
+  files_.writeLine(kDiscardUnit, "gone");
+  files_.writeLine(kDiscardUnit, "gone too");
+  EXPECT_TRUE(folderEntries().empty());
+  EXPECT_FALSE(system_.isRegularFile(system_.nullDeviceName()));
+}
+
+TEST_F(SystemWin32Test, FullPathExpandsAgainstTheCurrentFolderUpTo256Characters) {
+  EXPECT_EQ(system_.fullPath("Pelk.log"), folder_ + "Pelk.log");
+  std::string fits(256 - folder_.size(), 'f');
+  EXPECT_EQ(system_.fullPath(fits), folder_ + fits);
+  EXPECT_EQ(system_.fullPath(fits + "g"), fits + "g");
+}
+
+TEST_F(SystemWin32Test, FolderPartEndsAtTheLastSeparator) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"D:\\survey\\line7.raw", "D:\\survey\\"},
+      {"C:\\a.raw", "C:\\"},
+      {"C:/x/y.raw", "C:/x/"},
+      {"a.raw", ""},
+  };
+  for (const auto& [path, folder] : cases)
+    EXPECT_EQ(system_.folderPart(path), folder) << path;
+}
+
+TEST_F(SystemWin32Test, OnlyFilesAreRegularFiles) {
+  writeFile("file.raw", "");
+  CreateDirectoryA("folder", nullptr);
+  EXPECT_TRUE(system_.isRegularFile("file.raw"));
+  EXPECT_FALSE(system_.isRegularFile("folder"));
+  EXPECT_FALSE(system_.isRegularFile("missing.raw"));
+  EXPECT_FALSE(system_.isRegularFile("NUL"));
+}
+
+TEST_F(SystemWin32Test, TheSameFileUnderAnotherNameIsRefused) {
+  writeFile("in.raw", "1\r\n");
+  files_.openUnit(kRawUnit, "in.raw");
+  EXPECT_FATAL(files_.openUnit(100, ".\\IN.RAW"), kErrOpenFailure, 100, folder_ + "IN.RAW");
+}
+
+TEST_F(SystemWin32Test, OffsetsBeyond4GiBReachTheirBytes) {
+  constexpr std::uint64_t kFar = (std::uint64_t{5} << 30) + 7;
+  OpenError error = OpenError::kNone;
+  auto file = system_.open("big.raw", Access::kReadWrite, Sharing::kOthersRead, &error);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->seek(kFar));
+  ASSERT_TRUE(file->write("far\r\n", 5));
+  ASSERT_TRUE(file->seek(kFar + 3));
+  ASSERT_TRUE(file->truncateHere());
+  ASSERT_TRUE(file->seek(kFar));
+  char bytes[8] = {};
+  EXPECT_EQ(file->read(bytes, sizeof(bytes)), 3);
+  EXPECT_EQ(std::string(bytes), "far");
+  file.reset();
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  ASSERT_TRUE(GetFileAttributesExA("big.raw", GetFileExInfoStandard, &data));
+  EXPECT_EQ((std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow, kFar + 3);
+}
+
+}  // namespace
+}  // namespace pelk

@@ -1,0 +1,101 @@
+// The Win32 dialog layer inside the test process, for what cannot be
+// brought about or seen from outside: the keyboard's OK command, long
+// lines, the icons.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "main_dialog_win32.h"
+
+namespace pelk::ui {
+namespace {
+
+class DialogLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dialog_.init(IDD_MAIN));
+    dialog_.setDialogHandler([this](DialogEvent event) { events_.push_back(event); });
+  }
+  void TearDown() override {
+    if (window()) DestroyWindow(window());
+  }
+
+  void show() { ASSERT_TRUE(dialog_.showModeless(SW_SHOWNORMAL)); }
+  HWND window() const { return static_cast<HWND>(dialog_.mainWindow()); }
+  HWND item(int id) const { return GetDlgItem(window(), id); }
+  void click(int id) { SendMessageA(item(id), BM_CLICK, 0, 0); }
+  bool checked(int id) const { return SendMessageA(item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+  std::vector<std::string> statusLines() const {
+    std::vector<std::string> lines;
+    HWND list = item(IDC_STATUS_LIST);
+    for (LRESULT i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
+      std::string line(static_cast<std::size_t>(SendMessageA(list, LB_GETTEXTLEN, i, 0)), '\0');
+      SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()));
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  Win32Dialog dialog_{GetModuleHandleA(nullptr)};
+  std::vector<DialogEvent> events_;
+};
+
+TEST_F(DialogLayerTest, StatusLinesLoseTrailingBlanksAndStopAt255Characters) {
+  dialog_.appendStatusLine("  before the window  ");
+  show();
+  dialog_.appendStatusLine(std::string(300, 'x'));
+  dialog_.appendStatusLine("");
+  EXPECT_EQ(statusLines(),
+            (std::vector<std::string>{"  before the window", std::string(255, 'x'), ""}));
+}
+
+TEST_F(DialogLayerTest, KeyboardOkCommandLeavesSaveSyncAndItsHandlerAlone) {
+  int toggles = 0;
+  dialog_.setControlHandler(IDC_SAVE_SYNC, [&] { ++toggles; });
+  show();
+  // What the dialog manager sends for Enter when no default button takes it.
+  SendMessageA(window(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+               reinterpret_cast<LPARAM>(item(IDOK)));
+  EXPECT_EQ(toggles, 0);
+  EXPECT_TRUE(checked(IDC_SAVE_SYNC));
+
+  click(IDC_SAVE_SYNC);
+  EXPECT_EQ(toggles, 1);
+  EXPECT_FALSE(checked(IDC_SAVE_SYNC));
+  click(IDC_SAVE_SYNC);
+  EXPECT_EQ(toggles, 2);
+  EXPECT_TRUE(checked(IDC_SAVE_SYNC));
+}
+
+TEST_F(DialogLayerTest, DisabledButtonRunsNoHandlerAndEnabledOneDoes) {
+  int splits = 0;
+  dialog_.setControlHandler(IDC_SPLIT, [&] { ++splits; });
+  show();
+  click(IDC_SPLIT);
+  EXPECT_EQ(splits, 0);
+  dialog_.setControlEnabled(IDC_SPLIT, true);
+  click(IDC_SPLIT);
+  EXPECT_EQ(splits, 1);
+}
+
+TEST_F(DialogLayerTest, ButtonWithoutHandlerDestroysTheWindowAndReportsIt) {
+  show();
+  EXPECT_EQ(events_, std::vector<DialogEvent>{DialogEvent::kCreated});
+  click(IDCANCEL);
+  EXPECT_EQ(events_, (std::vector<DialogEvent>{DialogEvent::kCreated, DialogEvent::kDestroyed}));
+  EXPECT_EQ(dialog_.mainWindow(), nullptr);
+}
+
+// Checked here: Wine answers WM_GETICON from another process with 0.
+TEST_F(DialogLayerTest, IconOneIsTheBigAndTheSmallIcon) {
+  show();
+  dialog_.setWindowIcons();
+  auto big = SendMessageA(window(), WM_GETICON, ICON_BIG, 0);
+  EXPECT_NE(big, 0);
+  EXPECT_EQ(SendMessageA(window(), WM_GETICON, ICON_SMALL, 0), big);
+}
+
+}  // namespace
+}  // namespace pelk::ui

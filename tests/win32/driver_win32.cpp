@@ -1,0 +1,317 @@
+#include "driver_win32.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "dialog_template.h"
+
+namespace pelk::win32test {
+
+namespace {
+
+constexpr int kPollMs = 20;
+// Ids of the file-open dialog's controls (the system's dialog template).
+constexpr int kFileNameBox = 0x47c;  // cmb13
+constexpr int kOpenButton = IDOK;
+
+bool isWine() {
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version");
+}
+
+std::string unixPath(const std::wstring& path) {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  FARPROC found = GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+  // Through void (*)(), the type that converts to any function type.
+  auto toUnix = reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(found));
+  if (!toUnix) throw std::runtime_error("no Unix file names outside Wine");
+  char* name = toUnix(path.c_str());
+  if (!name) throw std::runtime_error("no Unix name for " + narrow(path));
+  std::string result = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+// Starts a command line without waiting: Wine gives no exit code of a Unix
+// program, so callers look for its effect instead.
+void launch(const std::wstring& commandLine) {
+  std::wstring line = commandLine;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &info)) {
+    throw std::runtime_error("cannot start " + narrow(commandLine));
+  }
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+}
+
+bool isWritable(const std::wstring& path) {
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(handle);
+  return true;
+}
+
+struct WindowSearch {
+  DWORD processId;
+  const std::wstring* caption;
+  const wchar_t* className;
+  HWND found;
+};
+
+BOOL CALLBACK matchWindow(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<WindowSearch*>(param);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  if (processId != search->processId || !IsWindowVisible(window)) return TRUE;
+  wchar_t className[64];
+  GetClassNameW(window, className, 64);
+  if (std::wstring(className) != search->className || textOf(window) != *search->caption) {
+    return TRUE;
+  }
+  search->found = window;
+  return FALSE;
+}
+
+BOOL CALLBACK collectStatic(HWND window, LPARAM param) {
+  wchar_t className[64];
+  GetClassNameW(window, className, 64);
+  if (std::wstring(className) == L"Static") {
+    reinterpret_cast<std::vector<std::wstring>*>(param)->push_back(textOf(window));
+  }
+  return TRUE;
+}
+
+struct EditSearch {
+  HWND found;
+};
+
+BOOL CALLBACK matchEdit(HWND window, LPARAM param) {
+  wchar_t className[64];
+  GetClassNameW(window, className, 64);
+  if (std::wstring(className) != L"Edit") return TRUE;
+  reinterpret_cast<EditSearch*>(param)->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+std::wstring widen(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+std::string narrow(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                 nullptr, nullptr);
+  std::string result(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
+                      nullptr, nullptr);
+  return result;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+  for (int waited = 0;; waited += kPollMs) {
+    if (condition()) return true;
+    if (waited >= timeoutMs) return false;
+    Sleep(kPollMs);
+  }
+}
+
+std::wstring exeFolder() {
+  wchar_t path[MAX_PATH];
+  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path, length);
+  return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+}
+
+WorkFolder::WorkFolder(const std::string& name) {
+  std::wstring parent = exeFolder() + L"dialog-tests\\";
+  CreateDirectoryW(parent.c_str(), nullptr);
+  path_ = parent + widen(name) + L"\\";
+  clear();
+  if (!CreateDirectoryW(path_.c_str(), nullptr)) {
+    throw std::runtime_error("cannot create " + narrow(path_));
+  }
+}
+
+WorkFolder::~WorkFolder() {
+  clear();
+}
+
+void WorkFolder::clear() const {
+  for (const std::string& name : fileNames())
+    DeleteFileW(file(name).c_str());
+  RemoveDirectoryW(path_.c_str());
+}
+
+void WorkFolder::write(const std::string& name, const std::string& bytes) const {
+  HANDLE handle = CreateFileW(file(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  bool ok = handle != INVALID_HANDLE_VALUE &&
+            WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+            written == bytes.size();
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  if (!ok) throw std::runtime_error("cannot write " + name);
+}
+
+std::string WorkFolder::read(const std::string& name) const {
+  HANDLE handle = CreateFileW(file(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot read " + name);
+  std::string bytes;
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(handle, chunk, sizeof(chunk), &got, nullptr) && got > 0)
+    bytes.append(chunk, got);
+  CloseHandle(handle);
+  return bytes;
+}
+
+std::vector<std::string> WorkFolder::fileNames() const {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((path_ + L"*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      names.push_back(narrow(entry.cFileName));
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+ReadOnlyFile::ReadOnlyFile(std::wstring path) : path_(std::move(path)) {
+  SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY);
+  if (isWritable(path_) && isWine()) setImmutable(true);
+  if (isWritable(path_)) throw std::runtime_error("cannot make read-only: " + narrow(path_));
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+  if (!isWritable(path_) && isWine()) setImmutable(false);
+  SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+void ReadOnlyFile::setImmutable(bool immutable) const {
+  launch(std::wstring(L"/usr/bin/chattr ") + (immutable ? L"+i" : L"-i") + L" \"" +
+         widen(unixPath(path_)) + L"\"");
+  waitUntil([&] { return isWritable(path_) != immutable; });
+}
+
+Process::Process(const std::wstring& exe, const std::wstring& workFolder) {
+  std::wstring commandLine = L"\"" + exe + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      workFolder.c_str(), &startup, &info_)) {
+    throw std::runtime_error("cannot start " + narrow(exe));
+  }
+}
+
+Process::~Process() {
+  if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(info_.hProcess, 99);
+    WaitForSingleObject(info_.hProcess, kDefaultTimeoutMs);
+  }
+  CloseHandle(info_.hThread);
+  CloseHandle(info_.hProcess);
+}
+
+bool Process::hasWindow(const std::wstring& caption, const wchar_t* className) const {
+  WindowSearch search{info_.dwProcessId, &caption, className, nullptr};
+  EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found != nullptr;
+}
+
+HWND Process::waitForWindow(const std::wstring& caption, const wchar_t* className,
+                            int timeoutMs) const {
+  WindowSearch search{info_.dwProcessId, &caption, className, nullptr};
+  waitUntil(
+      [&] {
+        EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+      },
+      timeoutMs);
+  return search.found;
+}
+
+bool Process::waitForExit(DWORD* code, int timeoutMs) const {
+  if (WaitForSingleObject(info_.hProcess, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0) {
+    return false;
+  }
+  return GetExitCodeProcess(info_.hProcess, code) != 0;
+}
+
+std::wstring textOf(HWND window) {
+  auto length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  auto copied =
+      SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(copied));
+  return text;
+}
+
+std::vector<std::wstring> listLines(HWND list) {
+  std::vector<std::wstring> lines;
+  auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (WPARAM i = 0; i < static_cast<WPARAM>(count); ++i) {
+    auto length = SendMessageW(list, LB_GETTEXTLEN, i, 0);
+    std::wstring line(static_cast<std::size_t>(length) + 1, L'\0');
+    line.resize(static_cast<std::size_t>(
+        SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()))));
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::wstring> staticTexts(HWND dialog) {
+  std::vector<std::wstring> texts;
+  EnumChildWindows(dialog, collectStatic, reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+bool isChecked(HWND box) {
+  return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void press(HWND button) {
+  PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+bool waitForLines(HWND list, std::size_t count) {
+  return waitUntil([&] { return listLines(list).size() >= count; });
+}
+
+void chooseFile(HWND openDialog, const std::wstring& path) {
+  EditSearch search{nullptr};
+  EnumChildWindows(GetDlgItem(openDialog, kFileNameBox), matchEdit,
+                   reinterpret_cast<LPARAM>(&search));
+  if (!search.found) throw std::runtime_error("the file-open dialog has no file name box");
+  SendMessageW(search.found, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  press(GetDlgItem(openDialog, kOpenButton));
+}
+
+HWND openFileDialog(const Process& pelk, HWND mainWindow) {
+  press(GetDlgItem(mainWindow, ui::IDC_OPEN_RAW));
+  return pelk.waitForWindow(kOpenDialogTitle);
+}
+
+bool openRawFile(const Process& pelk, HWND mainWindow, const std::wstring& path) {
+  HWND dialog = openFileDialog(pelk, mainWindow);
+  if (!dialog) return false;
+  chooseFile(dialog, path);
+  return waitForLines(GetDlgItem(mainWindow, ui::IDC_STATUS_LIST), 1);
+}
+
+}  // namespace pelk::win32test

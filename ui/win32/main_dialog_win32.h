@@ -1,0 +1,56 @@
+// The dialog layer on Win32: the main window is a modeless dialog built from
+// its resource template; its message loop runs here.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "dialog_template.h"
+#include "main_dialog.h"
+
+namespace pelk::ui {
+
+class Win32Dialog : public MainDialog {
+ public:
+  explicit Win32Dialog(HINSTANCE instance) : instance_(instance) {}
+
+  bool init(int templateId) override;
+  bool setControlHandler(int controlId, ControlHandler handler) override;
+  bool setDialogHandler(DialogHandler handler) override;
+  bool showModeless(int showMode) override;
+  bool setControlEnabled(int controlId, bool enabled) override;
+  void setWindowIcons() override;
+  int runMessageLoop() override;
+  void quit(int exitCode) override;
+  void release() override;
+  WindowHandle mainWindow() const override { return window_; }
+
+  void appendStatusLine(const std::string& text) override;
+  void repaintMainWindow() override;
+
+ private:
+  struct Control {
+    const ControlTemplate* layout;
+    bool enabled;
+    bool checked;  // auto check boxes: the mark as the handler last saw it
+    ControlHandler handler;
+  };
+
+  static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void onCreated(HWND window);
+  void onDestroyed();
+  void onClicked(int controlId);
+  void applyControlStates();
+  Control* find(int controlId);
+
+  HINSTANCE instance_;
+  int templateId_ = 0;
+  HWND window_ = nullptr;
+  std::vector<Control> controls_;
+  std::vector<std::string> lines_;
+  DialogHandler dialogHandler_;
+};
+
+}  // namespace pelk::ui

@@ -1,0 +1,17 @@
+// pelk.exe: the window of Pelk.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "application.h"
+#include "main_dialog_win32.h"
+#include "shell_win32.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showMode) {
+  // With the manifest's Common-Controls 6, controls are themed.
+  InitCommonControls();
+  pelk::ui::Win32Dialog dialog(instance);
+  pelk::ui::Win32Shell shell;
+  pelk::ui::Application application(dialog, shell, pelk::platformSystem());
+  return application.run(showMode);
+}

@@ -1,0 +1,19 @@
+// The desktop beside the main window on Win32: the common file-open
+// dialog, message boxes, the default browser and the end of the process.
+#pragma once
+
+#include "shell.h"
+
+namespace pelk::ui {
+
+class Win32Shell : public Shell {
+ public:
+  bool chooseOpenFile(WindowHandle owner, const OpenFileRequest& request,
+                      std::string* path) override;
+  void showFatalError(const FatalError& error) override;
+  void showInitError() override;
+  void openUrl(WindowHandle owner, const std::string& url) override;
+  void endProcess(int status) override;
+};
+
+}  // namespace pelk::ui
