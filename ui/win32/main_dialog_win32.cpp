@@ -5,24 +5,13 @@ namespace pelk::ui {
 bool Win32Dialog::init(int templateId) {
   HRSRC resource = FindResourceA(instance_, MAKEINTRESOURCEA(templateId), RT_DIALOG);
   if (!resource || !LoadResource(instance_, resource)) return false;
+  if (!table_.load(templateId)) return false;
   templateId_ = templateId;
-  controls_.clear();
-  for (const ControlTemplate& layout : kMainDialog.controls) {
-    controls_.push_back({&layout, (layout.style & kStyleDisabled) == 0,
-                         layout.kind == ControlKind::kAutoCheckBox, nullptr});
-  }
   return true;
 }
 
-Win32Dialog::Control* Win32Dialog::find(int controlId) {
-  for (Control& control : controls_) {
-    if (control.layout->id == controlId) return &control;
-  }
-  return nullptr;
-}
-
 bool Win32Dialog::setControlHandler(int controlId, ControlHandler handler) {
-  Control* control = find(controlId);
+  ControlState* control = table_.find(controlId);
   if (!control) return false;
   control->handler = std::move(handler);
   return true;
@@ -34,7 +23,7 @@ bool Win32Dialog::setDialogHandler(DialogHandler handler) {
 }
 
 bool Win32Dialog::showModeless(int showMode) {
-  if (controls_.empty()) return false;
+  if (table_.controls().empty()) return false;
   HWND window = CreateDialogParamA(instance_, MAKEINTRESOURCEA(templateId_), nullptr, dialogProc,
                                    reinterpret_cast<LPARAM>(this));
   if (!window) return false;
@@ -68,17 +57,15 @@ void Win32Dialog::onCreated(HWND window) {
 }
 
 void Win32Dialog::applyControlStates() {
-  for (const Control& control : controls_) {
-    HWND item = GetDlgItem(window_, control.layout->id);
-    if (control.layout->caption) SetWindowTextA(item, control.layout->caption);
+  for (const ControlState& control : table_.controls()) {
+    HWND item = GetDlgItem(window_, control.control->id);
+    if (control.control->caption) SetWindowTextA(item, control.control->caption);
     EnableWindow(item, control.enabled);
-    if (control.layout->kind == ControlKind::kAutoCheckBox) {
+    if (control.control->kind == ControlKind::kAutoCheckBox) {
       SendMessageA(item, BM_SETCHECK, control.checked ? BST_CHECKED : BST_UNCHECKED, 0);
     }
-    if (control.layout->kind == ControlKind::kListBox) {
-      for (const std::string& line : lines_) {
-        SendMessageA(item, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-      }
+    for (const std::string& line : control.lines) {
+      SendMessageA(item, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     }
   }
 }
@@ -89,37 +76,28 @@ void Win32Dialog::onDestroyed() {
 }
 
 void Win32Dialog::onClicked(int controlId) {
-  Control* control = find(controlId);
+  ControlState* control = table_.find(controlId);
   if (!control || !window_) return;
   HWND item = GetDlgItem(window_, controlId);
-  switch (control->layout->kind) {
+  switch (control->control->kind) {
     case ControlKind::kListBox:
       return;
-    case ControlKind::kAutoCheckBox: {
+    case ControlKind::kAutoCheckBox:
       // The keyboard's OK command carries id 1, the id of "Save sync", but
       // leaves its mark alone: only a flipped mark is the box's own click.
-      bool checked = SendMessageA(item, BM_GETCHECK, 0, 0) == BST_CHECKED;
-      if (checked == control->checked) return;
-      control->checked = checked;
+      if ((SendMessageA(item, BM_GETCHECK, 0, 0) == BST_CHECKED) == control->checked) return;
       break;
-    }
     case ControlKind::kDefaultPushButton:
     case ControlKind::kPushButton:
       // Wine delivers BM_CLICK even to a disabled button.
       if (!IsWindowEnabled(item)) return;
-      if (!control->handler) {
-        DestroyWindow(window_);
-        return;
-      }
       break;
   }
-  // A copy: the handler may replace handlers while it runs.
-  ControlHandler handler = control->handler;
-  if (handler) handler();
+  if (table_.click(controlId) == ClickResult::kCloseDialog) DestroyWindow(window_);
 }
 
 bool Win32Dialog::setControlEnabled(int controlId, bool enabled) {
-  Control* control = find(controlId);
+  ControlState* control = table_.find(controlId);
   if (!control) return false;
   control->enabled = enabled;
   if (window_) EnableWindow(GetDlgItem(window_, controlId), enabled);
@@ -127,10 +105,10 @@ bool Win32Dialog::setControlEnabled(int controlId, bool enabled) {
 }
 
 void Win32Dialog::appendStatusLine(const std::string& text) {
-  lines_.push_back(shownStatusLine(text));
+  std::string line = table_.appendStatusLine(text);
   if (!window_) return;
   SendDlgItemMessageA(window_, IDC_STATUS_LIST, LB_ADDSTRING, 0,
-                      reinterpret_cast<LPARAM>(lines_.back().c_str()));
+                      reinterpret_cast<LPARAM>(line.c_str()));
 }
 
 void Win32Dialog::repaintMainWindow() {
@@ -160,8 +138,7 @@ void Win32Dialog::quit(int exitCode) {
 }
 
 void Win32Dialog::release() {
-  controls_.clear();
-  lines_.clear();
+  table_.clear();
   dialogHandler_ = nullptr;
 }
 

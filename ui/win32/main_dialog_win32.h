@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
+#include "control_table.h"
 #include "dialog_template.h"
 #include "main_dialog.h"
 
@@ -31,25 +31,16 @@ class Win32Dialog : public MainDialog {
   void repaintMainWindow() override;
 
  private:
-  struct Control {
-    const ControlTemplate* layout;
-    bool enabled;
-    bool checked;  // auto check boxes: the mark as the handler last saw it
-    ControlHandler handler;
-  };
-
   static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void onCreated(HWND window);
   void onDestroyed();
   void onClicked(int controlId);
   void applyControlStates();
-  Control* find(int controlId);
 
   HINSTANCE instance_;
   int templateId_ = 0;
   HWND window_ = nullptr;
-  std::vector<Control> controls_;
-  std::vector<std::string> lines_;
+  ControlTable table_;  // a check box's `checked` is its mark as the handler last saw it
   DialogHandler dialogHandler_;
 };
 
