@@ -19,6 +19,13 @@ ControlState* ControlTable::find(int id) {
   return nullptr;
 }
 
+bool ControlTable::setHandler(int id, ControlHandler handler) {
+  ControlState* state = find(id);
+  if (!state) return false;
+  state->handler = std::move(handler);
+  return true;
+}
+
 std::string ControlTable::appendStatusLine(const std::string& text) {
   std::string line = shownStatusLine(text);
   if (ControlState* list = find(IDC_STATUS_LIST)) list->lines.push_back(line);

@@ -32,6 +32,8 @@ class ControlTable {
   const std::vector<ControlState>& controls() const { return controls_; }
   // The control with `id`, or null.
   ControlState* find(int id);
+  // The handler run when control `id` is clicked; false for an unknown id.
+  bool setHandler(int id, ControlHandler handler);
 
   // Appends `text` to the status list as shown and returns the shown line.
   std::string appendStatusLine(const std::string& text);

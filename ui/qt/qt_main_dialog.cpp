@@ -65,10 +65,7 @@ bool QtMainDialog::init(int templateId) {
 }
 
 bool QtMainDialog::setControlHandler(int controlId, ControlHandler handler) {
-  ControlState* state = table_.find(controlId);
-  if (!state) return false;
-  state->handler = std::move(handler);
-  return true;
+  return table_.setHandler(controlId, std::move(handler));
 }
 
 bool QtMainDialog::setDialogHandler(DialogHandler handler) {

@@ -11,10 +11,7 @@ bool Win32Dialog::init(int templateId) {
 }
 
 bool Win32Dialog::setControlHandler(int controlId, ControlHandler handler) {
-  ControlState* control = table_.find(controlId);
-  if (!control) return false;
-  control->handler = std::move(handler);
-  return true;
+  return table_.setHandler(controlId, std::move(handler));
 }
 
 bool Win32Dialog::setDialogHandler(DialogHandler handler) {
