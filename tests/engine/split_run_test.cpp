@@ -9,6 +9,7 @@
 #include "support/fatal_matchers.h"
 #include "support/raw_blocks.h"
 #include "support/recording_status.h"
+#include "support/worked_example.h"
 
 namespace pelk {
 namespace {
@@ -16,15 +17,7 @@ namespace {
 using testing::FakeSystem;
 using testing::RecordingStatus;
 
-// The six-block example: a head CR100, its data block, a sync block, a data
-// block with the skip mark, a head CR200 and a data block that ends the file.
-const char kWorkedExample[] =
-    "1\nCR\nOPER\nfifteen chars..     100\n\n"
-    "2\nCR\nd1\nd2\nd3\n\n"
-    "3\nSYNC\ns1\ns2\n\n"
-    "4\nCR      x\nk1\nk2\n\n"
-    "5\nCR\nOPER\nfifteen chars..     200\n\n"
-    "6\nZZ\nz1\nz2";
+using testing::kWorkedExampleRaw;
 
 class SplitRunTest : public ::testing::Test {
  protected:
@@ -46,34 +39,15 @@ class SplitRunTest : public ::testing::Test {
 
 TEST_F(SplitRunTest, WorkedExample) {
   options_.saveSkipBlocks = false;
-  openRaw(kWorkedExample);
+  openRaw(kWorkedExampleRaw);
   EXPECT_EQ(engine_.splitRun(), SplitOutcome::kCompleted);
-  EXPECT_EQ(status_.lines, (std::vector<std::string>{
-                               "Open file OK!",
-                               "============",
-                               "split block(s) to file:CR100.raw",
-                               "split block(s) to file:SYNC#.raw",
-                               "split block(s) to file:CR200.raw",
-                               "============",
-                               "Found 6 block(s).",
-                               "copied 5 block(s).",
-                               "discarded 1 block(s).",
-                           }));
-  EXPECT_EQ(file("Pelk.log"),
-            "T BlkID  Mtd     Line\r\n"
-            "1     1 CR        100\r\n"
-            "0     2 CR        100\r\n"
-            "2     3 SYNC        #\r\n"
-            "0     4 CR        100\r\n"
-            "1     5 CR        200\r\n"
-            "0     6 CR        200\r\n");
-  EXPECT_EQ(file("CR100.raw"),
-            "1 \r\nCR \r\nOPER \r\nfifteen chars..     100 \r\n \r\n"
-            "2 \r\nCR \r\nd1 \r\nd2 \r\nd3 \r\n \r\n");
-  EXPECT_EQ(file("SYNC#.raw"), "3 \r\nSYNC \r\ns1 \r\ns2 \r\n \r\n");
-  EXPECT_EQ(file("CR200.raw"),
-            "5 \r\nCR \r\nOPER \r\nfifteen chars..     200 \r\n \r\n6 \r\nZZ \r\nz1 \r\nz2 \r\n");
-  EXPECT_EQ(system_.contentOf("/survey/line.raw"), kWorkedExample);
+  EXPECT_EQ(status_.lines, std::vector<std::string>(std::begin(testing::kWorkedExampleStatus),
+                                                    std::end(testing::kWorkedExampleStatus)));
+  EXPECT_EQ(file("Pelk.log"), testing::kWorkedExampleLog);
+  for (const auto& [name, content] : testing::kWorkedExampleOutputs) {
+    EXPECT_EQ(file(name), content) << name;
+  }
+  EXPECT_EQ(system_.contentOf("/survey/line.raw"), kWorkedExampleRaw);
   EXPECT_FALSE(engine_.files().isOpen(kRawUnit));
   EXPECT_TRUE(engine_.files().isOpen(kLogUnit)) << "log and outputs stay open";
 }
@@ -97,7 +71,7 @@ TEST_F(SplitRunTest, WorkedExampleWithTheOtherOptionSettings) {
     options.saveSkipBlocks = c.saveSkip;
     options.saveSyncBlocks = c.saveSync;
     Engine engine(system, status, options);
-    system.addFile("/s/line.raw", kWorkedExample);
+    system.addFile("/s/line.raw", kWorkedExampleRaw);
     engine.openDiscardSink();
     engine.openRawFile("/s/line.raw");
     engine.splitRun();
@@ -156,16 +130,16 @@ TEST_F(SplitRunTest, WithoutTheLogNoLogFileIsCreatedOrChanged) {
 }
 
 TEST_F(SplitRunTest, TheLogFileMustNotBeTheRawFile) {
-  system_.addFile("/survey/Pelk.log", kWorkedExample);
+  system_.addFile("/survey/Pelk.log", kWorkedExampleRaw);
   engine_.openDiscardSink();
   engine_.openRawFile("/survey/Pelk.log");
   EXPECT_FATAL(engine_.splitRun(), 30, kLogUnit, "/survey/Pelk.log");
-  EXPECT_EQ(file("Pelk.log"), kWorkedExample);
+  EXPECT_EQ(file("Pelk.log"), kWorkedExampleRaw);
 }
 
 TEST_F(SplitRunTest, AReadOnlyLogIsFatalAfterTheHeadCheck) {
   system_.addFile("/survey/Pelk.log", "old log\r\n").readOnly = true;
-  openRaw(kWorkedExample);
+  openRaw(kWorkedExampleRaw);
   EXPECT_FATAL(engine_.splitRun(), 47, kLogUnit, "/survey/Pelk.log");
   EXPECT_EQ(status_.lines.back(), "split block(s) to file:CR100.raw");
   EXPECT_EQ(file("Pelk.log"), "old log\r\n");

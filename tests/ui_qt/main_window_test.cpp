@@ -21,6 +21,7 @@
 #include "qt_main_dialog.h"
 #include "support/fake_shell.h"
 #include "support/fake_system.h"
+#include "support/worked_example.h"
 #include "version.h"
 
 using pelk::testing::FakeShell;
@@ -77,16 +78,7 @@ struct Run {
   QWidget* shown = nullptr;
 };
 
-// The six-block raw file that the documentation follows from end to end:
-// head CR 100, data, sync, data with the skip mark, head CR 200, and a data
-// block of its own method cut short by the end of the file.
-const char kWorkedExample[] =
-    "1\r\nCR\r\nOPER\r\nStation A1 east     100\r\n\r\n"
-    "2\r\nCR\r\n 12.5  3.1\r\n 13.0  3.3   \r\nend\r\n\r\n"
-    "3\r\nSYNC\r\nGPS 10:00\r\nok\r\n\r\n"
-    "4\r\nCR      x\r\n 14.1  2.9\r\nend\r\n\r\n"
-    "5\r\nCR\r\nOPER\r\nStation B2 west     200\r\n\r\n"
-    "6\r\nZZ\r\n 15.2  3.0\r\nend\r\n";
+using pelk::testing::kWorkedExampleRaw;
 
 QByteArray readAll(const QString& path) {
   QFile file(path);
@@ -251,7 +243,7 @@ void MainWindowTest::workedExampleSplitThroughWindow() {
   const QString rawPath = folder.filePath("survey.raw");
   QFile raw(rawPath);
   QVERIFY(raw.open(QIODevice::WriteOnly));
-  raw.write(kWorkedExample);
+  raw.write(kWorkedExampleRaw);
   raw.close();
 
   Run run(pelk::platformSystem());
@@ -271,17 +263,9 @@ void MainWindowTest::workedExampleSplitThroughWindow() {
   QVERIFY(run.button("IDC_SPLIT")->isEnabled());
 
   run.click("IDC_SPLIT");
-  const QStringList expectedLines = {
-      "Open file OK!",
-      "============",
-      "split block(s) to file:CR100.raw",
-      "split block(s) to file:SYNC#.raw",
-      "split block(s) to file:CR200.raw",
-      "============",
-      "Found 6 block(s).",
-      "copied 5 block(s).",
-      "discarded 1 block(s).",
-  };
+  QStringList expectedLines;
+  for (const char* line : pelk::testing::kWorkedExampleStatus)
+    expectedLines << line;
   QCOMPARE(run.lines(), expectedLines);
 
   // Each new output file's line was on screen before the split ended.
@@ -290,23 +274,12 @@ void MainWindowTest::workedExampleSplitThroughWindow() {
     QVERIFY2(recorder->painted.contains(line), line);
   }
 
-  QCOMPARE(readAll(folder.filePath("CR100.raw")),
-           QByteArray("1 \r\nCR \r\nOPER \r\nStation A1 east     100 \r\n \r\n"
-                      "2 \r\nCR \r\n 12.5  3.1 \r\n 13.0  3.3 \r\nend \r\n \r\n"));
-  QCOMPARE(readAll(folder.filePath("SYNC#.raw")),
-           QByteArray("3 \r\nSYNC \r\nGPS 10:00 \r\nok \r\n \r\n"));
-  QCOMPARE(readAll(folder.filePath("CR200.raw")),
-           QByteArray("5 \r\nCR \r\nOPER \r\nStation B2 west     200 \r\n \r\n"
-                      "6 \r\nZZ \r\n 15.2  3.0 \r\nend \r\n"));
-  QCOMPARE(readAll(folder.filePath("Pelk.log")), QByteArray("T BlkID  Mtd     Line\r\n"
-                                                            "1     1 CR        100\r\n"
-                                                            "0     2 CR        100\r\n"
-                                                            "2     3 SYNC        #\r\n"
-                                                            "0     4 CR        100\r\n"
-                                                            "1     5 CR        200\r\n"
-                                                            "0     6 CR        200\r\n"));
+  for (const auto& [name, content] : pelk::testing::kWorkedExampleOutputs) {
+    QCOMPARE(readAll(folder.filePath(name)), QByteArray(content));
+  }
+  QCOMPARE(readAll(folder.filePath("Pelk.log")), QByteArray(pelk::testing::kWorkedExampleLog));
   QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 5);
-  QCOMPARE(readAll(rawPath), QByteArray(kWorkedExample));
+  QCOMPARE(readAll(rawPath), QByteArray(kWorkedExampleRaw));
 
   // Split done: only the options, "HomePage" and "Exit" are left.
   QVERIFY(!run.button("IDC_OPEN_RAW")->isEnabled());
@@ -361,7 +334,7 @@ void MainWindowTest::checkBoxClicks() {
 // The sync box shares its id with the OK command that Enter issues.
 void MainWindowTest::enterPressesOpenRawNeverTheSyncBox() {
   FakeSystem system;
-  system.addFile("/survey/line.raw", kWorkedExample);
+  system.addFile("/survey/line.raw", kWorkedExampleRaw);
   Run run(system);
   QVERIFY(run.started);
   QCheckBox* sync = run.box("IDC_SAVE_SYNC");
@@ -400,7 +373,7 @@ void MainWindowTest::enterPressesOpenRawNeverTheSyncBox() {
 
 void MainWindowTest::altLettersPressTheirControls() {
   FakeSystem system;
-  system.addFile("/survey/line.raw", kWorkedExample);
+  system.addFile("/survey/line.raw", kWorkedExampleRaw);
   Run run(system);
   QVERIFY(run.started);
 
@@ -477,7 +450,7 @@ void MainWindowTest::endings() {
 
 void MainWindowTest::readOnlyLogIsFatal() {
   FakeSystem system;
-  system.addFile("/survey/line.raw", kWorkedExample);
+  system.addFile("/survey/line.raw", kWorkedExampleRaw);
   system.addFile("/survey/Pelk.log", "an old log\r\n").readOnly = true;
   Run run(system);
   QVERIFY(run.started);

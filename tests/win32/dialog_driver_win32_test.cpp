@@ -8,6 +8,7 @@
 
 #include "dialog_template.h"
 #include "driver_win32.h"
+#include "support/worked_example.h"
 
 namespace pelk::win32test {
 namespace {
@@ -20,32 +21,12 @@ std::wstring mainCaption() {
   return widen(ui::mainDialogCaption());
 }
 
-// The six blocks of the worked example: a head on line 100, a data block,
-// a sync block, a data block with the skip mark, a head on line 200 and a
-// last data block that the end of the file cuts short.
-std::string workedExample() {
-  return "1\r\nCR\r\nOPER\r\nfifteen chars..     100\r\n\r\n"
-         "2\r\nCR\r\nd2a\r\nd2b\r\nd2c\r\n\r\n"
-         "3\r\nSYNC\r\ns3a\r\ns3b\r\n\r\n"
-         "4\r\nCR      x\r\nd4a\r\nd4b\r\n\r\n"
-         "5\r\nCR\r\nOPER\r\nfifteen chars..     200\r\n\r\n"
-         "6\r\nZZ\r\nd6a\r\nd6b";
-}
-
-// Output lines: trailing blanks removed, one blank added, CR LF.
-std::string outputLines(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines)
-    bytes += line + " \r\n";
-  return bytes;
-}
-
 // pelk.exe started in a fresh folder, with its main window found.
 class PelkWindowTest : public ::testing::Test {
  protected:
   void start(const std::string& folderName) {
     folder_ = std::make_unique<WorkFolder>(folderName);
-    folder_->write("example.raw", workedExample());
+    folder_->write("example.raw", testing::kWorkedExampleRaw);
     process_ = std::make_unique<Process>(exeFolder() + L"pelk.exe", folder_->path());
     window_ = process_->waitForWindow(mainCaption());
     ASSERT_NE(window_, nullptr) << "no main window";
@@ -160,36 +141,20 @@ TEST_F(PelkWindowTest, SplitsTheWorkedExampleChosenInTheFileDialog) {
 
   press(item(ui::IDC_SPLIT));
   ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 9));
-  EXPECT_EQ(statusLines(), (std::vector<std::wstring>{
-                               L"Open file OK!",
-                               L"============",
-                               L"split block(s) to file:CR100.raw",
-                               L"split block(s) to file:SYNC#.raw",
-                               L"split block(s) to file:CR200.raw",
-                               L"============",
-                               L"Found 6 block(s).",
-                               L"copied 5 block(s).",
-                               L"discarded 1 block(s).",
-                           }));
+  std::vector<std::wstring> expectedLines;
+  for (const char* line : testing::kWorkedExampleStatus)
+    expectedLines.push_back(widen(line));
+  EXPECT_EQ(statusLines(), expectedLines);
   EXPECT_TRUE(waitUntil([&] { return !IsWindowEnabled(item(ui::IDC_SPLIT)); }));
   EXPECT_FALSE(IsWindowEnabled(item(ui::IDC_OPEN_RAW)));
   EXPECT_TRUE(IsWindowEnabled(item(ui::IDC_SAVE_LOG)));
 
   EXPECT_EQ(folder_->fileNames(), (std::vector<std::string>{"CR100.raw", "CR200.raw", "Pelk.log",
                                                             "SYNC#.raw", "example.raw"}));
-  EXPECT_EQ(folder_->read("Pelk.log"),
-            "T BlkID  Mtd     Line\r\n"
-            "1     1 CR        100\r\n"
-            "0     2 CR        100\r\n"
-            "2     3 SYNC        #\r\n"
-            "0     4 CR        100\r\n"
-            "1     5 CR        200\r\n"
-            "0     6 CR        200\r\n");
-  EXPECT_EQ(folder_->read("CR100.raw"), outputLines({"1", "CR", "OPER", "fifteen chars..     100",
-                                                     "", "2", "CR", "d2a", "d2b", "d2c", ""}));
-  EXPECT_EQ(folder_->read("SYNC#.raw"), outputLines({"3", "SYNC", "s3a", "s3b", ""}));
-  EXPECT_EQ(folder_->read("CR200.raw"), outputLines({"5", "CR", "OPER", "fifteen chars..     200",
-                                                     "", "6", "ZZ", "d6a", "d6b"}));
+  EXPECT_EQ(folder_->read("Pelk.log"), testing::kWorkedExampleLog);
+  for (const auto& [name, content] : testing::kWorkedExampleOutputs) {
+    EXPECT_EQ(folder_->read(name), content) << name;
+  }
 
   PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
   expectExit(0);
