@@ -74,6 +74,7 @@ class LineFiles::OpenUnit {
   int peek();
   int take();
   void rememberLineStart(std::uint64_t start);
+  std::size_t takeRestOfLine(char* out, std::size_t capacity);
   void passOverRestOfLine();
   std::size_t takeCarriageReturns();
   void readQuotedToken(char mark, std::string* token);
@@ -150,6 +151,15 @@ void LineFiles::OpenUnit::rememberLineStart(std::uint64_t start) {
 bool LineFiles::OpenUnit::readLine(LineBuffer& buffer) {
   if (peek() == kEndOfFile) return false;
   rememberLineStart(offset());
+  std::size_t copied = takeRestOfLine(buffer.chars.data(), kLineLength);
+  std::fill(buffer.chars.begin() + static_cast<std::ptrdiff_t>(copied), buffer.chars.end(), kBlank);
+  return true;
+}
+
+// Takes the rest of the line and its LF (all of what is left of the file
+// when no LF comes), copying its first `capacity` bytes to `out`. Returns
+// how many were copied, not counting a CR right before the LF.
+std::size_t LineFiles::OpenUnit::takeRestOfLine(char* out, std::size_t capacity) {
   std::size_t copied = 0;
   std::size_t length = 0;  // bytes of the line so far
   char last = 0;
@@ -158,9 +168,9 @@ bool LineFiles::OpenUnit::readLine(LineBuffer& buffer) {
     std::size_t available = buffer_.size() - position_;
     const char* lf = static_cast<const char*>(std::memchr(begin, kLineFeed, available));
     std::size_t piece = lf ? static_cast<std::size_t>(lf - begin) : available;
-    if (copied < kLineLength) {
-      std::size_t n = std::min(piece, kLineLength - copied);
-      std::memcpy(buffer.chars.data() + copied, begin, n);
+    if (copied < capacity) {
+      std::size_t n = std::min(piece, capacity - copied);
+      std::memcpy(out + copied, begin, n);
       copied += n;
     }
     if (piece > 0) last = begin[piece - 1];
@@ -168,17 +178,13 @@ bool LineFiles::OpenUnit::readLine(LineBuffer& buffer) {
     position_ += piece;
     if (lf) {
       ++position_;
-      if (last == kCarriageReturn) {
-        --length;
-        if (length < copied) copied = length;
-      }
+      if (last == kCarriageReturn) copied = std::min(copied, length - 1);
       break;
     }
     if (!fill()) break;  // a last line without LF
   }
-  std::fill(buffer.chars.begin() + static_cast<std::ptrdiff_t>(copied), buffer.chars.end(), kBlank);
   atLineStart_ = true;
-  return true;
+  return copied;
 }
 
 bool LineFiles::OpenUnit::readToken(LineBuffer& buffer) {
@@ -257,18 +263,7 @@ void LineFiles::OpenUnit::passOverRestOfLine() {
   // A comma or slash in column 1 ends a token read before any byte of the
   // line was taken.
   if (atLineStart_ && peek() != kEndOfFile) rememberLineStart(offset());
-  for (;;) {
-    const char* begin = buffer_.data() + position_;
-    std::size_t available = buffer_.size() - position_;
-    const char* lf = static_cast<const char*>(std::memchr(begin, kLineFeed, available));
-    if (lf) {
-      position_ += static_cast<std::size_t>(lf - begin) + 1;
-      atLineStart_ = true;
-      return;
-    }
-    position_ += available;
-    if (!fill()) return;
-  }
+  takeRestOfLine(nullptr, 0);
 }
 
 void LineFiles::OpenUnit::writeLine(std::string_view text) {
