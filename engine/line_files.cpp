@@ -57,8 +57,13 @@ bool endsPlainToken(int c) {
 // back is a move within the buffer.
 class LineFiles::OpenUnit {
  public:
-  OpenUnit(Unit unit, std::unique_ptr<SystemFile> file, std::string path, bool readOnly)
-      : unit_(unit), file_(std::move(file)), path_(std::move(path)), readOnly_(readOnly) {}
+  OpenUnit(Unit unit, std::unique_ptr<SystemFile> file, std::string path, bool readOnly,
+           const PieceReadListener& pieceRead)
+      : unit_(unit),
+        file_(std::move(file)),
+        path_(std::move(path)),
+        readOnly_(readOnly),
+        pieceRead_(pieceRead) {}
 
   const std::string& path() const { return path_; }
   const SystemFile& file() const { return *file_; }
@@ -88,6 +93,7 @@ class LineFiles::OpenUnit {
   std::unique_ptr<SystemFile> file_;
   std::string path_;
   bool readOnly_;
+  const PieceReadListener& pieceRead_;  // owned by LineFiles
   bool truncateMark_ = true;
 
   std::vector<char> buffer_;
@@ -123,8 +129,12 @@ bool LineFiles::OpenUnit::fill() {
     fail(kErrDuringRead);
   }
   buffer_.resize(used + static_cast<std::size_t>(got));
-  if (got == 0) sourceEnded_ = true;
-  return got > 0;
+  if (got == 0) {
+    sourceEnded_ = true;
+    return false;
+  }
+  if (pieceRead_) pieceRead_(unit_, bufferOffset_ + buffer_.size());
+  return true;
 }
 
 int LineFiles::OpenUnit::peek() {
@@ -354,7 +364,8 @@ void LineFiles::openUnit(Unit unit, const std::string& name) {
       throw FatalError(kErrOpenFailure, unit, path);
     }
   }
-  units_[unit] = std::make_unique<OpenUnit>(unit, std::move(file), std::move(path), readOnly);
+  units_[unit] =
+      std::make_unique<OpenUnit>(unit, std::move(file), std::move(path), readOnly, pieceRead_);
 }
 
 LineFiles::OpenUnit& LineFiles::unitFor(Unit unit) {
@@ -393,6 +404,10 @@ bool LineFiles::isOpen(Unit unit) const {
 
 const std::string& LineFiles::pathOf(Unit unit) const {
   return units_.at(unit)->path();
+}
+
+std::uint64_t LineFiles::sizeOf(Unit unit) const {
+  return units_.at(unit)->file().size();
 }
 
 std::int32_t parseInteger(const LineBuffer& buffer) {

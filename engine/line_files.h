@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,6 +75,13 @@ class LineFiles {
   bool isOpen(Unit unit) const;
   // The full path shown in messages for an open unit.
   const std::string& pathOf(Unit unit) const;
+  // The size of an open unit's file now.
+  std::uint64_t sizeOf(Unit unit) const;
+
+  // Called each time a unit has read another piece ahead, with the offset
+  // the file has been read up to.
+  using PieceReadListener = std::function<void(Unit unit, std::uint64_t readUpTo)>;
+  void setPieceReadListener(PieceReadListener listener) { pieceRead_ = std::move(listener); }
 
   System& system() { return system_; }
 
@@ -83,6 +91,7 @@ class LineFiles {
 
   System& system_;
   std::map<Unit, std::unique_ptr<OpenUnit>> units_;
+  PieceReadListener pieceRead_;
 };
 
 // Parses the token in `buffer` as a decimal integer: leading spaces and tabs,

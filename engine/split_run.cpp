@@ -40,7 +40,11 @@ Engine::Engine(System& system, StatusList& status, const OptionFlags& options)
       files_(system),
       registry_(files_, status),
       reader_(files_, registry_, options),
-      copier_(files_) {}
+      copier_(files_) {
+  files_.setPieceReadListener([this](Unit unit, std::uint64_t readUpTo) {
+    if (unit == kRawUnit) reportProgress(readUpTo);
+  });
+}
 
 void Engine::openDiscardSink() {
   files_.openUnit(kDiscardUnit, system_.nullDeviceName());
@@ -48,6 +52,7 @@ void Engine::openDiscardSink() {
 
 void Engine::openRawFile(const std::string& path) {
   files_.openUnit(kRawUnit, path);
+  rawFileSize_ = files_.sizeOf(kRawUnit);
   std::string folder = system_.folderPart(path);
   if (!folder.empty()) system_.setCurrentDirectory(folder);  // failing leaves it where it was
   status_.appendStatusLine(kOpenedRawText);
@@ -80,6 +85,14 @@ SplitOutcome Engine::splitRun() {
   reportSummary();
   files_.closeUnit(kRawUnit);
   return SplitOutcome::kCompleted;
+}
+
+void Engine::reportProgress(std::uint64_t bytesRead) {
+  SplitProgress progress;
+  progress.bytesRead = bytesRead;
+  progress.rawFileSize = rawFileSize_;
+  progress.outputFiles = registry_.registryCount() - (kFirstOutputUnit - 1);
+  status_.splitProgress(progress);
 }
 
 void Engine::reportSummary() {

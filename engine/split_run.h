@@ -58,6 +58,7 @@ class Engine {
 
  private:
   void reportSummary();
+  void reportProgress(std::uint64_t bytesRead);
 
   System& system_;
   StatusList& status_;
@@ -66,6 +67,7 @@ class Engine {
   OutputRegistry registry_;
   BlockReader reader_;
   BlockCopier copier_;
+  std::uint64_t rawFileSize_ = 0;
 };
 
 }  // namespace pelk

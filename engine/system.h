@@ -63,6 +63,9 @@ class SystemFile {
   virtual bool truncateHere() = 0;
 
   virtual FileIdentity identity() const = 0;
+
+  // The size of the file in bytes now; 0 for devices.
+  virtual std::uint64_t size() const = 0;
 };
 
 class System {

@@ -85,6 +85,12 @@ class PosixFile : public SystemFile {
     return id;
   }
 
+  std::uint64_t size() const override {
+    struct stat now;
+    if (::fstat(fd_, &now) != 0 || !S_ISREG(now.st_mode)) return 0;
+    return static_cast<std::uint64_t>(now.st_size);
+  }
+
  private:
   int fd_;
   struct stat info_;

@@ -103,6 +103,12 @@ class Win32File : public SystemFile {
     return id;
   }
 
+  std::uint64_t size() const override {
+    LARGE_INTEGER size;
+    if (!isDisk_ || !GetFileSizeEx(handle_, &size)) return 0;
+    return static_cast<std::uint64_t>(size.QuadPart);
+  }
+
  private:
   HANDLE handle_;
   bool isDisk_;

@@ -145,6 +145,31 @@ TEST_F(SplitRunTest, AReadOnlyLogIsFatalAfterTheHeadCheck) {
   EXPECT_EQ(file("Pelk.log"), "old log\r\n");
 }
 
+// Progress comes with every piece read, also from inside one block that
+// holds most of the file, and ends at the file's size.
+TEST_F(SplitRunTest, ProgressIsReportedWhileTheRawFileIsRead) {
+  struct ProgressStatus : RecordingStatus {
+    void splitProgress(const SplitProgress& progress) override { reports.push_back(progress); }
+    std::vector<SplitProgress> reports;
+  } status;
+  Engine engine(system_, status, options_);
+  std::string raw = testing::headBlock(1, "CR", "     100", ' ', 20000) +
+                    testing::headBlock(2, "TD", "     200") + testing::dataBlock(3);
+  system_.addFile("/survey/big.raw", raw);
+  engine.openDiscardSink();
+  engine.openRawFile("/survey/big.raw");
+  engine.splitRun();
+  ASSERT_GE(status.reports.size(), raw.size() / (64 * 1024));
+  for (std::size_t i = 1; i < status.reports.size(); ++i) {
+    EXPECT_GT(status.reports[i].bytesRead, status.reports[i - 1].bytesRead);
+    EXPECT_GE(status.reports[i].outputFiles, status.reports[i - 1].outputFiles);
+  }
+  EXPECT_EQ(status.reports.front().outputFiles, 0);
+  EXPECT_EQ(status.reports[1].outputFiles, 1) << "CR100.raw opened by the first block";
+  EXPECT_EQ(status.reports.back().bytesRead, raw.size());
+  EXPECT_EQ(status.reports.back().rawFileSize, raw.size());
+}
+
 TEST(LogLineTest, FixedColumnsWithTrailingBlanksRemoved) {
   BlockRecord record;
   record.method = {'C', 'R', ' ', ' '};

@@ -56,6 +56,8 @@ class FakeOpenFile : public SystemFile {
     return id;
   }
 
+  std::uint64_t size() const override { return device_ ? 0 : file_->content.size(); }
+
  private:
   std::shared_ptr<FakeFile> file_;
   bool device_;
