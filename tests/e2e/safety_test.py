@@ -255,6 +255,17 @@ class CollidingRunsTest(SafetyTestCase):
         self.assertEqual(place.read("Pelk.log"), b"the other run's log\r\n")
         self.assert_untouched(place)
 
+    @unittest.skipUnless(os.environ.get("PELK_NO_LOCKS"), "needs the no-locks library")
+    def test_without_locks_a_split_still_runs(self):
+        place = self.place(WORKED_EXAMPLE)
+        environment = dict(os.environ, LD_PRELOAD=os.environ["PELK_NO_LOCKS"],
+                           ASAN_OPTIONS="verify_asan_link_order=0")
+        status, _, stderr = run(place, "line.raw", env=environment)
+        self.assertEqual(status, 0, stderr)
+        files = place.regular_files()
+        del files["line.raw"]
+        self.assertEqual(files, reference_split(WORKED_EXAMPLE))
+
     def test_a_second_run_on_the_same_folder_is_refused(self):
         raw = survey(keys=3, blocks_per_key=25000)  # 20 MB
         complete = reference_split(raw)
