@@ -45,7 +45,8 @@ if(WIN32)
   set(PELK_PORTABLE_NAME pelk-${PELK_VERSION_TEXT}-windows-${arch})
   set(PELK_STAGE_DIR ${release}/${PELK_PORTABLE_NAME})
   set(PELK_ICON ${PROJECT_SOURCE_DIR}/res/pelk.ico)
-  # Notepad of older Windows shows a text with bare LF as one long line.
+  # Text files for Windows end their lines in CR LF; older editors there
+  # show a text with bare LF as one long line.
   configure_file(${packaging}/windows/README.txt.in ${release}/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${release}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 
