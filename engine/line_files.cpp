@@ -24,10 +24,17 @@ constexpr std::uint64_t kRetainBytes = 1024 * 1024;
 // How many line starts are remembered for stepping back.
 constexpr std::size_t kRememberedLines = 64;
 
-int errorNumberOf(OpenError error) {
+bool endsPlainToken(int c) {
+  return c == kBlank || c == kTab || c == ',' || c == '/' || c == '\0';
+}
+
+}  // namespace
+
+int openErrorNumber(OpenError error) {
   switch (error) {
     case OpenError::kAccessDenied:
     case OpenError::kWriteProtected:
+    case OpenError::kNotAFile:
       return kErrPermissionDenied;
     case OpenError::kPathNotFound:
       return kErrFileNotFound;
@@ -42,12 +49,6 @@ int errorNumberOf(OpenError error) {
   }
   return kErrOpenFailure;
 }
-
-bool endsPlainToken(int c) {
-  return c == kBlank || c == kTab || c == ',' || c == '/' || c == '\0';
-}
-
-}  // namespace
 
 // One open unit: the file, its access and the read-ahead buffer.
 //
@@ -95,6 +96,7 @@ class LineFiles::OpenUnit {
   bool readOnly_;
   const PieceReadListener& pieceRead_;  // owned by LineFiles
   bool truncateMark_ = true;
+  std::uint64_t writeOffset_ = 0;  // where the next written line begins
 
   std::vector<char> buffer_;
   std::uint64_t bufferOffset_ = 0;
@@ -282,7 +284,14 @@ void LineFiles::OpenUnit::writeLine(std::string_view text) {
   line.reserve(text.size() + 2);
   line.append(text);
   line.append("\r\n");
-  if (!file_->write(line.data(), line.size())) fail(kErrDuringWrite);
+  std::size_t written = file_->write(line.data(), line.size());
+  if (written != line.size()) {
+    // A file holds whole lines only: the piece of this line that reached it
+    // goes again (a full disk lets a piece through before it refuses).
+    if (written > 0 && file_->seek(writeOffset_)) file_->truncateHere();
+    fail(kErrDuringWrite);
+  }
+  writeOffset_ += line.size();
   if (truncateMark_) {
     if (!file_->truncateHere()) fail(kErrDuringWrite);
     truncateMark_ = false;
@@ -342,21 +351,22 @@ LineFiles::LineFiles(System& system) : system_(system) {}
 
 LineFiles::~LineFiles() = default;
 
-void LineFiles::openUnit(Unit unit, const std::string& name) {
+void LineFiles::openUnit(Unit unit, const std::string& name, FileRole role) {
   if (isOpen(unit)) throw std::logic_error("unit " + std::to_string(unit) + " is already open");
   std::string path = system_.fullPath(name);
   OpenError error = OpenError::kNone;
-  bool readOnly = false;
-  std::unique_ptr<SystemFile> file =
-      system_.open(name, Access::kReadWrite, Sharing::kOthersRead, &error);
-  if (!file && (error == OpenError::kAccessDenied || error == OpenError::kWriteProtected)) {
+  Access access = role == FileRole::kInput ? Access::kReadOnly : Access::kReadWrite;
+  bool readOnly = access == Access::kReadOnly;
+  std::unique_ptr<SystemFile> file = system_.open(name, role, access, Sharing::kOthersRead, &error);
+  if (!file && access == Access::kReadWrite &&
+      (error == OpenError::kAccessDenied || error == OpenError::kWriteProtected)) {
     readOnly = true;
-    file = system_.open(name, Access::kReadOnly, Sharing::kOthersRead, &error);
+    file = system_.open(name, role, Access::kReadOnly, Sharing::kOthersRead, &error);
   } else if (!file && error == OpenError::kSharingViolation) {
     readOnly = true;
-    file = system_.open(name, Access::kReadOnly, Sharing::kOthersReadWrite, &error);
+    file = system_.open(name, role, Access::kReadOnly, Sharing::kOthersReadWrite, &error);
   }
-  if (!file) throw FatalError(errorNumberOf(error), unit, path);
+  if (!file) throw FatalError(openErrorNumber(error), unit, path);
 
   FileIdentity identity = file->identity();
   for (const auto& [otherUnit, other] : units_) {
