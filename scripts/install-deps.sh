@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages that the build needs and that are missing.
-#   install-deps.sh [build] [test] [gui] [windows] [bench]
+#   install-deps.sh [build] [test] [gui] [windows] [package] [bench]
 set -eu
 
 packages="g++ cmake ninja-build make python3"
@@ -11,6 +11,7 @@ for part in "$@"; do
     test) packages="$packages libgtest-dev googletest" ;;
     gui) packages="$packages qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth xdotool" ;;
     windows) packages="$packages g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools wine wine64 fonts-wine xvfb xauth" ;;
+    package) packages="$packages dpkg-dev lintian desktop-file-utils appstream man-db nsis zip unzip file" ;;
     *) echo "install-deps.sh: unknown part $part" >&2; exit 2 ;;
   esac
 done

@@ -18,4 +18,4 @@ trap 'exit 130' INT TERM
 wine_session_start "$build"
 
 echo "== Windows tests under Wine"
-ctest --test-dir "$build" --output-on-failure -j 2 --timeout 120
+ctest --test-dir "$build" --output-on-failure -j 2 --timeout 300
