@@ -6,8 +6,8 @@ set -eu
 packages="g++ cmake ninja-build make python3"
 for part in "$@"; do
   case "$part" in
-    build) ;;
-    test) packages="$packages libgtest-dev googletest" ;;
+    build) packages="$packages libcli11-dev" ;;
+    test) packages="$packages libgtest-dev googletest tmux" ;;
     gui) packages="$packages qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth xdotool" ;;
     windows) packages="$packages g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools wine wine64 fonts-wine xvfb xauth" ;;
     *) echo "install-deps.sh: unknown part $part" >&2; exit 2 ;;
