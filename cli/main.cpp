@@ -32,46 +32,54 @@ enum ExitStatus { kExitSplit = 0, kExitRefused = 1, kExitUsage = 2, kExitReportL
 // Parsing goes on.
 constexpr int kGoOn = -1;
 
+// Shown with every usage error, and first by --help.
 const char kUsage[] =
     "Usage: pelk-split [--discard-sync] [--discard-skip] [--no-log] [--dry-run] [--quiet]\n"
     "                  FILE...\n"
     "Splits each receiver raw file FILE into one file per method and survey line,\n"
     "written beside FILE as <method><line>.raw, with a log of every block in Pelk.log.\n"
-    "Several FILEs are split one after the other, each as in a call of its own; the\n"
-    "status lines of each are headed by a line \"== FILE\".\n"
     "\n"
     "  --discard-sync  discard synchronisation blocks instead of writing SYNC#.raw\n"
     "  --discard-skip  discard blocks that carry the skip mark\n"
     "  --no-log        do not write Pelk.log\n"
-    "  -n, --dry-run   write nothing anywhere: show the status lines the split would\n"
-    "                  show, then a table of the files it would write (name, blocks,\n"
-    "                  lines, bytes, and on disk: \"replaced\" an existing file would\n"
-    "                  be overwritten, \"kept\" it exists and would get no line,\n"
-    "                  \"new\" it would be created); fatal errors as a split meets them\n"
-    "  -q, --quiet     no status lines and no progress line\n"
-    "  --help          show this help and exit\n"
-    "  --version       show the version and exit\n"
+    "  -n, --dry-run   write nothing anywhere: show what a split would do\n"
+    "  -q, --quiet     no status lines, no progress line\n"
+    "  --help          show all of the help and exit\n"
+    "  --version       show the version and exit\n";
+
+const char kHelp[] =
     "\n"
-    "A split of a file over 4 MB shows its progress on standard error when that is a\n"
-    "terminal. Before several FILEs are split, each is read once without writing:\n"
-    "when two of them would write the same file in one folder (an output or\n"
-    "Pelk.log; names compared as the file system does), or one would write\n"
-    "another FILE, nothing is split and that is a usage error. A dry run cannot\n"
-    "tell whether a new file may be made in a folder that looks writable, or\n"
-    "whether another program that only reads a file would keep it from being\n"
-    "written: it takes both to succeed.\n"
+    "Several FILEs are split one after the other, each as in a call of its own,\n"
+    "the status lines of each headed by a line \"== FILE\". Before they are split,\n"
+    "each is read once without writing: when two of them would write one file (an\n"
+    "output or Pelk.log in one folder, names compared as the file system compares\n"
+    "them), or one of them would write another FILE, nothing is split: a usage error.\n"
     "\n"
-    "Exit status: 0 every FILE split, 1 FILE does not begin with a head block,\n"
-    "2 usage error (nothing split), other: the number of a fatal file error (the\n"
-    "message goes to standard error). With several FILEs, the status of the first\n"
-    "FILE that did not split, after the others were tried. 3 when all split but the\n"
-    "status lines could not all be written to standard output (a closed pipe, a\n"
-    "full disk). A dry run ends with the status the split would end with.\n"
+    "--dry-run reads each FILE as a split does and shows the status lines the split\n"
+    "would show, then a table of the files it would write: name, blocks, lines,\n"
+    "bytes, and on disk: \"replaced\" (a file of that name exists beside FILE and\n"
+    "would be overwritten), \"kept\" (it exists and would get no line: it stays as\n"
+    "it is) or \"new\" (it would be created). A fatal error the split would meet\n"
+    "is told as the split tells it. Nothing is created or opened for writing, so\n"
+    "two things are taken to succeed that only trying would tell: making a new\n"
+    "file in a folder that looks writable, and writing a file that another program\n"
+    "holds open for reading only.\n"
+    "\n"
+    "A split of a FILE over 4 MB shows its progress on standard error when that is\n"
+    "a terminal: percent of FILE read, MB/s, output files so far.\n"
+    "\n"
+    "Exit status: 0 every FILE split; 1 FILE does not begin with a head block;\n"
+    "2 usage error (nothing split); otherwise the number of a fatal file error (its\n"
+    "message \"severe (N): ...\" goes to standard error). With several FILEs, the\n"
+    "status of the first FILE that did not split, after the others were tried.\n"
+    "3 when every FILE split but the status lines could not all be written to\n"
+    "standard output (a closed pipe, a full disk). A dry run ends with the status\n"
+    "the split would end with.\n"
     "\n"
     "Examples:\n"
-    "  pelk-split day3/rx1.raw                 split one file\n"
-    "  pelk-split --dry-run day3/*.raw         what would a split of the day write?\n"
-    "  pelk-split --no-log -q rx1.raw rx2.raw  split two files, silently\n";
+    "  pelk-split day3/rx1.raw                   split one raw file\n"
+    "  pelk-split --dry-run day3/rx*.raw         what would the day's split write?\n"
+    "  pelk-split -q --no-log rx1.raw rx2.raw    split two raw files, saying nothing\n";
 
 struct Settings {
   pelk::OptionFlags options;
@@ -172,14 +180,18 @@ int parseArguments(int argc, char** argv, Settings* settings) {
   }
   if (help) {
     std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
     return kExitSplit;
   }
   if (version) {
     std::printf("%s (Pelk) %s\n", kProgram, PELK_VERSION_TEXT);
     return kExitSplit;
   }
-  // Whatever CLI11 did not take looks like an option: "-" alone is a file.
-  if (!app.remaining().empty()) return usageError("unknown option " + app.remaining().front());
+  // Whatever CLI11 did not take looks like an option ("-" alone is a file);
+  // it passes the "--" that ends the options on too.
+  for (const std::string& extra : app.remaining()) {
+    if (extra != "--") return usageError("unknown option " + extra);
+  }
   if (settings->files.empty()) return usageError("no raw file given");
   settings->options.saveSyncBlocks = !discardSync;
   settings->options.saveSkipBlocks = !discardSkip;
