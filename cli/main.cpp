@@ -158,6 +158,7 @@ int parseArguments(int argc, char** argv, Settings* settings) {
   CLI::App app(kProgram);
   app.set_help_flag();
   app.allow_extras();
+  app.allow_windows_style_options(false);  // "/data/x.raw" is a file everywhere
   bool help = false;
   bool version = false;
   bool discardSync = false;

@@ -16,7 +16,7 @@ class ProgressLine {
   using Clock = std::chrono::steady_clock;
 
   // Files up to this size split too fast to need a progress line.
-  static constexpr std::uint64_t kMinFileSize = 4u << 20;
+  static constexpr std::uint64_t kMinFileSize = 4000000;
   // How often the line is drawn again.
   static constexpr Clock::duration kRedrawEvery = std::chrono::milliseconds(250);
 

@@ -21,7 +21,7 @@ from pelk_split_test import BINARY, RUNNER  # noqa: E402
 from safety_test import survey  # noqa: E402
 
 PROGRESS = re.compile(r"line\.raw +\d{1,3}% +\d+\.\d MB/s +\d+ outputs?$")
-# Over the 4 MB from which the progress is shown.
+# Over the 4 MB from which the progress is shown (7.4 MB).
 BIG_RAW = survey(keys=3, blocks_per_key=9000)
 
 
