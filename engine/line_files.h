@@ -12,10 +12,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fatal_error.h"
 #include "line_buffer.h"
@@ -92,10 +92,11 @@ class LineFiles {
 
  private:
   class OpenUnit;
-  OpenUnit& unitFor(Unit unit);
+  OpenUnit* find(Unit unit) const;
+  OpenUnit& unitFor(Unit unit) const;
 
   System& system_;
-  std::map<Unit, std::unique_ptr<OpenUnit>> units_;
+  std::vector<std::unique_ptr<OpenUnit>> units_;  // indexed by unit
   PieceReadListener pieceRead_;
 };
 

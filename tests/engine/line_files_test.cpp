@@ -251,6 +251,7 @@ TEST_F(LineFilesTest, WritesToTheNullDeviceVanish) {
   files_.openUnit(kDiscardUnit, system_.nullDeviceName(), FileRole::kNullDevice);
   files_.writeLine(kDiscardUnit, "gone");
   EXPECT_EQ(system_.contentOf("/dev/null"), "");
+  EXPECT_EQ(system_.file("/dev/null").writeCalls, 0) << "dropped without a system call";
 }
 
 struct OpenCase {

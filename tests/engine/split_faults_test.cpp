@@ -144,10 +144,10 @@ TEST(SplitFaultTest, EveryFatalNumberInEveryFileRole) {
        999},
       {"output: disk full in its first line", failWrite(kOutput, 1, 1), 38, 100, kOutput, "",
        kOutput, 0},
-      // The discard sink.
+      // The discard sink; its lines never reach the system, so no write of
+      // it can fail.
       {"sink: access denied", failOpen(kSink, OpenError::kAccessDenied), 9, 11, kSink},
       {"sink: open failure", failOpen(kSink, OpenError::kOther), 30, 11, kSink},
-      {"sink: write fails", failWrite(kSink, 1, 0), 38, 11, kSink},
   };
 
   const std::string raw = rawFile();
