@@ -79,6 +79,7 @@ class Bench:
             for name in names:  # alternating, so that drift hits all alike
                 clear_outputs(folder, "survey.raw")
                 clear_outputs(out, None)
+                os.sync()  # no run pays for the writeback of the one before
                 results[name].append(measure(self.commands[name](raw, out), folder))
         shutil.rmtree(folder)
         shutil.rmtree(out)
@@ -127,10 +128,11 @@ def print_throughput(title, results):
         wall, user, system, rss = medians[name]
         print("| %s | %.2f | %.2f | %.2f | %.1f |" % (name, wall, user, system, max(r[3] for r in runs)))
     floor = medians["floor"]
+    ratio = lambda a, b: "%.2f" % (a / b) if b >= 0.05 else "-"  # too short to tell
     for name in medians:
         if name.startswith("pelk-split"):
             wall, user = medians[name][:2]
-            print("%s / floor: wall %.2f, user %.2f" % (name, wall / floor[0], user / max(floor[1], 1e-9)))
+            print("%s / floor: wall %s, user %s" % (name, ratio(wall, floor[0]), ratio(user, floor[1])))
     sys.stdout.flush()
 
 
