@@ -1,6 +1,7 @@
 #include "qt_main_dialog.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QIcon>
@@ -61,7 +62,9 @@ QtMainDialog::~QtMainDialog() {
 }
 
 bool QtMainDialog::init(int templateId) {
-  return table_.load(templateId);
+  if (!table_.load(templateId)) return false;
+  table_.setCloseAction([this] { destroyWindow(); });
+  return true;
 }
 
 bool QtMainDialog::setControlHandler(int controlId, ControlHandler handler) {
@@ -141,7 +144,7 @@ QWidget* QtMainDialog::createControl(const ControlState& state) {
 }
 
 void QtMainDialog::onClicked(int controlId) {
-  if (table_.click(controlId) == ClickResult::kCloseDialog) destroyWindow();
+  table_.click(controlId);
 }
 
 void QtMainDialog::destroyWindow() {
@@ -153,17 +156,33 @@ void QtMainDialog::destroyWindow() {
 }
 
 bool QtMainDialog::setControlEnabled(int controlId, bool enabled) {
-  ControlState* state = table_.find(controlId);
-  if (!state) return false;
-  state->enabled = enabled;
+  if (!table_.find(controlId)) return false;
+  QWidget* focused = mainWindow() ? window_->focusWidget() : nullptr;
+  int focusedId = focused ? focused->property(kControlIdProperty).toInt() : kNoControl;
+  int next = table_.setEnabled(controlId, enabled, focusedId);
   QWidget* widget = control(controlId);
   if (!widget) return true;
-  // Qt would hand the focus on to the next control, so that Enter or Space
-  // could press a button nobody aimed at; the dialog keeps it instead and
-  // Enter goes to the default button.
-  if (!enabled && window_->focusWidget() == widget) window_->setFocus(Qt::OtherFocusReason);
+  // Before Qt would hand the focus to the next control in Tab order. A
+  // push button with the focus is the one Enter presses.
+  if (next != kNoControl) control(next)->setFocus(Qt::OtherFocusReason);
   widget->setEnabled(enabled);
   return true;
+}
+
+void QtMainDialog::setBusy(bool busy) {
+  if (!mainWindow()) return;
+  if (busy) {
+    window_->setCursor(Qt::WaitCursor);
+  } else {
+    window_->unsetCursor();
+  }
+}
+
+void QtMainDialog::paintPending() {
+  // Expose and update events, the list's layout and the like; key presses,
+  // mouse clicks and the close box stay queued. A click that a timer would
+  // still deliver waits in the control table until the split has ended.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void QtMainDialog::setWindowIcons() {
