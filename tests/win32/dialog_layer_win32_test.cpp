@@ -88,6 +88,24 @@ TEST_F(DialogLayerTest, ButtonWithoutHandlerDestroysTheWindowAndReportsIt) {
   EXPECT_EQ(dialog_.mainWindow(), nullptr);
 }
 
+// Checked here: another process cannot tell one cursor handle from another.
+TEST_F(DialogLayerTest, BusyShowsTheWaitCursorOverEveryControl) {
+  show();
+  HCURSOR wait = LoadCursorA(nullptr, IDC_WAIT);
+  dialog_.setBusy(true);
+  EXPECT_EQ(GetCursor(), wait);
+  SetCursor(nullptr);
+  // What the mouse moving over the list brings, once the split lets it.
+  SendMessageA(item(IDC_STATUS_LIST), WM_SETCURSOR, reinterpret_cast<WPARAM>(item(IDC_STATUS_LIST)),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), wait);
+  dialog_.setBusy(false);
+  EXPECT_NE(GetCursor(), wait);
+  SendMessageA(item(IDC_STATUS_LIST), WM_SETCURSOR, reinterpret_cast<WPARAM>(item(IDC_STATUS_LIST)),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_NE(GetCursor(), wait);
+}
+
 // Checked here: Wine answers WM_GETICON from another process with 0.
 TEST_F(DialogLayerTest, IconOneIsTheBigAndTheSmallIcon) {
   show();
