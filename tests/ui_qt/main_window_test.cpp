@@ -140,6 +140,7 @@ class MainWindowTest : public QObject {
   void statusListShowsLinesAsAppended();
   void statusListNeitherScrollsNorReactsToSelection();
   void longSplitPaintsUnderTheWaitCursorAndRunsNoClick();
+  void statusListFrameIsWhole();
 
  private:
   QString savedFolder_;
@@ -608,6 +609,35 @@ void MainWindowTest::longSplitPaintsUnderTheWaitCursorAndRunsNoClick() {
   QVERIFY(!splitLookedEnabled);
   QVERIFY(!run.busy());
   QVERIFY(!run.button("IDC_SPLIT")->isEnabled());
+}
+
+// Run also with QT_SCALE_FACTOR=1.5 (CMakeLists.txt): every side of the
+// list's frame shows, a scrolled list's too.
+void MainWindowTest::statusListFrameIsWhole() {
+  FakeSystem system;
+  Run run(system);
+  QVERIFY(run.started);
+  for (int lines : {0, 100}) {
+    for (int i = 0; i < lines; ++i)
+      run.dialog.appendStatusLine("line " + std::to_string(i));
+    run.dialog.repaintMainWindow();
+    QImage picture = run.window()->grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect list = run.list()->geometry();
+    auto frameAt = [&](QPoint from, QPoint step) {  // a dark pixel near `from`
+      for (int i = -3; i <= 3; ++i) {
+        QPoint at = from + i * step;
+        if (picture.rect().contains(at) && qGray(picture.pixel(at)) < 200) return true;
+      }
+      return false;
+    };
+    QPoint middle = list.center() * ratio;
+    QPoint x(1, 0), y(0, 1);
+    QVERIFY2(frameAt(QPoint(qRound(list.left() * ratio), middle.y()), x), "left");
+    QVERIFY2(frameAt(QPoint(qRound((list.right() + 1) * ratio) - 1, middle.y()), x), "right");
+    QVERIFY2(frameAt(QPoint(middle.x(), qRound(list.top() * ratio)), y), "top");
+    QVERIFY2(frameAt(QPoint(middle.x(), qRound((list.bottom() + 1) * ratio) - 1), y), "bottom");
+  }
 }
 
 QTEST_MAIN(MainWindowTest)

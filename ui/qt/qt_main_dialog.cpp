@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <functional>
 
 #include "dialog_units.h"
@@ -31,6 +32,35 @@ class CheckBox : public QCheckBox {
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
+// The status list. Qt rounds a child's position and its size to device
+// pixels one by one, so at a fractional scale (150 %) the list's viewport
+// or scroll bar can cover the column of pixels where the list drew its
+// frame. A copy of the frame lies over them, drawn last; it takes no input.
+class StatusListBox : public QListWidget {
+ public:
+  explicit StatusListBox(QWidget* parent) : QListWidget(parent), border_(new QFrame(this)) {
+    border_->setFrameShape(frameShape());
+    border_->setFrameShadow(frameShadow());
+    border_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    border_->setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QListWidget::resizeEvent(event);
+    border_->setGeometry(rect());
+    border_->raise();
+  }
+  // The scroll bar comes up above everything else when it appears.
+  void updateGeometries() override {
+    QListWidget::updateGeometries();
+    border_->raise();
+  }
+
+ private:
+  QFrame* border_;
+};
+
 QFont dialogFont() {
   QFont font(QString::fromUtf8(kMainDialog.fontFace));
   font.setPointSize(kMainDialog.fontPointSize);
@@ -51,8 +81,28 @@ class DialogWindow : public QDialog {
 
   void reject() override { onCancel_(); }
 
+  // Centres the whole window, frame included, in the screen's work area.
+  void centre() {
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    QRect outer(QPoint(), size().grownBy(frame));
+    outer.moveCenter(screen()->availableGeometry().center());
+    move(outer.topLeft());
+    centredWithFrame_ = !frame.isNull();
+  }
+
+ protected:
+  // A window manager tells the frame's size only once the window is on
+  // screen; the window is then centred again, frame and all.
+  void moveEvent(QMoveEvent* event) override {
+    QDialog::moveEvent(event);
+    if (!centredWithFrame_ && windowHandle() && !windowHandle()->frameMargins().isNull()) {
+      centre();
+    }
+  }
+
  private:
   std::function<void()> onCancel_;
+  bool centredWithFrame_ = false;
 };
 
 QtMainDialog::QtMainDialog() = default;
@@ -106,9 +156,7 @@ void QtMainDialog::createWindow() {
   }
   if (firstTabStop) firstTabStop->setFocus();
 
-  QRect frame(QPoint(), window_->size());
-  frame.moveCenter(window_->screen()->availableGeometry().center());
-  window_->move(frame.topLeft());
+  window_->centre();
 }
 
 QWidget* QtMainDialog::createControl(const ControlState& state) {
@@ -132,7 +180,7 @@ QWidget* QtMainDialog::createControl(const ControlState& state) {
     case ControlKind::kListBox:
       break;
   }
-  auto* list = new QListWidget(window_.get());
+  auto* list = new StatusListBox(window_.get());
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
