@@ -8,7 +8,7 @@ for part in "$@"; do
   case "$part" in
     build) ;;
     test) packages="$packages libgtest-dev googletest" ;;
-    gui) packages="$packages qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth xdotool" ;;
+    gui) packages="$packages qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth xdotool openbox fonts-arphic-uming" ;;
     windows) packages="$packages g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools wine wine64 fonts-wine xvfb xauth" ;;
     *) echo "install-deps.sh: unknown part $part" >&2; exit 2 ;;
   esac

@@ -141,6 +141,7 @@ class MainWindowTest : public QObject {
   void statusListNeitherScrollsNorReactsToSelection();
   void longSplitPaintsUnderTheWaitCursorAndRunsNoClick();
   void statusListFrameIsWhole();
+  void altUnderlinesShowWithASongFont();
 
  private:
   QString savedFolder_;
@@ -637,6 +638,29 @@ void MainWindowTest::statusListFrameIsWhole() {
     QVERIFY2(frameAt(QPoint(qRound((list.right() + 1) * ratio) - 1, middle.y()), x), "right");
     QVERIFY2(frameAt(QPoint(middle.x(), qRound(list.top() * ratio)), y), "top");
     QVERIFY2(frameAt(QPoint(middle.x(), qRound((list.bottom() + 1) * ratio) - 1), y), "bottom");
+  }
+}
+
+// The dialog's face, SimSun, as a Chinese desktop has it: a Song-style
+// face whose underline lies below its descent.
+void MainWindowTest::altUnderlinesShowWithASongFont() {
+  const QString song = "AR PL UMing CN";  // Debian's fonts-arphic-uming
+  const QString face = QString::fromUtf8(kMainDialog.fontFace);
+  QFont::insertSubstitution(face, song);
+  auto restore = qScopeGuard([&] { QFont::removeSubstitutions(face); });
+  FakeSystem system;
+  Run run(system);
+  QVERIFY(run.started);
+  if (QFontInfo(run.window()->font()).family() != song) QSKIP("no Song-style face installed");
+
+  for (const char* name : {"IDC_SAVE_SYNC", "IDC_SAVE_SKIP", "IDC_SAVE_LOG"}) {
+    QCheckBox* box = run.box(name);
+    const QString caption = box->text();
+    QImage withUnderline = box->grab().toImage();
+    box->setText(QString(caption).remove('&'));
+    QImage without = box->grab().toImage();
+    box->setText(caption);
+    QVERIFY2(withUnderline != without, name);
   }
 }
 
