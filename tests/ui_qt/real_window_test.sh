@@ -12,8 +12,10 @@
 #   live:  Enter splits a long generated file; while the split runs, a
 #          window laid over the status list and taken away again leaves no
 #          trace, and Esc pressed meanwhile ends pelk only after the split.
+#   frame: under a window manager (openbox) the window with its frame sits
+#          in the middle of the screen; Esc ends pelk.
 #
-#   real_window_test.sh split|fatal|live PELK PELK_SPLIT RAW_FILE [MAKE_LARGE_SURVEY]
+#   real_window_test.sh split|fatal|live|frame PELK PELK_SPLIT RAW_FILE [MAKE_LARGE_SURVEY]
 set -eu
 # Without an X server and xdotool the test cannot run: CTest counts it skipped.
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
@@ -27,9 +29,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 xvfb_pid=""
 pelk_pid=""
+wm_pid=""
 immutable=""
 cleanup() {
-  for pid in $pelk_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+  for pid in $pelk_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
   [ -z "$immutable" ] || chattr -i "$immutable"
   rm -rf "$work"
 }
@@ -168,10 +171,46 @@ live_scenario() {
   echo "the list painted itself again while the split ran ($log_at_check of $log_at_end log bytes)"
 }
 
+frame_scenario() {
+  command -v openbox >/dev/null || { echo "no openbox here"; exit 77; }
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    fail "openbox did not start"
+  mkdir "$work/window" && cd "$work/window"
+  "$pelk" 2>"$work/pelk.err" &
+  pelk_pid=$!
+  window=$(timeout 10 xdotool search --sync --name '^Pelk v1\.03 Beta - ') || fail "no main window"
+  wait_for 10 sh -c "xprop -id $window _NET_FRAME_EXTENTS | grep -q =" || fail "no frame"
+  sleep 1  # the window moves once it knows its frame
+  # shellcheck disable=SC2046
+  set -- $(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  left=$1 right=$2 top=$3 bottom=$4
+  # The inside of the window, on the screen (xwininfo: xdotool counts the
+  # frame twice).
+  info=$(xwininfo -id "$window")
+  x=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
+  y=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
+  width=$(echo "$info" | sed -n 's/.*Width: *//p')
+  height=$(echo "$info" | sed -n 's/.*Height: *//p')
+  screen=$(xdotool getdisplaygeometry)  # no panel: the work area is the screen
+  dx=$((2 * (x - left) + width + left + right - ${screen% *}))
+  dy=$((2 * (y - top) + height + top + bottom - ${screen#* }))
+  # Twice the distance of the centres, in pixels: rounding allows one each.
+  [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] ||
+    fail "the frame's centre is ($dx, $dy)/2 off the screen's (frame $left $right $top $bottom)"
+  xdotool windowfocus --sync "$window"
+  xdotool key Escape
+  wait_for_pelk
+  [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after Esc"; }
+  echo "the window with its frame sits in the middle of the screen (off by ($dx, $dy)/2)"
+}
+
 start_x_server
 case "$scenario" in
   split) split_scenario ;;
   fatal) fatal_scenario ;;
   live) live_scenario ;;
+  frame) frame_scenario ;;
   *) fail "unknown scenario $scenario" ;;
 esac

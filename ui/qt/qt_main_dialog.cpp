@@ -86,7 +86,7 @@ class DialogWindow : public QDialog {
     QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     QRect outer(QPoint(), size().grownBy(frame));
     outer.moveCenter(screen()->availableGeometry().center());
-    move(outer.topLeft());
+    move(outer.topLeft());  // a window's position is its frame's
     centredWithFrame_ = !frame.isNull();
   }
 
