@@ -3,6 +3,7 @@
 // Does what opening FILE in the window and pressing "Split" does: output
 // files and Pelk.log land in FILE's folder, and standard output receives
 // the status lines.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,7 +18,7 @@ namespace {
 
 const char kProgram[] = "pelk-split";
 
-enum ExitStatus { kExitSplit = 0, kExitRefused = 1, kExitUsage = 2 };
+enum ExitStatus { kExitSplit = 0, kExitRefused = 1, kExitUsage = 2, kExitReportLost = 3 };
 
 const char kUsage[] =
     "Usage: pelk-split [--discard-sync] [--discard-skip] [--no-log] FILE\n"
@@ -31,16 +32,52 @@ const char kUsage[] =
     "  --version       show the version and exit\n"
     "\n"
     "Exit status: 0 split done, 1 FILE does not begin with a head block,\n"
-    "2 usage error, other: the number of a fatal file error.\n";
+    "2 usage error, 3 split done but the status lines could not all be written\n"
+    "to standard output (a closed pipe, a full disk), other: the number of a\n"
+    "fatal file error (the message goes to standard error).\n";
 
+// The status lines go to standard output. It is a report, not the product:
+// when it cannot be written (a closed pipe, a full disk) the split goes on
+// to its end, and the loss is told once at the end.
 class StandardOutput : public pelk::StatusList {
  public:
   void appendStatusLine(const std::string& text) override {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
+    if (error_ != 0) return;
+    check(std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+          std::fputc('\n', stdout) != EOF);
   }
-  void repaintMainWindow() override { std::fflush(stdout); }
+  void repaintMainWindow() override { flush(); }
+
+  // Flushes; false when some status line could not be written.
+  bool flush() {
+    if (error_ == 0) check(std::fflush(stdout) == 0);
+    return error_ == 0;
+  }
+  int error() const { return error_; }
+
+ private:
+  void check(bool ok) {
+    if (!ok && error_ == 0) error_ = errno != 0 ? errno : EIO;
+  }
+
+  int error_ = 0;
 };
+
+// Why FILE cannot be split, as a usage error says it.
+const char* fileProblem(pelk::OpenError error) {
+  switch (error) {
+    case pelk::OpenError::kPathNotFound:
+      return "no such file";
+    case pelk::OpenError::kNotAFile:
+      return "not a regular file";
+    case pelk::OpenError::kBadName:
+      return "file name too long or not valid";
+    case pelk::OpenError::kAccessDenied:
+      return "permission denied";
+    default:
+      return "cannot be opened";
+  }
+}
 
 int usageError(const std::string& problem) {
   std::fprintf(stderr, "%s: %s\n%s", kProgram, problem.c_str(), kUsage);
@@ -50,6 +87,7 @@ int usageError(const std::string& problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pelk::prepareProcess();
   pelk::OptionFlags options;
   std::string file;
   bool haveFile = false;
@@ -82,21 +120,29 @@ int main(int argc, char** argv) {
   if (!haveFile) return usageError("no raw file given");
 
   pelk::System& system = pelk::platformSystem();
-  // Opening a unit creates a missing file: check before anything is opened.
-  if (!system.isRegularFile(file)) return usageError(file + ": no such file");
+  // Opening a unit creates nothing for reading, but a usage error says more
+  // than a fatal one: check before anything is opened.
+  pelk::OpenError problem = system.probeRegularFile(file);
+  if (problem != pelk::OpenError::kNone) return usageError(file + ": " + fileProblem(problem));
 
   StandardOutput status;
   pelk::Engine engine(system, status, options);
+  int exitStatus;
   try {
     engine.openDiscardSink();
     engine.openRawFile(file);
     pelk::SplitOutcome outcome = engine.splitRun();
-    std::fflush(stdout);
-    return outcome == pelk::SplitOutcome::kRefused ? kExitRefused : kExitSplit;
+    exitStatus = outcome == pelk::SplitOutcome::kRefused ? kExitRefused : kExitSplit;
   } catch (const pelk::FatalError& error) {
-    std::fflush(stdout);
+    status.flush();
     std::fprintf(stderr, "%s: %s\n", kProgram, error.severeText().c_str());
     engine.files().closeAll();
-    return error.number();
+    exitStatus = error.number();
   }
+  if (!status.flush()) {
+    std::fprintf(stderr, "%s: the status lines could not all be written to standard output: %s\n",
+                 kProgram, std::strerror(status.error()));
+    if (exitStatus == kExitSplit) exitStatus = kExitReportLost;
+  }
+  return exitStatus;
 }

@@ -1,19 +1,24 @@
 #include "block_copier.h"
 
-#include <string>
-
 namespace pelk {
+
+// The first `length` characters of the copy buffer and one blank: inside the
+// buffer that blank is already there, in the padding.
+std::string_view BlockCopier::withOneBlank(std::size_t length) {
+  if (length < kLineLength) return copyBuffer_.view().substr(0, length + 1);
+  longLine_.assign(copyBuffer_.view());
+  longLine_.push_back(kBlank);
+  return longLine_;
+}
 
 bool BlockCopier::copyBlock(const Unit& inputUnit, const Unit& destUnit) {
   const Unit input = inputUnit;
   const Unit dest = destUnit;
   bool endedByBlankLine = false;
-  std::string text;
   while (files_.readLine(input, copyBuffer_)) {
-    text.assign(copyBuffer_.trimmedView());
-    text.push_back(kBlank);
-    files_.writeLine(dest, text);
-    if (copyBuffer_.isBlank()) {
+    std::size_t length = copyBuffer_.trimmedView().size();
+    files_.writeLine(dest, withOneBlank(length));
+    if (length == 0) {
       endedByBlankLine = true;
       break;
     }

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "line_buffer.h"
 #include "line_files.h"
@@ -32,8 +34,11 @@ class BlockCopier {
   const BlockCounters& counters() const { return counters_; }
 
  private:
+  std::string_view withOneBlank(std::size_t length);
+
   LineFiles& files_;
   LineBuffer copyBuffer_;
+  std::string longLine_;  // a line of 512 characters and its blank
   BlockCounters counters_;
 };
 

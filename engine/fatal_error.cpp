@@ -34,8 +34,27 @@ const char* messageFormatOf(int number) {
   return "unexpected error";
 }
 
+// `path` as it can be shown: control characters (a NUL or a line feed in a
+// key, say) would cut or break the message, so they appear as \xNN.
+std::string shown(const std::string& path) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (char c : path) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      text += "\\x";
+      text += kHex[byte >> 4];
+      text += kHex[byte & 15];
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
 std::string describe(int number, Unit unit, const std::string& path) {
-  return std::string(messageFormatOf(number)) + ", unit " + std::to_string(unit) + ", file " + path;
+  return std::string(messageFormatOf(number)) + ", unit " + std::to_string(unit) + ", file " +
+         shown(path);
 }
 
 }  // namespace

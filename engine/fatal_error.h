@@ -40,7 +40,8 @@ class FatalError : public std::runtime_error {
   const std::string& path() const { return path_; }
 
   // The fixed text of the number with unit and path filled in, e.g.
-  // "write to READONLY file, unit 12, file /survey/Pelk.log".
+  // "write to READONLY file, unit 12, file /survey/Pelk.log". Control
+  // characters of the path are shown as \xNN.
   std::string message() const;
 
   // "severe (47): " followed by message().

@@ -33,22 +33,35 @@ inline std::string_view leftAdjustedTrimmed(std::string_view text) {
   return trimmed(text.substr(begin));
 }
 
+// A field also knows how far the characters put into it reach: everything
+// after that is blank, so trimming looks only at what was put in, not at a
+// line buffer's hundreds of padding blanks.
 template <std::size_t N>
-struct Field {
-  std::array<char, N> chars;
+class Field {
+ public:
+  std::array<char, N> chars;  // writers keep every character from used() on blank
 
   Field() { chars.fill(kBlank); }
-  explicit Field(std::string_view text) { assign(text); }
+  explicit Field(std::string_view text) : Field() { assign(text); }
 
   // The first N characters of `text`, padded with blanks.
   void assign(std::string_view text) {
     std::size_t n = std::min(text.size(), N);
     std::copy_n(text.data(), n, chars.data());
-    std::fill(chars.begin() + n, chars.end(), kBlank);
+    setUsed(n);
   }
 
+  // For readers that copy straight into `chars`: its first `n` characters
+  // are now the content; blank whatever an earlier, longer content left.
+  // The reader itself leaves nothing but blanks from `n` on.
+  void setUsed(std::size_t n) {
+    if (n < used_) std::fill(chars.begin() + n, chars.begin() + used_, kBlank);
+    used_ = n;
+  }
+  std::size_t used() const { return used_; }
+
   std::string_view view() const { return std::string_view(chars.data(), N); }
-  std::string_view trimmedView() const { return trimmed(view()); }
+  std::string_view trimmedView() const { return trimmed(view().substr(0, used_)); }
   bool isBlank() const { return trimmedView().empty(); }
 
   // Columns `first` to `last`, counted from 1.
@@ -59,6 +72,9 @@ struct Field {
 
   bool operator==(const Field& other) const { return chars == other.chars; }
   bool operator!=(const Field& other) const { return chars != other.chars; }
+
+ private:
+  std::size_t used_ = 0;
 };
 
 using LineBuffer = Field<kLineLength>;

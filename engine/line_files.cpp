@@ -1,7 +1,7 @@
 #include "line_files.h"
 
+#include <array>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -24,10 +24,17 @@ constexpr std::uint64_t kRetainBytes = 1024 * 1024;
 // How many line starts are remembered for stepping back.
 constexpr std::size_t kRememberedLines = 64;
 
-int errorNumberOf(OpenError error) {
+bool endsPlainToken(int c) {
+  return c == kBlank || c == kTab || c == ',' || c == '/' || c == '\0';
+}
+
+}  // namespace
+
+int openErrorNumber(OpenError error) {
   switch (error) {
     case OpenError::kAccessDenied:
     case OpenError::kWriteProtected:
+    case OpenError::kNotAFile:
       return kErrPermissionDenied;
     case OpenError::kPathNotFound:
       return kErrFileNotFound;
@@ -43,30 +50,54 @@ int errorNumberOf(OpenError error) {
   return kErrOpenFailure;
 }
 
-bool endsPlainToken(int c) {
-  return c == kBlank || c == kTab || c == ',' || c == '/' || c == '\0';
-}
+// The starts of the lines read most recently, oldest first; the oldest is
+// forgotten when a new one comes and all places are taken.
+class RecentLineStarts {
+ public:
+  bool empty() const { return count_ == 0; }
+  std::size_t size() const { return count_; }
+  // The i-th oldest.
+  std::uint64_t at(std::size_t i) const { return starts_[(first_ + i) % kRememberedLines]; }
+  std::uint64_t back() const { return at(count_ - 1); }
+  void popBack() { --count_; }
+  void clear() { count_ = 0; }
+  void pushBack(std::uint64_t start) {
+    if (count_ == kRememberedLines) {
+      first_ = (first_ + 1) % kRememberedLines;
+      --count_;
+    }
+    starts_[(first_ + count_) % kRememberedLines] = start;
+    ++count_;
+  }
 
-}  // namespace
+ private:
+  std::array<std::uint64_t, kRememberedLines> starts_;
+  std::size_t first_ = 0;
+  std::size_t count_ = 0;
+};
 
 // One open unit: the file, its access and the read-ahead buffer.
 //
-// The buffer holds the file's bytes from `bufferOffset_` on. `position_`
-// indexes into it; it always stands at the start of a line between calls.
+// The buffer holds `bufferEnd_` bytes of the file from `bufferOffset_` on
+// (its storage may be larger). `position_` indexes into it; it always stands
+// at the start of a line between calls.
 // The starts of the lines most recently read are remembered, so that a step
 // back is a move within the buffer.
 class LineFiles::OpenUnit {
  public:
-  OpenUnit(Unit unit, std::unique_ptr<SystemFile> file, std::string path, bool readOnly,
-           const PieceReadListener& pieceRead)
+  OpenUnit(Unit unit, std::unique_ptr<SystemFile> file, std::string path, FileRole role,
+           bool readOnly, const PieceReadListener& pieceRead)
       : unit_(unit),
         file_(std::move(file)),
+        identity_(file_->identity()),
         path_(std::move(path)),
+        discards_(role == FileRole::kNullDevice),
         readOnly_(readOnly),
         pieceRead_(pieceRead) {}
 
   const std::string& path() const { return path_; }
   const SystemFile& file() const { return *file_; }
+  const FileIdentity& identity() const { return identity_; }
 
   bool readLine(LineBuffer& buffer);
   bool readToken(LineBuffer& buffer);
@@ -91,17 +122,24 @@ class LineFiles::OpenUnit {
 
   Unit unit_;
   std::unique_ptr<SystemFile> file_;
+  FileIdentity identity_;  // taken once: asking the system is slow on some
   std::string path_;
+  // Lines written to the null device reach no file: they are dropped here,
+  // without a system call.
+  bool discards_;
   bool readOnly_;
   const PieceReadListener& pieceRead_;  // owned by LineFiles
   bool truncateMark_ = true;
+  std::uint64_t writeOffset_ = 0;  // where the next written line begins
+  std::vector<char> line_;         // the line being written, with its CR LF
 
   std::vector<char> buffer_;
+  std::size_t bufferEnd_ = 0;
   std::uint64_t bufferOffset_ = 0;
   std::size_t position_ = 0;
   bool sourceEnded_ = false;
   bool atLineStart_ = true;
-  std::deque<std::uint64_t> lineStarts_;
+  RecentLineStarts lineStarts_;
 };
 
 // Reads more of the file into the buffer, first dropping what lies before
@@ -109,7 +147,8 @@ class LineFiles::OpenUnit {
 bool LineFiles::OpenUnit::fill() {
   if (sourceEnded_) return false;
   std::uint64_t keepFrom = offset();
-  for (std::uint64_t start : lineStarts_) {
+  for (std::size_t i = 0; i < lineStarts_.size(); ++i) {
+    std::uint64_t start = lineStarts_.at(i);
     if (start >= bufferOffset_ && offset() - start <= kRetainBytes) {
       keepFrom = start;
       break;
@@ -117,28 +156,26 @@ bool LineFiles::OpenUnit::fill() {
   }
   std::size_t drop = static_cast<std::size_t>(keepFrom - bufferOffset_);
   if (drop > 0) {
-    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(drop));
+    std::memmove(buffer_.data(), buffer_.data() + drop, bufferEnd_ - drop);
+    bufferEnd_ -= drop;
     bufferOffset_ += drop;
     position_ -= drop;
   }
-  std::size_t used = buffer_.size();
-  buffer_.resize(used + kReadChunk);
-  std::int64_t got = file_->read(buffer_.data() + used, kReadChunk);
-  if (got < 0) {
-    buffer_.resize(used);
-    fail(kErrDuringRead);
-  }
-  buffer_.resize(used + static_cast<std::size_t>(got));
+  // The storage only grows, and is never cleared: what it held is overwritten.
+  if (buffer_.size() < bufferEnd_ + kReadChunk) buffer_.resize(bufferEnd_ + kReadChunk);
+  std::int64_t got = file_->read(buffer_.data() + bufferEnd_, kReadChunk);
+  if (got < 0) fail(kErrDuringRead);
   if (got == 0) {
     sourceEnded_ = true;
     return false;
   }
-  if (pieceRead_) pieceRead_(unit_, bufferOffset_ + buffer_.size());
+  bufferEnd_ += static_cast<std::size_t>(got);
+  if (pieceRead_) pieceRead_(unit_, bufferOffset_ + bufferEnd_);
   return true;
 }
 
 int LineFiles::OpenUnit::peek() {
-  if (position_ == buffer_.size() && !fill()) return kEndOfFile;
+  if (position_ == bufferEnd_ && !fill()) return kEndOfFile;
   return static_cast<unsigned char>(buffer_[position_]);
 }
 
@@ -153,29 +190,28 @@ int LineFiles::OpenUnit::take() {
 }
 
 void LineFiles::OpenUnit::rememberLineStart(std::uint64_t start) {
-  if (lineStarts_.size() == kRememberedLines) lineStarts_.pop_front();
-  lineStarts_.push_back(start);
+  lineStarts_.pushBack(start);
   atLineStart_ = false;
 }
 
 bool LineFiles::OpenUnit::readLine(LineBuffer& buffer) {
   if (peek() == kEndOfFile) return false;
   rememberLineStart(offset());
-  std::size_t copied = takeRestOfLine(buffer.chars.data(), kLineLength);
-  std::fill(buffer.chars.begin() + static_cast<std::ptrdiff_t>(copied), buffer.chars.end(), kBlank);
+  buffer.setUsed(takeRestOfLine(buffer.chars.data(), kLineLength));
   return true;
 }
 
 // Takes the rest of the line and its LF (all of what is left of the file
 // when no LF comes), copying its first `capacity` bytes to `out`. Returns
-// how many were copied, not counting a CR right before the LF.
+// how many were copied, not counting a CR right before the LF (which, if it
+// was copied, is blanked again).
 std::size_t LineFiles::OpenUnit::takeRestOfLine(char* out, std::size_t capacity) {
   std::size_t copied = 0;
   std::size_t length = 0;  // bytes of the line so far
   char last = 0;
   for (;;) {
     const char* begin = buffer_.data() + position_;
-    std::size_t available = buffer_.size() - position_;
+    std::size_t available = bufferEnd_ - position_;
     const char* lf = static_cast<const char*>(std::memchr(begin, kLineFeed, available));
     std::size_t piece = lf ? static_cast<std::size_t>(lf - begin) : available;
     if (copied < capacity) {
@@ -188,7 +224,7 @@ std::size_t LineFiles::OpenUnit::takeRestOfLine(char* out, std::size_t capacity)
     position_ += piece;
     if (lf) {
       ++position_;
-      if (last == kCarriageReturn) copied = std::min(copied, length - 1);
+      if (last == kCarriageReturn && copied == length) out[--copied] = kBlank;
       break;
     }
     if (!fill()) break;  // a last line without LF
@@ -277,12 +313,21 @@ void LineFiles::OpenUnit::passOverRestOfLine() {
 }
 
 void LineFiles::OpenUnit::writeLine(std::string_view text) {
+  if (discards_) return;
   if (readOnly_) fail(kErrWriteReadOnly);
-  std::string line;
-  line.reserve(text.size() + 2);
-  line.append(text);
-  line.append("\r\n");
-  if (!file_->write(line.data(), line.size())) fail(kErrDuringWrite);
+  const std::size_t size = text.size() + 2;
+  if (line_.size() < size) line_.resize(size);
+  std::memcpy(line_.data(), text.data(), text.size());
+  line_[text.size()] = kCarriageReturn;
+  line_[text.size() + 1] = kLineFeed;
+  std::size_t written = file_->write(line_.data(), size);
+  if (written != size) {
+    // A file holds whole lines only: the piece of this line that reached it
+    // goes again (a full disk lets a piece through before it refuses).
+    if (written > 0 && file_->seek(writeOffset_)) file_->truncateHere();
+    fail(kErrDuringWrite);
+  }
+  writeOffset_ += size;
   if (truncateMark_) {
     if (!file_->truncateHere()) fail(kErrDuringWrite);
     truncateMark_ = false;
@@ -295,7 +340,7 @@ void LineFiles::OpenUnit::stepBack() {
   atLineStart_ = true;
   if (!lineStarts_.empty() && lineStarts_.back() < here) {
     std::uint64_t target = lineStarts_.back();
-    lineStarts_.pop_back();
+    lineStarts_.popBack();
     if (target >= bufferOffset_) {
       position_ = static_cast<std::size_t>(target - bufferOffset_);
       return;
@@ -332,7 +377,7 @@ std::uint64_t LineFiles::OpenUnit::lineStartBeforeOnDisk(std::uint64_t offset) {
 
 void LineFiles::OpenUnit::restartReadingAt(std::uint64_t offset) {
   if (!file_->seek(offset)) fail(kErrBackspace);
-  buffer_.clear();
+  bufferEnd_ = 0;
   bufferOffset_ = offset;
   position_ = 0;
   sourceEnded_ = false;
@@ -342,36 +387,43 @@ LineFiles::LineFiles(System& system) : system_(system) {}
 
 LineFiles::~LineFiles() = default;
 
-void LineFiles::openUnit(Unit unit, const std::string& name) {
+void LineFiles::openUnit(Unit unit, const std::string& name, FileRole role) {
   if (isOpen(unit)) throw std::logic_error("unit " + std::to_string(unit) + " is already open");
   std::string path = system_.fullPath(name);
   OpenError error = OpenError::kNone;
-  bool readOnly = false;
-  std::unique_ptr<SystemFile> file =
-      system_.open(name, Access::kReadWrite, Sharing::kOthersRead, &error);
-  if (!file && (error == OpenError::kAccessDenied || error == OpenError::kWriteProtected)) {
+  Access access = role == FileRole::kInput ? Access::kReadOnly : Access::kReadWrite;
+  bool readOnly = access == Access::kReadOnly;
+  std::unique_ptr<SystemFile> file = system_.open(name, role, access, Sharing::kOthersRead, &error);
+  if (!file && access == Access::kReadWrite &&
+      (error == OpenError::kAccessDenied || error == OpenError::kWriteProtected)) {
     readOnly = true;
-    file = system_.open(name, Access::kReadOnly, Sharing::kOthersRead, &error);
+    file = system_.open(name, role, Access::kReadOnly, Sharing::kOthersRead, &error);
   } else if (!file && error == OpenError::kSharingViolation) {
     readOnly = true;
-    file = system_.open(name, Access::kReadOnly, Sharing::kOthersReadWrite, &error);
+    file = system_.open(name, role, Access::kReadOnly, Sharing::kOthersReadWrite, &error);
   }
-  if (!file) throw FatalError(errorNumberOf(error), unit, path);
+  if (!file) throw FatalError(openErrorNumber(error), unit, path);
 
-  FileIdentity identity = file->identity();
-  for (const auto& [otherUnit, other] : units_) {
-    if (identity.sameFileAs(other->file().identity())) {
-      throw FatalError(kErrOpenFailure, unit, path);
+  auto opened = std::make_unique<OpenUnit>(unit, std::move(file), std::move(path), role, readOnly,
+                                           pieceRead_);
+  for (const auto& other : units_) {
+    if (other && opened->identity().sameFileAs(other->identity())) {
+      throw FatalError(kErrOpenFailure, unit, opened->path());
     }
   }
-  units_[unit] =
-      std::make_unique<OpenUnit>(unit, std::move(file), std::move(path), readOnly, pieceRead_);
+  if (static_cast<std::size_t>(unit) >= units_.size()) units_.resize(unit + 1);
+  units_[unit] = std::move(opened);
 }
 
-LineFiles::OpenUnit& LineFiles::unitFor(Unit unit) {
-  auto it = units_.find(unit);
-  if (it == units_.end()) throw std::logic_error("unit " + std::to_string(unit) + " is not open");
-  return *it->second;
+LineFiles::OpenUnit* LineFiles::find(Unit unit) const {
+  if (unit < 0 || static_cast<std::size_t>(unit) >= units_.size()) return nullptr;
+  return units_[unit].get();
+}
+
+LineFiles::OpenUnit& LineFiles::unitFor(Unit unit) const {
+  OpenUnit* open = find(unit);
+  if (!open) throw std::logic_error("unit " + std::to_string(unit) + " is not open");
+  return *open;
 }
 
 bool LineFiles::readLine(Unit unit, LineBuffer& buffer) {
@@ -391,7 +443,7 @@ void LineFiles::stepBack(Unit unit) {
 }
 
 void LineFiles::closeUnit(Unit unit) {
-  units_.erase(unit);
+  if (find(unit)) units_[unit].reset();
 }
 
 void LineFiles::closeAll() {
@@ -399,15 +451,15 @@ void LineFiles::closeAll() {
 }
 
 bool LineFiles::isOpen(Unit unit) const {
-  return units_.count(unit) != 0;
+  return find(unit) != nullptr;
 }
 
 const std::string& LineFiles::pathOf(Unit unit) const {
-  return units_.at(unit)->path();
+  return unitFor(unit).path();
 }
 
 std::uint64_t LineFiles::sizeOf(Unit unit) const {
-  return units_.at(unit)->file().size();
+  return unitFor(unit).file().size();
 }
 
 std::int32_t parseInteger(const LineBuffer& buffer) {

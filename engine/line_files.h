@@ -12,10 +12,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fatal_error.h"
 #include "line_buffer.h"
@@ -39,14 +39,17 @@ class LineFiles {
   LineFiles(const LineFiles&) = delete;
   LineFiles& operator=(const LineFiles&) = delete;
 
-  // Opens `unit` (which must be free) on `name`: open-or-create, never
-  // truncating, read-write while others may only read; when that is denied
-  // or the medium is write-protected, read-only; when another program holds
-  // the file, read-only while others may read and write. The unit stands at
-  // the start of the file and carries the truncate mark: its first written
-  // line replaces the old content. A file already open on another unit is
-  // refused (30), so the raw file can never be overwritten by an output.
-  void openUnit(Unit unit, const std::string& name);
+  // Opens `unit` (which must be free) on `name` as `role` says (see
+  // FileRole): the raw file for reading only; an output or the log
+  // open-or-create, never truncating, read-write while others may only
+  // read; when that is denied or the medium is write-protected, read-only;
+  // when another program holds the file, read-only while others may read
+  // and write. A unit opened read-only refuses every write (47). The unit
+  // stands at the start of the file and carries the truncate mark: its
+  // first written line replaces the old content. A file already open on
+  // another unit is refused (30), so the raw file can never be overwritten
+  // by an output.
+  void openUnit(Unit unit, const std::string& name, FileRole role);
 
   // Reads the next line into `buffer`: its first 512 characters, padded with
   // blanks; the rest of a longer line is passed over. False at the end.
@@ -61,7 +64,9 @@ class LineFiles {
   // False at the end of the file.
   bool readToken(Unit unit, LineBuffer& buffer);
 
-  // Writes `text` followed by CR LF in one system write.
+  // Writes `text` followed by CR LF in one system write. When the system
+  // takes only part of the line, that part is cut off again before the
+  // failure is raised: files hold whole lines only.
   void writeLine(Unit unit, std::string_view text);
 
   // Moves back to the start of the line before the position. Within the
@@ -87,12 +92,16 @@ class LineFiles {
 
  private:
   class OpenUnit;
-  OpenUnit& unitFor(Unit unit);
+  OpenUnit* find(Unit unit) const;
+  OpenUnit& unitFor(Unit unit) const;
 
   System& system_;
-  std::map<Unit, std::unique_ptr<OpenUnit>> units_;
+  std::vector<std::unique_ptr<OpenUnit>> units_;  // indexed by unit
   PieceReadListener pieceRead_;
 };
+
+// The error number of an open that failed for `error`.
+int openErrorNumber(OpenError error);
 
 // Parses the token in `buffer` as a decimal integer: leading spaces and tabs,
 // an optional sign, digits; ended by a space, tab, comma, slash or the end of

@@ -59,7 +59,7 @@ Unit OutputRegistry::registerOutput(std::string_view key) {
   if (int error = outputNameError(key)) {
     throw FatalError(error, unit, files_.system().fullPath(name));
   }
-  files_.openUnit(unit, name);
+  files_.openUnit(unit, name, FileRole::kOutput);
   registryNames_.push_back(lookupKey);
   reportNewOutput(key);
   return unit;

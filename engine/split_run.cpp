@@ -47,14 +47,19 @@ Engine::Engine(System& system, StatusList& status, const OptionFlags& options)
 }
 
 void Engine::openDiscardSink() {
-  files_.openUnit(kDiscardUnit, system_.nullDeviceName());
+  files_.openUnit(kDiscardUnit, system_.nullDeviceName(), FileRole::kNullDevice);
 }
 
 void Engine::openRawFile(const std::string& path) {
-  files_.openUnit(kRawUnit, path);
+  files_.openUnit(kRawUnit, path, FileRole::kInput);
   rawFileSize_ = files_.sizeOf(kRawUnit);
+  // Outputs and the log are opened by bare names: they land beside the raw
+  // file or nowhere.
   std::string folder = system_.folderPart(path);
-  if (!folder.empty()) system_.setCurrentDirectory(folder);  // failing leaves it where it was
+  if (!folder.empty()) {
+    OpenError error = system_.setCurrentDirectory(folder);
+    if (error != OpenError::kNone) throw FatalError(openErrorNumber(error), kRawUnit, folder);
+  }
   status_.appendStatusLine(kOpenedRawText);
 }
 
@@ -69,7 +74,7 @@ SplitOutcome Engine::splitRun() {
 
   Unit logUnit = kDiscardUnit;
   if (options_.saveLogFile) {
-    files_.openUnit(kLogUnit, kLogFileName);
+    files_.openUnit(kLogUnit, kLogFileName, FileRole::kOutput);
     files_.writeLine(kLogUnit, kLogHeader);
     logUnit = kLogUnit;
   }

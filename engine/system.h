@@ -16,19 +16,38 @@ namespace pelk {
 // decides on fallbacks from it and turns the final one into an error number.
 enum class OpenError {
   kNone,
-  kAccessDenied,      // no right to open the file this way, or it is a folder
+  kAccessDenied,      // no right to open the file this way
   kWriteProtected,    // read-only medium or file system
   kSharingViolation,  // another program holds the file in a conflicting way
-  kPathNotFound,      // a folder on the way does not exist
+  kPathNotFound,      // the file or a folder on the way does not exist
   kNoDevice,          // the drive or device does not exist
   kBadName,           // characters the file system refuses, or a name too long
+  kNotAFile,          // the name is taken by a folder, a link, a pipe or a device
   kOther,             // too many open files, or anything else
+};
+
+// What a file is opened as; decides creation, links and locks.
+enum class FileRole {
+  // The raw file: opened for reading only, and only when it exists. Links
+  // are followed: the user chose the name.
+  kInput,
+  // An output file or the log: created empty when missing; otherwise it
+  // must be a regular file reached without following a link in the name's
+  // last component. Anything else under the name is refused (kNotAFile)
+  // without being written, and opening can never hang on a pipe.
+  kOutput,
+  // The device that swallows every write, by nullDeviceName().
+  kNullDevice,
 };
 
 enum class Access { kReadWrite, kReadOnly };
 
-// What other programs may do with the file while it stays open. Platforms
-// without share modes take the nearest equivalent (POSIX: nothing).
+// What other programs may do with the file while it stays open. POSIX has
+// no share modes; its nearest equivalent is an advisory lock on regular
+// files: kOthersRead takes a shared lock when reading and an exclusive one
+// when writing, so that two programs meet where Windows would refuse one of
+// them with a sharing violation; kOthersReadWrite takes none. Where the file
+// system offers no locks, files are opened unlocked.
 enum class Sharing { kOthersRead, kOthersReadWrite };
 
 // Identifies a file independently of the name it was opened by, so that two
@@ -52,9 +71,10 @@ class SystemFile {
   // file, or -1 when the system refuses the read.
   virtual std::int64_t read(char* data, std::size_t size) = 0;
 
-  // Writes all `size` bytes at the position. A write that the system accepts
-  // reaches the file before this returns (no buffering in user space).
-  virtual bool write(const char* data, std::size_t size) = 0;
+  // Writes `size` bytes at the position and returns how many reached the
+  // file: `size`, or fewer when the system refused the rest (a full disk, a
+  // file size limit). Nothing is buffered in user space.
+  virtual std::size_t write(const char* data, std::size_t size) = 0;
 
   // Moves the position to `offset` bytes from the start of the file.
   virtual bool seek(std::uint64_t offset) = 0;
@@ -76,26 +96,36 @@ class System {
   // characters is not used and `name` comes back unchanged.
   virtual std::string fullPath(const std::string& name) = 0;
 
-  // Opens `name` (relative names against the current folder), creating an
-  // empty file when none exists. Never truncates, never appends. On failure
-  // returns null and sets `*error`.
-  virtual std::unique_ptr<SystemFile> open(const std::string& name, Access access, Sharing sharing,
-                                           OpenError* error) = 0;
+  // Opens `name` (relative names against the current folder) as `role` says.
+  // Never truncates, never appends. On failure returns null and sets
+  // `*error`.
+  virtual std::unique_ptr<SystemFile> open(const std::string& name, FileRole role, Access access,
+                                           Sharing sharing, OpenError* error) = 0;
 
   // The name of the device that swallows every write.
   virtual std::string nullDeviceName() const = 0;
 
-  // True when `path` names an existing regular file (not a folder or device).
-  virtual bool isRegularFile(const std::string& path) = 0;
+  // kNone when `path` names an existing regular file (not a folder or a
+  // device); otherwise why not: kPathNotFound, kNotAFile, kBadName for a
+  // name too long, kAccessDenied.
+  virtual OpenError probeRegularFile(const std::string& path) = 0;
 
   // The folder part of `path`, up to and including its last separator, or
   // "" when it has none.
   virtual std::string folderPart(const std::string& path) const = 0;
 
-  virtual bool setCurrentDirectory(const std::string& folder) = 0;
+  // kNone when `folder` is now the current one, else why not.
+  virtual OpenError setCurrentDirectory(const std::string& folder) = 0;
 };
 
 // The running platform's implementation; lives for the whole process.
 System& platformSystem();
+
+// The first thing every program of ours does. Standard input, output and
+// error that were closed are opened on the null device, so that no file
+// opened later can take their place and receive what is meant for them.
+// Signals that would end the process on a failed write (a closed pipe, a
+// file size limit) are ignored: such writes fail and are reported instead.
+void prepareProcess();
 
 }  // namespace pelk

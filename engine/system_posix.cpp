@@ -1,9 +1,11 @@
 // POSIX implementation of the system interface.
 //
-// POSIX has no share modes: files are opened without locks, which is the
-// nearest equivalent of letting other programs read (and write) them.
+// Share modes become advisory locks (flock) on regular files, held while a
+// file stays open: see Sharing in system.h.
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,17 +19,18 @@ namespace pelk {
 namespace {
 
 constexpr std::size_t kMaxFullPath = 256;
+const char kNullDevice[] = "/dev/null";
 
 OpenError openErrorOf(int error) {
   switch (error) {
     case EACCES:
     case EPERM:
-    case EISDIR:
       return OpenError::kAccessDenied;
     case EROFS:
       return OpenError::kWriteProtected;
     case ETXTBSY:
     case EBUSY:
+    case EWOULDBLOCK:
       return OpenError::kSharingViolation;
     case ENOENT:
     case ENOTDIR:
@@ -38,9 +41,33 @@ OpenError openErrorOf(int error) {
     case ENAMETOOLONG:
     case EILSEQ:
       return OpenError::kBadName;
+    case EISDIR:
+    case ELOOP:  // a link where O_NOFOLLOW forbids one
+      return OpenError::kNotAFile;
     default:
       return OpenError::kOther;
   }
+}
+
+int openFlags(FileRole role, Access access) {
+  int flags = (access == Access::kReadWrite ? O_RDWR : O_RDONLY) | O_NOCTTY | O_CLOEXEC;
+  // Outputs: no link in the last component, and a pipe or device slipped
+  // in after the check below must not block the open.
+  if (role == FileRole::kOutput) flags |= O_CREAT | O_NOFOLLOW | O_NONBLOCK;
+  return flags;
+}
+
+// The lock that stands for `sharing`: see Sharing in system.h. False only
+// when another holder conflicts; a file system without locks counts as
+// success, so that the split still runs there.
+bool lockAsShared(int fd, Access access, Sharing sharing) {
+  if (sharing == Sharing::kOthersReadWrite) return true;
+  int operation = (access == Access::kReadWrite ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  int result;
+  do {
+    result = ::flock(fd, operation);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 || errno != EWOULDBLOCK;
 }
 
 class PosixFile : public SystemFile {
@@ -56,15 +83,15 @@ class PosixFile : public SystemFile {
     }
   }
 
-  bool write(const char* data, std::size_t size) override {
-    while (size > 0) {
-      ssize_t n = ::write(fd_, data, size);
+  std::size_t write(const char* data, std::size_t size) override {
+    std::size_t written = 0;
+    while (written < size) {
+      ssize_t n = ::write(fd_, data + written, size - written);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      data += n;
-      size -= static_cast<std::size_t>(n);
+      if (n <= 0) break;
+      written += static_cast<std::size_t>(n);
     }
-    return true;
+    return written;
   }
 
   bool seek(std::uint64_t offset) override {
@@ -108,36 +135,44 @@ class PosixSystem : public System {
     return path.size() > kMaxFullPath ? name : path;
   }
 
-  std::unique_ptr<SystemFile> open(const std::string& name, Access access, Sharing,
-                                   OpenError* error) override {
-    int flags = (access == Access::kReadWrite ? O_RDWR : O_RDONLY) | O_CREAT | O_CLOEXEC;
+  std::unique_ptr<SystemFile> open(const std::string& name, FileRole role, Access access,
+                                   Sharing sharing, OpenError* error) override {
+    struct stat info;
+    // Something other than a regular file under an output's name is
+    // refused before it is opened at all: opening a device can act on it.
+    if (role == FileRole::kOutput && ::lstat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      *error = OpenError::kNotAFile;
+      return nullptr;
+    }
     int fd;
     do {
-      fd = ::open(name.c_str(), flags, 0666);
+      fd = ::open(name.c_str(), openFlags(role, access), 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
       *error = openErrorOf(errno);
       return nullptr;
     }
-    struct stat info;
+    *error = OpenError::kNone;
     if (::fstat(fd, &info) != 0) {
       *error = openErrorOf(errno);
-      ::close(fd);
-      return nullptr;
+    } else if (role != FileRole::kNullDevice && !S_ISREG(info.st_mode)) {
+      *error = OpenError::kNotAFile;  // as on Windows: a folder cannot be opened as a file
+    } else if (role != FileRole::kNullDevice && !lockAsShared(fd, access, sharing)) {
+      *error = OpenError::kSharingViolation;
     }
-    if (S_ISDIR(info.st_mode)) {  // as on Windows: a folder cannot be opened as a file
-      *error = OpenError::kAccessDenied;
+    if (*error != OpenError::kNone) {
       ::close(fd);
       return nullptr;
     }
     return std::make_unique<PosixFile>(fd, info);
   }
 
-  std::string nullDeviceName() const override { return "/dev/null"; }
+  std::string nullDeviceName() const override { return kNullDevice; }
 
-  bool isRegularFile(const std::string& path) override {
+  OpenError probeRegularFile(const std::string& path) override {
     struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (::stat(path.c_str(), &info) != 0) return openErrorOf(errno);
+    return S_ISREG(info.st_mode) ? OpenError::kNone : OpenError::kNotAFile;
   }
 
   std::string folderPart(const std::string& path) const override {
@@ -145,8 +180,8 @@ class PosixSystem : public System {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   }
 
-  bool setCurrentDirectory(const std::string& folder) override {
-    return ::chdir(folder.c_str()) == 0;
+  OpenError setCurrentDirectory(const std::string& folder) override {
+    return ::chdir(folder.c_str()) == 0 ? OpenError::kNone : openErrorOf(errno);
   }
 };
 
@@ -155,6 +190,20 @@ class PosixSystem : public System {
 System& platformSystem() {
   static PosixSystem system;
   return system;
+}
+
+void prepareProcess() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open() takes the lowest free descriptor, which is `fd` itself.
+    int opened = ::open(kNullDevice, fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened > fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace pelk

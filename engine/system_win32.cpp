@@ -42,6 +42,8 @@ OpenError openErrorOf(DWORD error) {
     case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_DIRECTORY:
       return OpenError::kBadName;
+    case ERROR_CANT_ACCESS_FILE:  // a link that cannot be followed
+      return OpenError::kNotAFile;
     default:  // ERROR_TOO_MANY_OPEN_FILES and the rest
       return OpenError::kOther;
   }
@@ -55,6 +57,19 @@ bool onMissingDrive(const std::string& name) {
   if (length < 3 || length >= MAX_PATH || path[1] != ':') return false;
   const char root[] = {path[0], ':', '\\', '\0'};
   return GetDriveTypeA(root) == DRIVE_NO_ROOT_DIR;
+}
+
+// A file on a disk that is neither a folder nor a link (reparse point).
+bool isPlainFile(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+         !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
+bool isPlainFileOrMissing(const std::string& name) {
+  DWORD attributes = GetFileAttributesA(name.c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES ||
+         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
 }
 
 class Win32File : public SystemFile {
@@ -73,15 +88,16 @@ class Win32File : public SystemFile {
 
   // One WriteFile for every line a caller could write; only a piece beyond
   // a gigabyte takes a second call.
-  bool write(const char* data, std::size_t size) override {
-    do {
-      DWORD piece = static_cast<DWORD>(std::min(size, kMaxTransfer));
+  std::size_t write(const char* data, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      DWORD piece = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
       DWORD written = 0;
-      if (!WriteFile(handle_, data, piece, &written, nullptr) || written != piece) return false;
-      data += piece;
-      size -= piece;
-    } while (size > 0);
-    return true;
+      BOOL ok = WriteFile(handle_, data + done, piece, &written, nullptr);
+      done += written;
+      if (!ok || written != piece) break;
+    }
+    return done;
   }
 
   bool seek(std::uint64_t offset) override {
@@ -117,6 +133,14 @@ class Win32File : public SystemFile {
 class Win32System : public System {
  public:
   std::string fullPath(const std::string& name) override {
+    // No Windows path holds a NUL; a name that does (a key the registry
+    // refuses) is expanded up to it, so that the message shows all of it.
+    std::size_t nul = name.find('\0');
+    if (nul != std::string::npos) {
+      std::string head = fullPath(name.substr(0, nul) + "_");
+      if (head == name.substr(0, nul) + "_") return name;
+      return head.substr(0, head.size() - 1) + name.substr(nul);
+    }
     DWORD needed = GetFullPathNameA(name.c_str(), 0, nullptr, nullptr);
     if (needed == 0) return name;
     std::vector<char> path(needed);
@@ -125,34 +149,44 @@ class Win32System : public System {
     return std::string(path.data(), length);
   }
 
-  std::unique_ptr<SystemFile> open(const std::string& name, Access access, Sharing sharing,
-                                   OpenError* error) override {
+  std::unique_ptr<SystemFile> open(const std::string& name, FileRole role, Access access,
+                                   Sharing sharing, OpenError* error) override {
+    // A folder or a link under an output's name is refused before it is
+    // opened; the open itself does not follow a link either.
+    if (role == FileRole::kOutput && !isPlainFileOrMissing(name)) {
+      *error = OpenError::kNotAFile;
+      return nullptr;
+    }
     DWORD desired = GENERIC_READ | (access == Access::kReadWrite ? GENERIC_WRITE : 0);
     DWORD share = FILE_SHARE_READ | (sharing == Sharing::kOthersReadWrite ? FILE_SHARE_WRITE : 0);
-    HANDLE handle = CreateFileA(name.c_str(), desired, share, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD creation = role == FileRole::kInput ? OPEN_EXISTING : OPEN_ALWAYS;
+    DWORD flags =
+        FILE_ATTRIBUTE_NORMAL | (role == FileRole::kOutput ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    HANDLE handle = CreateFileA(name.c_str(), desired, share, nullptr, creation, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       *error = openErrorOf(GetLastError());
       if (*error == OpenError::kPathNotFound && onMissingDrive(name)) *error = OpenError::kNoDevice;
       return nullptr;
     }
-    return std::make_unique<Win32File>(handle);
+    auto file = std::make_unique<Win32File>(handle);
+    if (role != FileRole::kNullDevice && !isPlainFile(handle)) {
+      *error = OpenError::kNotAFile;
+      return nullptr;
+    }
+    return file;
   }
 
   std::string nullDeviceName() const override { return "NUL"; }
 
   // Devices such as NUL or COM1 have attributes too: ask the open handle.
-  bool isRegularFile(const std::string& path) override {
+  OpenError probeRegularFile(const std::string& path) override {
     HANDLE handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool regular = GetFileType(handle) == FILE_TYPE_DISK &&
-                   GetFileInformationByHandle(handle, &info) &&
-                   !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (handle == INVALID_HANDLE_VALUE) return openErrorOf(GetLastError());
+    bool regular = isPlainFile(handle);
     CloseHandle(handle);
-    return regular;
+    return regular ? OpenError::kNone : OpenError::kNotAFile;
   }
 
   std::string folderPart(const std::string& path) const override {
@@ -160,8 +194,8 @@ class Win32System : public System {
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
   }
 
-  bool setCurrentDirectory(const std::string& folder) override {
-    return SetCurrentDirectoryA(folder.c_str()) != 0;
+  OpenError setCurrentDirectory(const std::string& folder) override {
+    return SetCurrentDirectoryA(folder.c_str()) ? OpenError::kNone : openErrorOf(GetLastError());
   }
 };
 
@@ -171,5 +205,9 @@ System& platformSystem() {
   static Win32System system;
   return system;
 }
+
+// Nothing to do: a handle that Windows hands out is never a standard
+// stream's, and a failed write raises no signal.
+void prepareProcess() {}
 
 }  // namespace pelk

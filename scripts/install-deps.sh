@@ -1,12 +1,13 @@
 #!/bin/sh
 # Installs the Debian packages that the build needs and that are missing.
-#   install-deps.sh [build] [test] [gui] [windows]
+#   install-deps.sh [build] [test] [gui] [windows] [bench]
 set -eu
 
 packages="g++ cmake ninja-build make python3"
 for part in "$@"; do
   case "$part" in
     build) ;;
+    bench) packages="$packages time" ;;
     test) packages="$packages libgtest-dev googletest" ;;
     gui) packages="$packages qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth xdotool openbox fonts-arphic-uming" ;;
     windows) packages="$packages g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools wine wine64 fonts-wine xvfb xauth" ;;

@@ -15,7 +15,7 @@ run_build() {  # name, extra cmake arguments...
   ctest --test-dir "$root/build/$name" --output-on-failure -j 2
 }
 
-run_build debug
+run_build debug -DPELK_BUILD_BENCH=ON  # the benchmark programs keep compiling
 run_build asan -DPELK_SANITIZE=ON
 "$root/scripts/test-windows.sh"
 echo "== all tests passed"

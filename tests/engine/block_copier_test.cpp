@@ -34,8 +34,8 @@ TEST(BlockCopierTest, CopiesOneBlockLineByLineUpToItsBlankLine) {
     FakeSystem system;
     system.addFile("/in.raw", c.input);
     LineFiles files(system);
-    files.openUnit(kRawUnit, "/in.raw");
-    files.openUnit(100, "/out.raw");
+    files.openUnit(kRawUnit, "/in.raw", FileRole::kInput);
+    files.openUnit(100, "/out.raw", FileRole::kOutput);
     BlockCopier copier(files);
     EXPECT_EQ(copier.copyBlock(kRawUnit, 100), c.endedByBlankLine);
     EXPECT_EQ(system.contentOf("/out.raw"), c.output);
@@ -48,9 +48,9 @@ TEST(BlockCopierTest, BlocksToTheDiscardSinkAreCountedAsDiscarded) {
   FakeSystem system;
   system.addFile("/in.raw", "1\na\n\n2\nb\n\n3\nc\n");
   LineFiles files(system);
-  files.openUnit(kRawUnit, "/in.raw");
-  files.openUnit(kDiscardUnit, system.nullDeviceName());
-  files.openUnit(100, "/out.raw");
+  files.openUnit(kRawUnit, "/in.raw", FileRole::kInput);
+  files.openUnit(kDiscardUnit, system.nullDeviceName(), FileRole::kNullDevice);
+  files.openUnit(100, "/out.raw", FileRole::kOutput);
   BlockCopier copier(files);
   EXPECT_TRUE(copier.copyBlock(kRawUnit, kDiscardUnit));
   EXPECT_TRUE(copier.copyBlock(kRawUnit, 100));

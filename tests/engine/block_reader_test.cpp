@@ -69,7 +69,7 @@ class BlockReaderTest : public ::testing::Test {
   void open(const std::string& raw) {
     system_.addFile("/survey/line.raw", raw);
     system_.setCurrentDirectory("/survey");
-    files_.openUnit(kRawUnit, "/survey/line.raw");
+    files_.openUnit(kRawUnit, "/survey/line.raw", FileRole::kInput);
   }
 
   FakeSystem system_;
@@ -203,7 +203,7 @@ TEST_F(BlockReaderTest, ClassifiesAndRoutesEveryKindOfBlock) {
     OutputRegistry registry(files, status);
     BlockReader reader(files, registry, options);
     system.addFile("/line.raw", c.raw);
-    files.openUnit(kRawUnit, "/line.raw");
+    files.openUnit(kRawUnit, "/line.raw", FileRole::kInput);
     EXPECT_EQ(readAll(files, reader), c.expected);
   }
 }
@@ -255,7 +255,7 @@ TEST_F(BlockReaderTest, CurrentHeadAsTheRecordOfTheFirstLook) {
   LineFiles files(system);
   OutputRegistry registry(files, status_);
   BlockReader reader(files, registry, options_);
-  files.openUnit(kRawUnit, "/d.raw");
+  files.openUnit(kRawUnit, "/d.raw", FileRole::kInput);
   EXPECT_EQ(reader.readBlockHeader(kRawUnit, reader.currentHead(), dest), kData);
   EXPECT_EQ(reader.currentHead().blockNumber, 9);
   EXPECT_EQ(reader.currentHead().method, (std::array<char, 4>{}));

@@ -26,7 +26,7 @@ class LineFilesTest : public ::testing::Test {
   // Opens unit 10 on a file holding `content`.
   void openInput(const std::string& content) {
     system_.addFile("/in.raw", content);
-    files_.openUnit(kRawUnit, "/in.raw");
+    files_.openUnit(kRawUnit, "/in.raw", FileRole::kInput);
   }
 
   std::vector<std::string> readAllLines() {
@@ -74,7 +74,7 @@ TEST_F(LineFilesTest, ReadLineSplitsLinesAsStoredOnDisk) {
     FakeSystem system;
     system.addFile("/in.raw", c.content);
     LineFiles files(system);
-    files.openUnit(kRawUnit, "/in.raw");
+    files.openUnit(kRawUnit, "/in.raw", FileRole::kInput);
     std::vector<std::string> expected;
     for (const std::string& line : c.lines)
       expected.push_back(padded(line));
@@ -122,7 +122,7 @@ TEST_F(LineFilesTest, ReadTokenTakesTheFirstValueAndPassesOverTheRestOfItsLine) 
     FakeSystem system;
     system.addFile("/in.raw", c.lines + "NEXT\n");
     LineFiles files(system);
-    files.openUnit(kRawUnit, "/in.raw");
+    files.openUnit(kRawUnit, "/in.raw", FileRole::kInput);
     LineBuffer token;
     ASSERT_TRUE(files.readToken(kRawUnit, token));
     EXPECT_EQ(token.view(), padded(c.token));
@@ -177,7 +177,7 @@ TEST_F(LineFilesTest, StepBackReturnsToTheTokenLineNotTheBlankLinesBeforeIt) {
     std::string e = eol;
     system.addFile("/in.raw", "0" + e + e + e + e + "  7" + e + "A" + e + "B" + e + "C" + e);
     LineFiles files(system);
-    files.openUnit(kRawUnit, "/in.raw");
+    files.openUnit(kRawUnit, "/in.raw", FileRole::kInput);
     LineBuffer buffer;
     ASSERT_TRUE(files.readLine(kRawUnit, buffer));
     ASSERT_TRUE(files.readToken(kRawUnit, buffer));
@@ -222,7 +222,7 @@ TEST_F(LineFilesTest, StepBackOverALastLineWithoutLineFeed) {
 
 TEST_F(LineFilesTest, WriteLineEndsEachLineWithCrLfInOneSystemWrite) {
   FakeFile& out = system_.addFile("/out.raw", "");
-  files_.openUnit(100, "/out.raw");
+  files_.openUnit(100, "/out.raw", FileRole::kOutput);
   files_.writeLine(100, "ab ");
   files_.writeLine(100, "");
   files_.writeLine(100, std::string("\t\xe9\0", 3));
@@ -236,9 +236,9 @@ TEST_F(LineFilesTest, FirstWriteReplacesTheOldContentAndUnwrittenFilesKeepIt) {
     hundredLines += "old line " + std::to_string(i) + "\r\n";
   system_.addFile("/written.raw", hundredLines);
   system_.addFile("/untouched.raw", hundredLines);
-  files_.openUnit(100, "/written.raw");
-  files_.openUnit(101, "/untouched.raw");
-  files_.openUnit(102, "/new.raw");
+  files_.openUnit(100, "/written.raw", FileRole::kOutput);
+  files_.openUnit(101, "/untouched.raw", FileRole::kOutput);
+  files_.openUnit(102, "/new.raw", FileRole::kOutput);
   for (const char* line : {"a", "b", "c"})
     files_.writeLine(100, line);
   EXPECT_EQ(system_.contentOf("/written.raw"), "a\r\nb\r\nc\r\n");
@@ -248,9 +248,10 @@ TEST_F(LineFilesTest, FirstWriteReplacesTheOldContentAndUnwrittenFilesKeepIt) {
 }
 
 TEST_F(LineFilesTest, WritesToTheNullDeviceVanish) {
-  files_.openUnit(kDiscardUnit, system_.nullDeviceName());
+  files_.openUnit(kDiscardUnit, system_.nullDeviceName(), FileRole::kNullDevice);
   files_.writeLine(kDiscardUnit, "gone");
   EXPECT_EQ(system_.contentOf("/dev/null"), "");
+  EXPECT_EQ(system_.file("/dev/null").writeCalls, 0) << "dropped without a system call";
 }
 
 struct OpenCase {
@@ -285,33 +286,34 @@ TEST_F(LineFilesTest, OpenAndWriteFailuresCarryNumberUnitAndFullPath) {
     LineFiles files(system);
     std::string path = "/d/" + c.fileName;
     if (c.number != 0) {
-      EXPECT_FATAL(files.openUnit(kLogUnit, c.fileName), c.number, kLogUnit, path);
+      EXPECT_FATAL(files.openUnit(kLogUnit, c.fileName, FileRole::kOutput), c.number, kLogUnit,
+                   path);
       EXPECT_FALSE(files.isOpen(kLogUnit));
       continue;
     }
-    files.openUnit(kLogUnit, c.fileName);
+    files.openUnit(kLogUnit, c.fileName, FileRole::kOutput);
     EXPECT_EQ(files.pathOf(kLogUnit), path);
     EXPECT_FATAL(files.writeLine(kLogUnit, "T BlkID  Mtd     Line"), c.writeNumber, kLogUnit, path);
   }
   FakeSystem system;
   system.addFile("/d/Pelk.log", "keep\r\n").readOnly = true;
   LineFiles files(system);
-  files.openUnit(kLogUnit, "/d/Pelk.log");
+  files.openUnit(kLogUnit, "/d/Pelk.log", FileRole::kOutput);
   EXPECT_THROW(files.writeLine(kLogUnit, "x"), FatalError);
   EXPECT_EQ(system.contentOf("/d/Pelk.log"), "keep\r\n") << "a refused write changes nothing";
 }
 
 TEST_F(LineFilesTest, AFileAlreadyOpenOnAnotherUnitIsRefused) {
   system_.addFile("/survey/cr100.raw", "1\n");
-  files_.openUnit(kRawUnit, "/survey/cr100.raw");
+  files_.openUnit(kRawUnit, "/survey/cr100.raw", FileRole::kInput);
   system_.setCurrentDirectory("/survey");
-  EXPECT_FATAL(files_.openUnit(100, "cr100.raw"), 30, 100, "/survey/cr100.raw");
+  EXPECT_FATAL(files_.openUnit(100, "cr100.raw", FileRole::kOutput), 30, 100, "/survey/cr100.raw");
   EXPECT_EQ(system_.contentOf("/survey/cr100.raw"), "1\n");
 }
 
 TEST_F(LineFilesTest, ReadAndRepositionFailures) {
   FakeFile& in = system_.addFile("/in.raw", "1\n2\n");
-  files_.openUnit(kRawUnit, "/in.raw");
+  files_.openUnit(kRawUnit, "/in.raw", FileRole::kInput);
   LineBuffer buffer;
   ASSERT_TRUE(files_.readLine(kRawUnit, buffer));
   ASSERT_TRUE(files_.readLine(kRawUnit, buffer));
@@ -319,7 +321,7 @@ TEST_F(LineFilesTest, ReadAndRepositionFailures) {
   EXPECT_FATAL(files_.readLine(kRawUnit, buffer), 39, kRawUnit, "/in.raw");
 
   FakeFile& far = system_.addFile("/far.raw", std::string(3000 * 1024, 'x') + "\nnext\n");
-  files_.openUnit(20, "/far.raw");
+  files_.openUnit(20, "/far.raw", FileRole::kInput);
   ASSERT_TRUE(files_.readLine(20, buffer));
   ASSERT_TRUE(files_.readLine(20, buffer));
   files_.stepBack(20);
@@ -332,7 +334,7 @@ TEST_F(LineFilesTest, CloseFreesTheUnitAndClosingAFreeUnitDoesNothing) {
   files_.closeUnit(kRawUnit);
   EXPECT_FALSE(files_.isOpen(kRawUnit));
   files_.closeUnit(kRawUnit);
-  files_.openUnit(kRawUnit, "/in.raw");
+  files_.openUnit(kRawUnit, "/in.raw", FileRole::kInput);
   EXPECT_EQ(nextLine(), "x");
 }
 

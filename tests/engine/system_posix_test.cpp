@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -18,7 +19,7 @@ class PosixSystemTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(name), nullptr);
     folder_ = name;
     ASSERT_EQ(getcwd(oldCwd_, sizeof oldCwd_), oldCwd_);
-    ASSERT_TRUE(system_.setCurrentDirectory(folder_));
+    ASSERT_EQ(system_.setCurrentDirectory(folder_), OpenError::kNone);
   }
   void TearDown() override {
     ASSERT_EQ(chdir(oldCwd_), 0);
@@ -30,6 +31,12 @@ class PosixSystemTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
+  std::unique_ptr<SystemFile> openOutput(const std::string& name, OpenError* error = nullptr) {
+    OpenError ignored;
+    return system_.open(name, FileRole::kOutput, Access::kReadWrite, Sharing::kOthersRead,
+                        error ? error : &ignored);
+  }
+
   System& system_ = platformSystem();
   std::string folder_;
   char oldCwd_[4096];
@@ -38,51 +45,142 @@ class PosixSystemTest : public ::testing::Test {
 TEST_F(PosixSystemTest, OpenOrCreateNeverTruncatesUntilAsked) {
   std::ofstream("old.raw") << "old content\n";
   OpenError error = OpenError::kNone;
-  auto file = system_.open("old.raw", Access::kReadWrite, Sharing::kOthersRead, &error);
+  auto file = openOutput("old.raw");
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(read("old.raw"), "old content\n");
-  ASSERT_TRUE(file->write("new\r\n", 5));
+  ASSERT_EQ(file->write("new\r\n", 5), 5u);
   ASSERT_TRUE(file->truncateHere());
   EXPECT_EQ(read("old.raw"), "new\r\n");
 
-  auto created = system_.open("new.raw", Access::kReadOnly, Sharing::kOthersRead, &error);
+  auto created =
+      system_.open("new.raw", FileRole::kOutput, Access::kReadOnly, Sharing::kOthersRead, &error);
   ASSERT_NE(created, nullptr);
-  EXPECT_TRUE(system_.isRegularFile("new.raw"));
+  EXPECT_EQ(system_.probeRegularFile("new.raw"), OpenError::kNone);
   EXPECT_EQ(read("new.raw"), "");
+}
+
+TEST_F(PosixSystemTest, TheInputIsOnlyReadAndNeverCreated) {
+  OpenError error = OpenError::kNone;
+  EXPECT_EQ(system_.open("missing.raw", FileRole::kInput, Access::kReadOnly, Sharing::kOthersRead,
+                         &error),
+            nullptr);
+  EXPECT_EQ(error, OpenError::kPathNotFound);
+  EXPECT_EQ(access((folder_ + "/missing.raw").c_str(), F_OK), -1);
+
+  std::ofstream("in.raw") << "data\n";
+  auto input =
+      system_.open("in.raw", FileRole::kInput, Access::kReadOnly, Sharing::kOthersRead, &error);
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->write("x", 1), 0u) << "opened for reading only";
+  EXPECT_EQ(read("in.raw"), "data\n");
+}
+
+// Under an output's name only a regular file is opened: links (also to a
+// regular file), pipes, folders and devices are refused without a byte
+// written, and a pipe cannot make the open wait.
+TEST_F(PosixSystemTest, AnOutputNameHoldingAnythingButAFileIsRefused) {
+  std::ofstream(folder_ + "/target") << "outside\n";
+  ASSERT_EQ(symlink((folder_ + "/target").c_str(), "link.raw"), 0);
+  ASSERT_EQ(symlink((folder_ + "/nowhere").c_str(), "dangling.raw"), 0);
+  ASSERT_EQ(symlink("/dev/zero", "zero.raw"), 0);
+  ASSERT_EQ(mkfifo("fifo.raw", 0666), 0);
+  ASSERT_EQ(mkdir("folder.raw", 0777), 0);
+  bool haveDevice = mknod("device.raw", S_IFCHR | 0666, makedev(1, 5)) == 0;  // root only
+  for (const char* name :
+       {"link.raw", "dangling.raw", "zero.raw", "fifo.raw", "folder.raw", "device.raw"}) {
+    if (std::string(name) == "device.raw" && !haveDevice) continue;
+    for (Access access : {Access::kReadWrite, Access::kReadOnly}) {
+      SCOPED_TRACE(name);
+      OpenError error = OpenError::kNone;
+      EXPECT_EQ(system_.open(name, FileRole::kOutput, access, Sharing::kOthersRead, &error),
+                nullptr);
+      EXPECT_EQ(error, OpenError::kNotAFile);
+    }
+  }
+  EXPECT_EQ(read("target"), "outside\n");
+  EXPECT_EQ(access((folder_ + "/nowhere").c_str(), F_OK), -1) << "nothing created through a link";
+}
+
+// Two programs meet where Windows' share modes would part them: a file
+// being written is not opened again for writing, nor read by one that
+// forbids others to write; one being read is not opened for writing.
+TEST_F(PosixSystemTest, LocksStandForShareModes) {
+  std::ofstream("a.raw") << "x\n";
+  struct Attempt {
+    FileRole role;
+    Access access;
+    Sharing sharing;
+  };
+  const Attempt writer{FileRole::kOutput, Access::kReadWrite, Sharing::kOthersRead};
+  const Attempt reader{FileRole::kInput, Access::kReadOnly, Sharing::kOthersRead};
+  const Attempt readerLettingWrite{FileRole::kOutput, Access::kReadOnly, Sharing::kOthersReadWrite};
+  const struct {
+    const char* name;
+    Attempt holder, second;
+    bool opens;
+  } cases[] = {
+      {"writer, then writer", writer, writer, false},
+      {"writer, then reader", writer, reader, false},
+      {"writer, then reader letting others write", writer, readerLettingWrite, true},
+      {"reader, then reader", reader, reader, true},
+      {"reader, then writer", reader, writer, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenError error = OpenError::kNone;
+    auto held = system_.open("a.raw", c.holder.role, c.holder.access, c.holder.sharing, &error);
+    ASSERT_NE(held, nullptr);
+    auto second = system_.open("a.raw", c.second.role, c.second.access, c.second.sharing, &error);
+    EXPECT_EQ(second != nullptr, c.opens);
+    if (!c.opens) {
+      EXPECT_EQ(error, OpenError::kSharingViolation);
+    }
+  }
+  OpenError error;
+  EXPECT_NE(openOutput("a.raw"), nullptr) << "a lock ends with its file";
+  auto sink = system_.open(system_.nullDeviceName(), FileRole::kNullDevice, Access::kReadWrite,
+                           Sharing::kOthersRead, &error);
+  auto sink2 = system_.open(system_.nullDeviceName(), FileRole::kNullDevice, Access::kReadWrite,
+                            Sharing::kOthersRead, &error);
+  EXPECT_TRUE(sink && sink2) << "the null device is never locked";
 }
 
 TEST_F(PosixSystemTest, RefusalsAreSortedByCause) {
   mkdir((folder_ + "/sub").c_str(), 0777);
   const std::pair<std::string, OpenError> cases[] = {
-      {"sub", OpenError::kAccessDenied},
+      {"sub", OpenError::kNotAFile},
       {"missing/x.raw", OpenError::kPathNotFound},
       {std::string(300, 'n') + ".raw", OpenError::kBadName},
   };
   for (const auto& [name, expected] : cases) {
     OpenError error = OpenError::kNone;
-    EXPECT_EQ(system_.open(name, Access::kReadWrite, Sharing::kOthersRead, &error), nullptr);
+    EXPECT_EQ(openOutput(name, &error), nullptr);
     EXPECT_EQ(error, expected) << name;
   }
+  EXPECT_EQ(system_.probeRegularFile("sub"), OpenError::kNotAFile);
+  EXPECT_EQ(system_.probeRegularFile("missing.raw"), OpenError::kPathNotFound);
+  EXPECT_EQ(system_.probeRegularFile(std::string(300, 'n')), OpenError::kBadName);
 }
 
 TEST_F(PosixSystemTest, OneFileUnderTwoNamesHasOneIdentity) {
   OpenError error;
-  auto a = system_.open("a.raw", Access::kReadWrite, Sharing::kOthersRead, &error);
+  auto a = openOutput("a.raw");
   ASSERT_EQ(link((folder_ + "/a.raw").c_str(), (folder_ + "/b.raw").c_str()), 0);
-  auto b = system_.open("./b.raw", Access::kReadWrite, Sharing::kOthersRead, &error);
-  auto c = system_.open("c.raw", Access::kReadWrite, Sharing::kOthersRead, &error);
+  auto b = system_.open("./b.raw", FileRole::kOutput, Access::kReadOnly, Sharing::kOthersReadWrite,
+                        &error);
+  auto c = openOutput("c.raw");
   EXPECT_TRUE(a->identity().sameFileAs(b->identity()));
   EXPECT_FALSE(a->identity().sameFileAs(c->identity()));
 }
 
 TEST_F(PosixSystemTest, NullDeviceSwallowsWritesAndHasNoEndToSet) {
   OpenError error;
-  auto sink =
-      system_.open(system_.nullDeviceName(), Access::kReadWrite, Sharing::kOthersRead, &error);
+  auto sink = system_.open(system_.nullDeviceName(), FileRole::kNullDevice, Access::kReadWrite,
+                           Sharing::kOthersRead, &error);
   ASSERT_NE(sink, nullptr);
-  EXPECT_TRUE(sink->write("x\r\n", 3));
+  EXPECT_EQ(sink->write("x\r\n", 3), 3u);
   EXPECT_TRUE(sink->truncateHere());
-  EXPECT_FALSE(system_.isRegularFile(system_.nullDeviceName()));
+  EXPECT_EQ(system_.probeRegularFile(system_.nullDeviceName()), OpenError::kNotAFile);
 }
 
 TEST_F(PosixSystemTest, PathsAndFolders) {
@@ -93,7 +191,7 @@ TEST_F(PosixSystemTest, PathsAndFolders) {
   EXPECT_EQ(system_.folderPart("/survey/day 1/line.raw"), "/survey/day 1/");
   EXPECT_EQ(system_.folderPart("/a.raw"), "/");
   EXPECT_EQ(system_.folderPart("a.raw"), "");
-  EXPECT_FALSE(system_.setCurrentDirectory(folder_ + "/missing/"));
+  EXPECT_EQ(system_.setCurrentDirectory(folder_ + "/missing/"), OpenError::kPathNotFound);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ class SystemWin32Test : public ::testing::Test {
     previous_ = here;
     folder_ = previous_ + "\\system-test-" + std::to_string(GetCurrentProcessId());
     ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
-    ASSERT_TRUE(system_.setCurrentDirectory(folder_));
+    ASSERT_EQ(system_.setCurrentDirectory(folder_), OpenError::kNone);
     folder_ = system_.fullPath(".") + "\\";
   }
 
@@ -80,9 +80,9 @@ class SystemWin32Test : public ::testing::Test {
 TEST_F(SystemWin32Test, OpenCreatesOrKeepsAFileUntilItsFirstLineReplacesIt) {
   writeFile("kept.raw", "one\r\ntwo\r\n");
   writeFile("replaced.raw", "one\r\ntwo\r\nthree\r\n");
-  files_.openUnit(100, "kept.raw");
-  files_.openUnit(101, "replaced.raw");
-  files_.openUnit(102, "new.raw");
+  files_.openUnit(100, "kept.raw", FileRole::kOutput);
+  files_.openUnit(101, "replaced.raw", FileRole::kOutput);
+  files_.openUnit(102, "new.raw", FileRole::kOutput);
   files_.writeLine(101, "a b ");
   files_.writeLine(101, "");
   EXPECT_EQ(readFile("kept.raw"), "one\r\ntwo\r\n");
@@ -94,13 +94,15 @@ TEST_F(SystemWin32Test, OpenCreatesOrKeepsAFileUntilItsFirstLineReplacesIt) {
 TEST_F(SystemWin32Test, FileHeldByAnotherProgramOpensReadOnlyAndRefusesWrites) {
   writeFile("held.raw", "line\r\n");
   LineFiles other(system_);
-  other.openUnit(100, "held.raw");
+  other.openUnit(100, "held.raw", FileRole::kOutput);
 
-  files_.openUnit(kRawUnit, "held.raw");
+  files_.openUnit(kRawUnit, "held.raw", FileRole::kInput);
   LineBuffer line;
   ASSERT_TRUE(files_.readLine(kRawUnit, line));
   EXPECT_EQ(line.trimmedView(), "line");
-  EXPECT_FATAL(files_.writeLine(kRawUnit, "x"), kErrWriteReadOnly, kRawUnit, folder_ + "held.raw");
+  files_.closeUnit(kRawUnit);
+  files_.openUnit(101, "held.raw", FileRole::kOutput);
+  EXPECT_FATAL(files_.writeLine(101, "x"), kErrWriteReadOnly, 101, folder_ + "held.raw");
 
   // The holder lets others read, not write.
   HANDLE reader = CreateFileA("held.raw", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -134,16 +136,17 @@ TEST_F(SystemWin32Test, OpenFailuresEndWithTheNumberOfTheirCause) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_FATAL(files_.openUnit(100, c.name), c.number, 100, system_.fullPath(c.name));
+    EXPECT_FATAL(files_.openUnit(100, c.name, FileRole::kOutput), c.number, 100,
+                 system_.fullPath(c.name));
   }
 }
 
 TEST_F(SystemWin32Test, NullDeviceSwallowsLinesAndLeavesNoFile) {
-  files_.openUnit(kDiscardUnit, system_.nullDeviceName());
+  files_.openUnit(kDiscardUnit, system_.nullDeviceName(), FileRole::kNullDevice);
   files_.writeLine(kDiscardUnit, "gone");
   files_.writeLine(kDiscardUnit, "gone too");
   EXPECT_TRUE(folderEntries().empty());
-  EXPECT_FALSE(system_.isRegularFile(system_.nullDeviceName()));
+  EXPECT_EQ(system_.probeRegularFile(system_.nullDeviceName()), OpenError::kNotAFile);
 }
 
 TEST_F(SystemWin32Test, FullPathExpandsAgainstTheCurrentFolderUpTo256Characters) {
@@ -167,25 +170,45 @@ TEST_F(SystemWin32Test, FolderPartEndsAtTheLastSeparator) {
 TEST_F(SystemWin32Test, OnlyFilesAreRegularFiles) {
   writeFile("file.raw", "");
   CreateDirectoryA("folder", nullptr);
-  EXPECT_TRUE(system_.isRegularFile("file.raw"));
-  EXPECT_FALSE(system_.isRegularFile("folder"));
-  EXPECT_FALSE(system_.isRegularFile("missing.raw"));
-  EXPECT_FALSE(system_.isRegularFile("NUL"));
+  EXPECT_EQ(system_.probeRegularFile("file.raw"), OpenError::kNone);
+  EXPECT_EQ(system_.probeRegularFile("folder"), OpenError::kNotAFile);
+  EXPECT_EQ(system_.probeRegularFile("missing.raw"), OpenError::kPathNotFound);
+  EXPECT_EQ(system_.probeRegularFile("NUL"), OpenError::kNotAFile);
+  EXPECT_EQ(system_.probeRegularFile(std::string(300, 'n') + ".raw"), OpenError::kBadName);
 }
 
 TEST_F(SystemWin32Test, TheSameFileUnderAnotherNameIsRefused) {
   writeFile("in.raw", "1\r\n");
-  files_.openUnit(kRawUnit, "in.raw");
-  EXPECT_FATAL(files_.openUnit(100, ".\\IN.RAW"), kErrOpenFailure, 100, folder_ + "IN.RAW");
+  files_.openUnit(kRawUnit, "in.raw", FileRole::kInput);
+  EXPECT_FATAL(files_.openUnit(100, ".\\IN.RAW", FileRole::kOutput), kErrOpenFailure, 100,
+               folder_ + "IN.RAW");
+}
+
+// Windows' links are reparse points; Wine makes none (its links are Unix
+// links, which Windows programs cannot tell from files).
+TEST_F(SystemWin32Test, ALinkUnderAnOutputNameIsRefused) {
+  writeFile("target.raw", "outside\r\n");
+  if (!CreateSymbolicLinkA("link.raw", (folder_ + "target.raw").c_str(), 0) ||
+      GetFileAttributesA("link.raw") == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "no symbolic links can be made here";
+  }
+  EXPECT_FATAL(files_.openUnit(100, "link.raw", FileRole::kOutput), kErrPermissionDenied, 100,
+               folder_ + "link.raw");
+  EXPECT_EQ(readFile("target.raw"), "outside\r\n");
+}
+
+TEST_F(SystemWin32Test, AFullPathShowsAKeyWithANul) {
+  EXPECT_EQ(system_.fullPath(std::string("C\0R.raw", 6)), folder_ + std::string("C\0R.raw", 6));
 }
 
 TEST_F(SystemWin32Test, OffsetsBeyond4GiBReachTheirBytes) {
   constexpr std::uint64_t kFar = (std::uint64_t{5} << 30) + 7;
   OpenError error = OpenError::kNone;
-  auto file = system_.open("big.raw", Access::kReadWrite, Sharing::kOthersRead, &error);
+  auto file =
+      system_.open("big.raw", FileRole::kOutput, Access::kReadWrite, Sharing::kOthersRead, &error);
   ASSERT_TRUE(file);
   ASSERT_TRUE(file->seek(kFar));
-  ASSERT_TRUE(file->write("far\r\n", 5));
+  ASSERT_EQ(file->write("far\r\n", 5), 5u);
   ASSERT_TRUE(file->seek(kFar + 3));
   ASSERT_TRUE(file->truncateHere());
   ASSERT_TRUE(file->seek(kFar));

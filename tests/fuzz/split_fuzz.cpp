@@ -1,6 +1,8 @@
 // Fuzz target: splits arbitrary bytes as a raw file in memory. The first
-// byte chooses the options. Any outcome but a fatal file error or a normal
-// end is a fault, and so are counts that do not add up.
+// byte chooses the options and whether the disk is nearly full; then, when
+// it is, two bytes give the free space. Any outcome but a fatal file error
+// or a normal end is a fault, and so are counts that do not add up, a raw
+// file that changed, or a file that ends in a piece of a line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,18 +20,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.saveSkipBlocks = data[0] & 1;
   options.saveSyncBlocks = data[0] & 2;
   options.saveLogFile = data[0] & 4;
-  std::string raw(reinterpret_cast<const char*>(data + 1), size - 1);
+  const bool diskNearlyFull = (data[0] & 8) && size >= 3;
+  std::size_t skip = diskNearlyFull ? 3 : 1;
+  std::string raw(reinterpret_cast<const char*>(data + skip), size - skip);
   system.addFile("/s/in.raw", raw);
+  if (diskNearlyFull) system.setFreeSpace(data[1] | (data[2] << 8));
   pelk::Engine engine(system, status, options);
+  bool ended = true;
   try {
     engine.openDiscardSink();
     engine.openRawFile("/s/in.raw");
     engine.splitRun();
   } catch (const pelk::FatalError&) {
-    return 0;
+    ended = false;
   }
   const pelk::BlockCounters& counts = engine.counters();
-  if (counts.foundCount != counts.copiedCount + counts.discardedCount) std::abort();
+  if (ended && counts.foundCount != counts.copiedCount + counts.discardedCount) std::abort();
   if (system.contentOf("/s/in.raw") != raw) std::abort();
+  for (const std::string& path : system.filePaths()) {
+    const std::string& content = system.contentOf(path);
+    if (path == "/s/in.raw" || content.empty()) continue;
+    if (content.size() < 2 || content.compare(content.size() - 2, 2, "\r\n") != 0) std::abort();
+  }
   return 0;
 }

@@ -14,10 +14,13 @@ std::string parentOf(const std::string& path) {
 
 class FakeOpenFile : public SystemFile {
  public:
-  FakeOpenFile(std::shared_ptr<FakeFile> file, bool device)
-      : file_(std::move(file)), device_(device) {}
+  FakeOpenFile(std::shared_ptr<FakeFile> file, bool device, std::uint64_t* freeSpace)
+      : file_(std::move(file)), device_(device), freeSpace_(freeSpace) {}
 
   std::int64_t read(char* data, std::size_t size) override {
+    if (file_->readsBeforeFailure >= 0 && reads_++ >= file_->readsBeforeFailure) {
+      file_->failReads = true;
+    }
     if (file_->failReads) return -1;
     if (device_ || position_ >= file_->content.size()) return 0;
     std::size_t n = std::min<std::size_t>(size, file_->content.size() - position_);
@@ -26,15 +29,24 @@ class FakeOpenFile : public SystemFile {
     return static_cast<std::int64_t>(n);
   }
 
-  bool write(const char* data, std::size_t size) override {
+  std::size_t write(const char* data, std::size_t size) override {
+    if (file_->writesBeforeFailure >= 0 && file_->writeCalls >= file_->writesBeforeFailure) {
+      file_->failWrites = true;
+    }
     ++file_->writeCalls;
-    if (file_->failWrites) return false;
-    if (device_) return true;
-    std::string& content = file_->content;
-    if (content.size() < position_ + size) content.resize(position_ + size);
-    content.replace(position_, size, data, size);
-    position_ += size;
-    return true;
+    std::size_t reaching = file_->failWrites ? std::min(size, file_->failingWriteReaches) : size;
+    if (!device_) {
+      // A full disk takes what still fits.
+      std::uint64_t end = position_ + reaching;
+      std::uint64_t growth = end > file_->content.size() ? end - file_->content.size() : 0;
+      if (growth > *freeSpace_) reaching -= static_cast<std::size_t>(growth - *freeSpace_);
+      *freeSpace_ -= std::min(growth, *freeSpace_);
+      std::string& content = file_->content;
+      if (content.size() < position_ + reaching) content.resize(position_ + reaching);
+      content.replace(position_, reaching, data, reaching);
+      position_ += reaching;
+    }
+    return reaching;
   }
 
   bool seek(std::uint64_t offset) override {
@@ -44,7 +56,10 @@ class FakeOpenFile : public SystemFile {
   }
 
   bool truncateHere() override {
-    if (!device_) file_->content.resize(position_);
+    if (!device_ && position_ < file_->content.size()) {
+      *freeSpace_ += file_->content.size() - position_;
+      file_->content.resize(position_);
+    }
     return true;
   }
 
@@ -61,7 +76,9 @@ class FakeOpenFile : public SystemFile {
  private:
   std::shared_ptr<FakeFile> file_;
   bool device_;
+  std::uint64_t* freeSpace_;
   std::uint64_t position_ = 0;
+  int reads_ = 0;
 };
 
 }  // namespace
@@ -99,13 +116,18 @@ std::string FakeSystem::fullPath(const std::string& name) {
   return path.size() > 256 ? name : path;
 }
 
-std::unique_ptr<SystemFile> FakeSystem::open(const std::string& name, Access access, Sharing,
-                                             OpenError* error) {
+std::unique_ptr<SystemFile> FakeSystem::open(const std::string& name, FileRole role, Access access,
+                                             Sharing, OpenError* error) {
   std::string path = resolve(name);
+  auto fault = openFaults_.find(path);
+  if (fault != openFaults_.end()) {
+    *error = fault->second;
+    return nullptr;
+  }
   auto it = files_.find(path);
   if (it == files_.end()) {
     std::string folder = parentOf(path);
-    if (!folderExists(folder)) {
+    if (role == FileRole::kInput || !folderExists(folder)) {
       *error = OpenError::kPathNotFound;
       return nullptr;
     }
@@ -117,6 +139,10 @@ std::unique_ptr<SystemFile> FakeSystem::open(const std::string& name, Access acc
     it = files_.find(path);
   }
   FakeFile& file = *it->second;
+  if (file.notAFile && role != FileRole::kInput) {
+    *error = OpenError::kNotAFile;
+    return nullptr;
+  }
   if (file.denied || (access == Access::kReadWrite && file.readOnly)) {
     *error = OpenError::kAccessDenied;
     return nullptr;
@@ -126,11 +152,13 @@ std::unique_ptr<SystemFile> FakeSystem::open(const std::string& name, Access acc
     return nullptr;
   }
   ++openCount_;
-  return std::make_unique<FakeOpenFile>(it->second, path == "/dev/null");
+  return std::make_unique<FakeOpenFile>(it->second, path == "/dev/null", &freeSpace_);
 }
 
-bool FakeSystem::isRegularFile(const std::string& path) {
-  return files_.count(resolve(path)) != 0 && resolve(path) != "/dev/null";
+OpenError FakeSystem::probeRegularFile(const std::string& path) {
+  auto it = files_.find(resolve(path));
+  if (it == files_.end()) return OpenError::kPathNotFound;
+  return it->second->notAFile || it->first == "/dev/null" ? OpenError::kNotAFile : OpenError::kNone;
 }
 
 std::string FakeSystem::folderPart(const std::string& path) const {
@@ -138,12 +166,13 @@ std::string FakeSystem::folderPart(const std::string& path) const {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool FakeSystem::setCurrentDirectory(const std::string& folder) {
+OpenError FakeSystem::setCurrentDirectory(const std::string& folder) {
+  if (changeDirectoryFault_ != OpenError::kNone) return changeDirectoryFault_;
   std::string path = resolve(folder);
   if (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (!folderExists(path)) return false;
+  if (!folderExists(path)) return OpenError::kPathNotFound;
   cwd_ = path;
-  return true;
+  return OpenError::kNone;
 }
 
 }  // namespace pelk::testing

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "system.h"
 
@@ -22,8 +23,12 @@ struct FakeFile {
   bool readOnly = false;     // read-write opens are denied
   bool denied = false;       // every open is denied
   bool heldByOther = false;  // read-write opens meet a sharing violation
+  bool notAFile = false;     // a folder, link, pipe or device under this name
   bool failReads = false;
-  bool failWrites = false;  // e.g. a full disk
+  int readsBeforeFailure = -1;          // when >= 0: so many reads succeed, then failReads
+  bool failWrites = false;              // e.g. a full disk
+  int writesBeforeFailure = -1;         // when >= 0: so many writes succeed, then failWrites
+  std::size_t failingWriteReaches = 0;  // bytes of a failing write that reach the file
   bool failSeeks = false;
   int writeCalls = 0;
 };
@@ -37,6 +42,13 @@ class FakeSystem : public System {
   void addFolder(const std::string& path);
   // A folder in which new files cannot be created.
   void protectFolder(const std::string& path) { protectedFolders_.insert(resolve(path)); }
+  // Every open of `path`, existing or not, fails with `error`.
+  void failOpen(const std::string& path, OpenError error) { openFaults_[resolve(path)] = error; }
+  // From now on files may grow by `bytes` in all; a write that does not fit
+  // takes what still fits and fails, as on a full disk.
+  void setFreeSpace(std::uint64_t bytes) { freeSpace_ = bytes; }
+  // Changing into any folder fails with `error`.
+  void failChangeDirectory(OpenError error) { changeDirectoryFault_ = error; }
 
   bool exists(const std::string& path) const { return files_.count(resolve(path)) != 0; }
   FakeFile& file(const std::string& path) { return *files_.at(resolve(path)); }
@@ -44,15 +56,22 @@ class FakeSystem : public System {
     return files_.at(resolve(path))->content;
   }
   const std::string& currentDirectory() const { return cwd_; }
+  // Every file's full path.
+  std::vector<std::string> filePaths() const {
+    std::vector<std::string> paths;
+    for (const auto& entry : files_)
+      paths.push_back(entry.first);
+    return paths;
+  }
   int openCount() const { return openCount_; }
 
   std::string fullPath(const std::string& name) override;
-  std::unique_ptr<SystemFile> open(const std::string& name, Access access, Sharing sharing,
-                                   OpenError* error) override;
+  std::unique_ptr<SystemFile> open(const std::string& name, FileRole role, Access access,
+                                   Sharing sharing, OpenError* error) override;
   std::string nullDeviceName() const override { return "/dev/null"; }
-  bool isRegularFile(const std::string& path) override;
+  OpenError probeRegularFile(const std::string& path) override;
   std::string folderPart(const std::string& path) const override;
-  bool setCurrentDirectory(const std::string& folder) override;
+  OpenError setCurrentDirectory(const std::string& folder) override;
 
  private:
   std::string resolve(const std::string& name) const;
@@ -61,6 +80,9 @@ class FakeSystem : public System {
   std::string cwd_ = "/";
   std::set<std::string> folders_;
   std::set<std::string> protectedFolders_;
+  std::map<std::string, OpenError> openFaults_;
+  OpenError changeDirectoryFault_ = OpenError::kNone;
+  std::uint64_t freeSpace_ = UINT64_MAX;
   std::map<std::string, std::shared_ptr<FakeFile>> files_;
   std::uint64_t nextIndex_ = 1;
   int openCount_ = 0;

@@ -10,6 +10,7 @@
 #include "system.h"
 
 int main(int argc, char** argv) {
+  pelk::prepareProcess();
   QApplication app(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("pelk"));
   pelk::ui::qt::QtMainDialog dialog;

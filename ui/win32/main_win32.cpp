@@ -6,8 +6,10 @@
 #include "application.h"
 #include "main_dialog_win32.h"
 #include "shell_win32.h"
+#include "system.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showMode) {
+  pelk::prepareProcess();
   // With the manifest's Common-Controls 6, controls are themed.
   InitCommonControls();
   pelk::ui::Win32Dialog dialog(instance);

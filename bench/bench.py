@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""The split benchmark: pelk-split against what its writes cost at least.
+
+Run by scripts/bench.sh, which builds the programs. In one run:
+- survey-like raw files of 1 MB, SIZE (200 MB) and 1 GB from make_survey
+  (seed 1); on each, alternating, several times: the floor (write_floor:
+  one write() per line into one file, nothing else), pelk-split with the
+  default options and with --discard-sync --discard-skip, cp of the file,
+  and a buffered awk split; medians of wall, user and system time, the
+  peak resident memory of each, and the ratios pelk-split / floor;
+- a raw file whose one data line is 1 GB long (sparse), for memory;
+- raw files with 400 and 900 output keys: the time to open each hundred
+  output files, read from pelk-split's status lines as they come (also
+  pelk-split.exe under Wine when given).
+Every file made is removed at the end. Nothing here asserts a time.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+MB = 1000 * 1000
+GB = 1000 * MB
+
+
+def measure(command, cwd):
+    """(wall seconds, user seconds, system seconds, peak resident MB) of a run.
+
+    Through GNU time: a child's peak resident size counts the process it was
+    forked from, which must be small, not this Python."""
+    stats = os.path.join(cwd, "..", "time.out")
+    done = subprocess.run(["/usr/bin/time", "-f", "%e %U %S %M", "-o", stats] + command, cwd=cwd,
+                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=False)
+    if done.returncode != 0:
+        sys.exit("benchmark: %s failed with %d" % (" ".join(command), done.returncode))
+    with open(stats) as f:
+        wall, user, system, rss_kb = f.read().split()[-4:]
+    os.remove(stats)
+    return float(wall), float(user), float(system), int(rss_kb) / 1024
+
+
+def clear_outputs(folder, keep):
+    for name in os.listdir(folder):
+        if name != keep:
+            os.remove(os.path.join(folder, name))
+
+
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        self.work = args.work
+        self.commands = {
+            "floor": lambda raw, out: [args.floor, raw, os.path.join(out, "floor.out")],
+            "pelk-split": lambda raw, out: [args.pelk_split, raw],
+            "pelk-split --discard-sync --discard-skip":
+                lambda raw, out: [args.pelk_split, "--discard-sync", "--discard-skip", raw],
+            "cp": lambda raw, out: ["cp", raw, os.path.join(out, "copy.out")],
+            "awk (buffered)":
+                lambda raw, out: ["awk", "-f", args.awk_script, "-v", "out=" + out, raw],
+        }
+
+    def survey(self, size, keys=14, data_blocks=12):
+        folder = os.path.join(self.work, "survey-%d-%d" % (size, keys))
+        os.makedirs(folder, exist_ok=True)
+        raw = os.path.join(folder, "survey.raw")
+        subprocess.run([self.args.make_survey, str(size), "1", raw, str(keys), str(data_blocks)],
+                       check=True)
+        return folder, raw
+
+    def throughput(self, size, runs, names):
+        folder, raw = self.survey(size)
+        out = os.path.join(self.work, "out")
+        os.makedirs(out, exist_ok=True)
+        results = {name: [] for name in names}
+        for _ in range(runs):
+            for name in names:  # alternating, so that drift hits all alike
+                clear_outputs(folder, "survey.raw")
+                clear_outputs(out, None)
+                results[name].append(measure(self.commands[name](raw, out), folder))
+        shutil.rmtree(folder)
+        shutil.rmtree(out)
+        return results
+
+    def long_line(self, length):
+        folder = os.path.join(self.work, "long-line")
+        os.makedirs(folder, exist_ok=True)
+        raw = os.path.join(folder, "long.raw")
+        with open(raw, "wb") as out:
+            out.write(b"1\r\nCR\r\nOPER\r\nSurvey line:        100\r\n2\r\nCR\r\n")
+            out.seek(length - 1, os.SEEK_CUR)  # a hole: the line reads as NUL bytes
+            out.write(b"d\r\n\r\n")
+        result = measure([self.args.pelk_split, raw], folder)
+        shutil.rmtree(folder)
+        return result
+
+    def many_outputs(self, keys, command):
+        """Seconds to open each hundred of `keys` output files."""
+        folder, raw = self.survey(keys * 1900, keys=keys, data_blocks=1)
+        start = time.monotonic()
+        process = subprocess.Popen(command + ["survey.raw"], cwd=folder,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
+        opened = []
+        for line in process.stdout:
+            if line.startswith(b"split block(s) to file:"):
+                opened.append(time.monotonic() - start)
+        if process.wait() != 0:
+            sys.exit("benchmark: many outputs: exit status %d" % process.returncode)
+        shutil.rmtree(folder)
+        marks = [0.0] + [opened[i - 1] for i in range(100, len(opened) + 1, 100)]
+        return len(opened), [b - a for a, b in zip(marks, marks[1:])], time.monotonic() - start
+
+
+def median(values):
+    return statistics.median(values)
+
+
+def print_throughput(title, results):
+    print("\n%s" % title)
+    print("| command | wall s | user s | sys s | peak RSS MB |")
+    print("|---|---|---|---|---|")
+    medians = {}
+    for name, runs in results.items():
+        medians[name] = [median(column) for column in zip(*runs)]
+        wall, user, system, rss = medians[name]
+        print("| %s | %.2f | %.2f | %.2f | %.1f |" % (name, wall, user, system, max(r[3] for r in runs)))
+    floor = medians["floor"]
+    for name in medians:
+        if name.startswith("pelk-split"):
+            wall, user = medians[name][:2]
+            print("%s / floor: wall %.2f, user %.2f" % (name, wall / floor[0], user / max(floor[1], 1e-9)))
+    sys.stdout.flush()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("pelk-split", "floor", "make-survey", "awk-script", "work"):
+        parser.add_argument("--" + name, required=True)
+    parser.add_argument("--size", type=int, default=200 * MB)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--wine-pelk-split", help="pelk-split.exe, run through --wine-runner")
+    parser.add_argument("--wine-runner")
+    args = parser.parse_args()
+    for name in ("pelk_split", "floor", "make_survey", "awk_script", "work", "wine_pelk_split",
+                 "wine_runner"):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
+    os.makedirs(args.work, exist_ok=True)
+    bench = Bench(args)
+    every = list(bench.commands)
+    try:
+        print("Runs alternate; the table shows medians (peak RSS: the largest).")
+        print_throughput("1 MB survey, %d runs" % args.runs, bench.throughput(1 * MB, args.runs, every))
+        print_throughput("%d MB survey, %d runs" % (args.size // MB, args.runs),
+                         bench.throughput(args.size, args.runs, every))
+        print_throughput("1 GB survey, 1 run", bench.throughput(1 * GB, 1, every[:3]))
+        wall, user, system, rss = bench.long_line(1 << 30)
+        print("\nOne 1 GiB line: pelk-split %.2f s wall, %.2f s user, peak RSS %.1f MB"
+              % (wall, user, rss))
+        runners = [("Linux", [args.pelk_split])]
+        if args.wine_pelk_split:
+            runners.append(("Wine", [args.wine_runner, args.wine_pelk_split]))
+        print("\nMany outputs: seconds per hundred output files, in the order opened")
+        for where, command in runners:
+            for keys in (400, 900):
+                count, hundreds, total = bench.many_outputs(keys, command)
+                print("%s, %d keys (%d files, %.2f s in all): %s"
+                      % (where, keys, count, total, " ".join("%.3f" % h for h in hundreds)))
+    finally:
+        shutil.rmtree(args.work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

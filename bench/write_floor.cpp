@@ -1,0 +1,41 @@
+// The floor of a split: what one write system call per line costs. Reads
+// IN in 1 MiB pieces and writes every line (with its LF) to OUT in a write
+// of its own, as the split must so that every file on disk is complete at
+// every moment; it does nothing else.
+//
+//   write_floor IN OUT
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  int in = open(argv[1], O_RDONLY);
+  int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (in < 0 || out < 0) return 1;
+  std::vector<char> buffer(1 << 20);
+  std::size_t kept = 0;  // the start of a line that the last piece cut
+  for (;;) {
+    ssize_t got = read(in, buffer.data() + kept, buffer.size() - kept);
+    if (got < 0) return 1;
+    std::size_t end = kept + static_cast<std::size_t>(got);
+    std::size_t start = 0;
+    for (;;) {
+      const char* lf = static_cast<const char*>(std::memchr(buffer.data() + start, '\n', end - start));
+      if (!lf) break;
+      std::size_t next = static_cast<std::size_t>(lf - buffer.data()) + 1;
+      if (write(out, buffer.data() + start, next - start) < 0) return 1;
+      start = next;
+    }
+    if (got == 0) {
+      if (start < end && write(out, buffer.data() + start, end - start) < 0) return 1;
+      break;
+    }
+    kept = end - start;
+    if (kept == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than the buffer
+    std::memmove(buffer.data(), buffer.data() + start, kept);
+  }
+  return close(out) == 0 ? 0 : 1;
+}

@@ -1,0 +1,35 @@
+#!/bin/sh
+# The split benchmark: pelk-split against the cost of its own writes, in one
+# run (see bench/bench.py). Takes a few minutes; asserts nothing.
+#   bench.sh [SIZE_MB] [--wine]   SIZE_MB of the main survey (default 200);
+#                                 --wine also times many outputs under Wine
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+size=200
+wine=no
+for arg in "$@"; do
+  case "$arg" in
+    --wine) wine=yes ;;
+    *) size=$arg ;;
+  esac
+done
+"$root/scripts/install-deps.sh" build bench
+
+build="$root/build/bench"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELK_BUILD_TESTS=OFF \
+  -DPELK_BUILD_QT=OFF -DPELK_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" --target pelk-split make_survey write_floor
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/pelk-bench-XXXXXX")
+set -- --pelk-split "$build/cli/pelk-split" --floor "$build/bench/write_floor" \
+  --make-survey "$build/bench/make_survey" --awk-script "$root/bench/awk_split.awk" \
+  --work "$work" --size $((size * 1000000))
+if [ "$wine" = yes ]; then
+  "$root/scripts/build-windows.sh"
+  . "$root/scripts/wine-session.sh"
+  trap wine_session_stop EXIT
+  wine_session_start "$root/build/windows-x64"
+  set -- "$@" --wine-pelk-split "$root/build/windows-x64/bin/pelk-split.exe" \
+    --wine-runner "$root/scripts/wine-run.sh"
+fi
+python3 "$root/bench/bench.py" "$@"

@@ -1,0 +1,348 @@
+#!/usr/bin/env python3
+"""End-to-end tests of what pelk-split must never do, whatever the folder
+holds and however it is started: write the raw file, write outside the raw
+file's folder or through a link, leave a torn line, or mix its files with a
+second run's.
+
+    PELK_SPLIT=path/to/pelk-split [PELK_SPLIT_RUNNER=wine] python3 safety_test.py
+
+Every test keeps a folder "outside" beside the raw file's folder and checks
+that nothing in it changed and that the raw file is byte for byte what it
+was. Cases that need POSIX (closed descriptors, FIFOs, devices, locks held
+by another program) are skipped under Wine.
+"""
+import fcntl
+import os
+import resource
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pelk_split_test import BINARY, RUNNER, WORKED_EXAMPLE, head  # noqa: E402
+
+UNDER_WINE = bool(RUNNER)
+
+
+def survey(keys, blocks_per_key, data_lines=8, seed_text=b""):
+    """A survey-like raw file: `keys` heads, each followed by data blocks."""
+    parts = []
+    number = 1
+    line = b"  %d.125  17.5  -3.25  0.0042  %s\r\n"
+    for key in range(keys):
+        parts.append(head(number, b"CR", b"%8d" % (100 + key)))
+        number += 1
+        for _ in range(blocks_per_key):
+            parts.append(b"%d\r\nCR      \r\n" % number)
+            parts.append(b"".join(line % (i, seed_text) for i in range(data_lines)) + b"\r\n")
+            number += 1
+    return b"".join(parts)
+
+
+class Place:
+    """A raw file's folder and, beside it, a folder that must stay untouched."""
+
+    def __init__(self, raw, name="line.raw"):
+        self.root = tempfile.mkdtemp(prefix="pelk-safety-")
+        self.folder = os.path.join(self.root, "survey")
+        self.outside = os.path.join(self.root, "outside")
+        os.mkdir(self.folder)
+        os.mkdir(self.outside)
+        with open(os.path.join(self.outside, "victim.txt"), "wb") as out:
+            out.write(b"precious\n")
+        self.raw_name = name
+        self.raw = raw
+        self.write(name, raw)
+        self.outside_before = self.snapshot(self.outside)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def write(self, name, content):
+        with open(self.path(name), "wb") as out:
+            out.write(content)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    @staticmethod
+    def snapshot(folder):
+        result = {}
+        for name in sorted(os.listdir(folder)):
+            full = os.path.join(folder, name)
+            info = os.lstat(full)
+            content = None
+            if stat.S_ISREG(info.st_mode):
+                with open(full, "rb") as f:
+                    content = f.read()
+            result[name] = (stat.S_IFMT(info.st_mode), content)
+        return result
+
+    def regular_files(self):
+        return {name: content for name, (kind, content) in self.snapshot(self.folder).items()
+                if kind == stat.S_IFREG}
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def command(*args):
+    return RUNNER + [BINARY] + list(args)
+
+
+def run(place, *args, timeout=120, **kwargs):
+    done = subprocess.run(command(*args), cwd=place.folder, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout,
+                          check=False, **kwargs)
+    return done.returncode, done.stdout.replace(b"\r\n", b"\n"), done.stderr.decode("latin-1")
+
+
+def reference_split(raw, *args):
+    """The files a split of `raw` writes when nothing gets in its way."""
+    place = Place(raw)
+    try:
+        status, _, stderr = run(place, *args, place.raw_name)
+        assert status == 0, stderr
+        files = place.regular_files()
+        del files[place.raw_name]
+        return files
+    finally:
+        place.remove()
+
+
+class SafetyTestCase(unittest.TestCase):
+    def place(self, raw, name="line.raw"):
+        place = Place(raw, name)
+        self.addCleanup(place.remove)
+        return place
+
+    def assert_untouched(self, place):
+        self.assertEqual(place.read(place.raw_name), place.raw, "the raw file changed")
+        self.assertEqual(Place.snapshot(place.outside), place.outside_before,
+                         "something outside the raw file's folder changed")
+
+    def assert_whole_lines(self, place, complete):
+        """Every output holds whole lines, the beginning of a complete split's."""
+        for name, content in place.regular_files().items():
+            if name == place.raw_name:
+                continue
+            with self.subTest(file=name):
+                self.assertTrue(content == b"" or content.endswith(b"\r\n"), content[-20:])
+                self.assertTrue(complete[name].startswith(content))
+
+
+@unittest.skipIf(UNDER_WINE, "POSIX descriptors")
+class ClosedStandardStreamsTest(SafetyTestCase):
+    def test_closed_streams_never_let_the_raw_file_be_written(self):
+        expected = reference_split(WORKED_EXAMPLE)
+        for closing in ["<&- >&-", ">&- 2>&-", "<&- >&- 2>&-"]:
+            with self.subTest(closing=closing):
+                place = self.place(WORKED_EXAMPLE)
+                done = subprocess.run(["sh", "-c", 'exec "$0" "$@" ' + closing, BINARY,
+                                       "line.raw"], cwd=place.folder, timeout=60, check=False)
+                self.assertEqual(done.returncode, 0)
+                self.assert_untouched(place)
+                self.assertEqual(place.regular_files(), {**expected, "line.raw": WORKED_EXAMPLE})
+
+    def test_a_fatal_error_with_closed_streams(self):
+        raw = head(1, b"CR?", b"     100")
+        place = self.place(raw)
+        done = subprocess.run(["sh", "-c", 'exec "$0" "$@" <&- >&- 2>&-', BINARY, "line.raw"],
+                              cwd=place.folder, timeout=60, check=False)
+        self.assertEqual(done.returncode, 43)
+        self.assert_untouched(place)
+        self.assertEqual(sorted(place.regular_files()), ["line.raw"])
+
+
+class TrapNamesTest(SafetyTestCase):
+    """Something else than a regular file under an output's name or the log's:
+    refused with fatal 9 before a byte is written, as a folder is."""
+
+    def traps(self):
+        outside = lambda place, name: os.path.join(place.outside, name)
+        traps = [("folder", lambda p, n: os.mkdir(p.path(n)))]
+        # Unix links are plain files to Windows programs under Wine; the
+        # Windows layer's own tests make Windows links where they can.
+        if not UNDER_WINE:
+            traps += [
+                ("link to a file outside",
+                 lambda p, n: os.symlink(outside(p, "victim.txt"), p.path(n))),
+                ("dangling link", lambda p, n: os.symlink(outside(p, "new.txt"), p.path(n))),
+                ("link to /dev/zero", lambda p, n: os.symlink("/dev/zero", p.path(n))),
+                ("FIFO", lambda p, n: os.mkfifo(p.path(n))),
+                ("character device", lambda p, n: os.mknod(p.path(n), stat.S_IFCHR | 0o666,
+                                                           os.makedev(1, 5))),
+                ("block device", lambda p, n: os.mknod(p.path(n), stat.S_IFBLK | 0o666,
+                                                       os.makedev(7, 200))),
+            ]
+        return traps
+
+    def test_traps_under_output_and_log_names(self):
+        for name, unit in [("CR100.raw", 100), ("Pelk.log", 12)]:
+            for trap, make in self.traps():
+                with self.subTest(name=name, trap=trap):
+                    place = self.place(WORKED_EXAMPLE)
+                    try:
+                        make(place, name)
+                    except PermissionError:
+                        self.skipTest("cannot make a device node here")
+                    before = Place.snapshot(place.folder)[name]
+                    status, _, stderr = run(place, "line.raw", timeout=30)
+                    self.assertEqual(status, 9, stderr)
+                    self.assertIn("severe (9): permission to access file denied, unit %d, file "
+                                  % unit, stderr)
+                    self.assertIn(name, stderr)
+                    self.assert_untouched(place)
+                    self.assertEqual(Place.snapshot(place.folder)[name], before)
+                    self.assertFalse(os.path.lexists(os.path.join(place.outside, "new.txt")))
+
+    def test_links_above_the_raw_file_are_followed(self):
+        place = self.place(WORKED_EXAMPLE)
+        os.symlink(place.folder, os.path.join(place.root, "shortcut"))
+        status, _, stderr = run(place, os.path.join(place.root, "shortcut", "line.raw"))
+        self.assertEqual(status, 0, stderr)
+        self.assertIn("CR100.raw", place.regular_files())
+
+
+class TornLinesTest(SafetyTestCase):
+    def test_a_full_disk_leaves_whole_lines_only(self):
+        raw = survey(keys=6, blocks_per_key=1000)  # 1.6 MB: the outputs overflow
+        complete = reference_split(raw)
+        place = self.place(b"")
+        disk = os.path.join(place.root, "disk")
+        os.mkdir(disk)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", disk],
+                          stderr=subprocess.DEVNULL, check=False).returncode != 0:
+            self.skipTest("cannot mount a small tmpfs here")
+        self.addCleanup(subprocess.run, ["umount", disk], check=False)
+        place.folder = disk
+        place.raw = raw
+        place.write(place.raw_name, raw)
+        status, _, stderr = run(place, "line.raw")
+        self.assertEqual(status, 38, stderr)
+        self.assertIn("severe (38): error during write, unit ", stderr)
+        self.assert_untouched(place)
+        self.assert_whole_lines(place, complete)
+
+    @unittest.skipIf(UNDER_WINE, "POSIX resource limits")
+    def test_a_file_size_limit_is_a_write_error_not_a_kill(self):
+        raw = survey(keys=2, blocks_per_key=400)
+        complete = reference_split(raw)
+        place = self.place(raw)
+        limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (50000, 50000))
+        status, _, stderr = run(place, "line.raw", preexec_fn=limit)
+        self.assertEqual(status, 38, stderr)
+        self.assert_untouched(place)
+        self.assert_whole_lines(place, complete)
+        self.assertEqual(len(place.read("CR100.raw")) // 1000, 49, "written up to the limit")
+
+
+class CollidingRunsTest(SafetyTestCase):
+    @unittest.skipIf(UNDER_WINE, "flock of another POSIX program")
+    def test_a_log_held_by_another_run_is_not_written(self):
+        place = self.place(WORKED_EXAMPLE)
+        place.write("Pelk.log", b"the other run's log\r\n")
+        with open(place.path("Pelk.log"), "r+b") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)
+            status, _, stderr = run(place, "line.raw")
+        self.assertEqual(status, 47, stderr)
+        self.assertIn("severe (47): write to READONLY file, unit 12, file ", stderr)
+        self.assertEqual(place.read("Pelk.log"), b"the other run's log\r\n")
+        self.assert_untouched(place)
+
+    @unittest.skipUnless(os.environ.get("PELK_NO_LOCKS"), "needs the no-locks library")
+    def test_without_locks_a_split_still_runs(self):
+        place = self.place(WORKED_EXAMPLE)
+        environment = dict(os.environ, LD_PRELOAD=os.environ["PELK_NO_LOCKS"],
+                           ASAN_OPTIONS="verify_asan_link_order=0")
+        status, _, stderr = run(place, "line.raw", env=environment)
+        self.assertEqual(status, 0, stderr)
+        files = place.regular_files()
+        del files["line.raw"]
+        self.assertEqual(files, reference_split(WORKED_EXAMPLE))
+
+    def test_a_second_run_on_the_same_folder_is_refused(self):
+        raw = survey(keys=3, blocks_per_key=25000)  # 20 MB
+        complete = reference_split(raw)
+        for second in [["--discard-skip"], ["--no-log"]]:
+            with self.subTest(second=second):
+                place = self.place(raw)
+                first = subprocess.Popen(command("line.raw"), cwd=place.folder,
+                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                         stderr=subprocess.PIPE)
+                try:
+                    while b"split block(s) to file:" not in first.stdout.readline():
+                        pass
+                    status, _, stderr = run(place, *second, "line.raw")
+                    self.assertEqual(status, 47, stderr)
+                    self.assertIsNone(first.poll(), "the first run ended too soon to meet")
+                    rest, errors = first.communicate(timeout=300)
+                finally:
+                    if first.poll() is None:
+                        first.kill()
+                        first.wait()
+                self.assertEqual(first.returncode, 0, errors)
+                self.assert_untouched(place)
+                files = place.regular_files()
+                del files["line.raw"]
+                self.assertEqual(files, complete, "the first run's files are its own")
+
+
+class ClosedPipeTest(SafetyTestCase):
+    def test_a_closed_pipe_stops_the_report_not_the_split(self):
+        # A long first measurement keeps the split going after the pipe is
+        # closed; a hundred outputs then still have their lines to report.
+        raw = survey(keys=1, blocks_per_key=20000) + survey(keys=100, blocks_per_key=1)
+        complete = reference_split(raw)
+        place = self.place(raw)
+        split = subprocess.Popen(command("line.raw"), cwd=place.folder, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        split.stdout.readline()
+        split.stdout.close()  # as `| head -1` does
+        errors = split.stderr.read().decode("latin-1")
+        split.stderr.close()
+        self.assertEqual(split.wait(timeout=120), 3, errors)
+        self.assertEqual(errors.count("status lines could not all be written"), 1, errors)
+        files = place.regular_files()
+        del files["line.raw"]
+        self.assertEqual(files, complete)
+        self.assert_untouched(place)
+
+    @unittest.skipIf(UNDER_WINE or not os.path.exists("/dev/full"), "needs /dev/full")
+    def test_a_full_standard_output(self):
+        place = self.place(WORKED_EXAMPLE)
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run(command("line.raw"), cwd=place.folder, stdout=full,
+                                  stderr=subprocess.PIPE, timeout=60, check=False)
+        self.assertEqual(done.returncode, 3)
+        self.assertIn(b"No space left on device", done.stderr)
+        self.assertIn("CR200.raw", place.regular_files())
+
+
+class MessagesTest(SafetyTestCase):
+    def test_a_name_too_long_says_so(self):
+        place = self.place(WORKED_EXAMPLE)
+        status, stdout, stderr = run(place, "x" * 5000 + ".raw")
+        self.assertEqual((status, stdout), (2, b""))
+        first_line = stderr.splitlines()[0]
+        self.assertTrue(first_line.endswith("x.raw: file name too long or not valid"),
+                        first_line[-100:])
+
+    def test_control_characters_of_a_key_are_shown_escaped(self):
+        place = self.place(head(1, b"C\0R", b"     100"))
+        status, _, stderr = run(place, "line.raw")
+        self.assertEqual(status, 43)
+        self.assertIn("C\\x00R100.raw", stderr)
+        self.assertTrue(stderr.rstrip("\r\n").endswith("C\\x00R100.raw"), stderr)
+        self.assert_untouched(place)
+
+
+if __name__ == "__main__":
+    if not BINARY:
+        sys.exit("set PELK_SPLIT to the pelk-split executable")
+    unittest.main()

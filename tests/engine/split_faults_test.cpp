@@ -1,0 +1,196 @@
+// Every fatal failure of the line-file layer, in every file role where it
+// can arise, met by a whole split: the number, unit and path it ends with,
+// and what the files hold afterwards. Whatever fails, every file holds whole
+// lines only, each file the beginning of what a complete split writes there,
+// and the raw file is never changed.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "split_run.h"
+#include "support/fake_system.h"
+#include "support/raw_blocks.h"
+#include "support/recording_status.h"
+
+namespace pelk {
+namespace {
+
+using testing::FakeFile;
+using testing::FakeSystem;
+
+const char kRaw[] = "/s/line.raw";
+const char kLog[] = "/s/Pelk.log";
+const char kOutput[] = "/s/CR100.raw";
+const char kSink[] = "/dev/null";
+const char* const kWritten[] = {kLog, kOutput, "/s/SYNC#.raw", "/s/TD200.raw"};
+
+// A head with over 64 KiB of data (so reads fail mid-file), a sync block, a
+// head whose data block carries the skip mark (so the sink is written), and
+// a block whose second line is longer than what a step back finds buffered.
+std::string rawFile() {
+  return testing::headBlock(1, "CR", "     100", ' ', 6000) + testing::syncBlock(2) +
+         testing::headBlock(3, "TD", "     200") + testing::dataBlock(4, 'x') +
+         testing::plainBlock(5, "CR " + std::string(1200 * 1024, 'w')) + testing::dataBlock(6);
+}
+
+struct Outcome {
+  int number = 0;
+  Unit unit = 0;
+  std::string path;
+  std::map<std::string, std::string> files;  // what exists of kWritten afterwards
+};
+
+Outcome split(const std::string& raw, const std::function<void(FakeSystem&)>& fault) {
+  FakeSystem system;
+  system.addFile(kRaw, raw);
+  fault(system);
+  testing::RecordingStatus status;
+  OptionFlags options;
+  options.saveSkipBlocks = false;
+  Engine engine(system, status, options);
+  Outcome outcome;
+  try {
+    engine.openDiscardSink();
+    engine.openRawFile(kRaw);
+    engine.splitRun();
+  } catch (const FatalError& error) {
+    outcome = {error.number(), error.unit(), error.path(), {}};
+  }
+  for (const char* path : kWritten) {
+    if (system.exists(path)) outcome.files[path] = system.contentOf(path);
+  }
+  EXPECT_EQ(system.contentOf(kRaw), raw) << "the raw file is never written";
+  return outcome;
+}
+
+bool endsOnALine(const std::string& text) {
+  return text.empty() || (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0);
+}
+
+struct FaultCase {
+  const char* name;
+  std::function<void(FakeSystem&)> fault;
+  int number;
+  Unit unit;
+  std::string path;
+  std::string rawTail = "";  // appended to the raw file
+  // When set: the file that failed a write and the whole lines it holds.
+  const char* tornFile = nullptr;
+  int wholeLines = 0;
+};
+
+std::function<void(FakeSystem&)> failOpen(const char* path, OpenError error) {
+  return [=](FakeSystem& s) { s.failOpen(path, error); };
+}
+
+std::function<void(FakeSystem&)> onFile(const char* path, std::function<void(FakeFile&)> set) {
+  return [=](FakeSystem& s) { set(s.exists(path) ? s.file(path) : s.addFile(path, "")); };
+}
+
+// The `n`th write of `path` fails after `reaching` bytes of it were taken.
+std::function<void(FakeSystem&)> failWrite(const char* path, int n, std::size_t reaching) {
+  return onFile(path, [=](FakeFile& f) {
+    f.writesBeforeFailure = n - 1;
+    f.failingWriteReaches = reaching;
+  });
+}
+
+TEST(SplitFaultTest, EveryFatalNumberInEveryFileRole) {
+  const std::string longToken(2050, '7');
+  const std::vector<FaultCase> cases = {
+      // The raw file.
+      {"raw: access denied", onFile(kRaw, [](FakeFile& f) { f.denied = true; }), 9, 10, kRaw},
+      {"raw: missing", failOpen(kRaw, OpenError::kPathNotFound), 29, 10, kRaw},
+      {"raw: open failure", failOpen(kRaw, OpenError::kOther), 30, 10, kRaw},
+      {"raw: no such device", failOpen(kRaw, OpenError::kNoDevice), 42, 10, kRaw},
+      {"raw: bad name", failOpen(kRaw, OpenError::kBadName), 43, 10, kRaw},
+      {"raw: read fails mid-file", onFile(kRaw, [](FakeFile& f) { f.readsBeforeFailure = 1; }), 39,
+       10, kRaw},
+      {"raw: step back fails", onFile(kRaw, [](FakeFile& f) { f.failSeeks = true; }), 23, 10, kRaw},
+      {"raw: folder cannot be made current",
+       [](FakeSystem& s) { s.failChangeDirectory(OpenError::kBadName); }, 43, 10, "/s/"},
+      {"raw: token too long", [](FakeSystem&) {}, 59, 10, kRaw, longToken + "\nCR\nd\nd\n"},
+      {"raw: quoted token never closed", [](FakeSystem&) {}, 59, 10, kRaw, "'7\nCR\nd\nd\n"},
+      {"raw: block number not a number", [](FakeSystem&) {}, 59, -5, "Internal List-Directed Read",
+       "12abc\nCR\nd\nd\n"},
+      // The log file.
+      {"log: access denied", onFile(kLog, [](FakeFile& f) { f.denied = true; }), 9, 12, kLog},
+      {"log: not a file", onFile(kLog, [](FakeFile& f) { f.notAFile = true; }), 9, 12, kLog},
+      {"log: folder missing", failOpen(kLog, OpenError::kPathNotFound), 29, 12, kLog},
+      {"log: open failure", failOpen(kLog, OpenError::kOther), 30, 12, kLog},
+      {"log: no such device", failOpen(kLog, OpenError::kNoDevice), 42, 12, kLog},
+      {"log: bad name", failOpen(kLog, OpenError::kBadName), 43, 12, kLog},
+      {"log: read-only", onFile(kLog, [](FakeFile& f) { f.readOnly = true; }), 47, 12, kLog},
+      {"log: held by another program", onFile(kLog, [](FakeFile& f) { f.heldByOther = true; }), 47,
+       12, kLog},
+      {"log: disk full in line 4", failWrite(kLog, 4, 5), 38, 12, kLog, "", kLog, 3},
+      // An output file.
+      {"output: access denied", onFile(kOutput, [](FakeFile& f) { f.denied = true; }), 9, 100,
+       kOutput},
+      {"output: not a file", onFile(kOutput, [](FakeFile& f) { f.notAFile = true; }), 9, 100,
+       kOutput},
+      {"output: folder missing", failOpen(kOutput, OpenError::kPathNotFound), 29, 100, kOutput},
+      {"output: open failure", failOpen(kOutput, OpenError::kOther), 30, 100, kOutput},
+      {"output: no such device", failOpen(kOutput, OpenError::kNoDevice), 42, 100, kOutput},
+      {"output: bad name", failOpen(kOutput, OpenError::kBadName), 43, 100, kOutput},
+      {"output: read-only", onFile(kOutput, [](FakeFile& f) { f.readOnly = true; }), 47, 100,
+       kOutput},
+      {"output: held by another program",
+       onFile(kOutput, [](FakeFile& f) { f.heldByOther = true; }), 47, 100, kOutput},
+      {"output: disk full in line 1000", failWrite(kOutput, 1000, 3), 38, 100, kOutput, "", kOutput,
+       999},
+      {"output: disk full in its first line", failWrite(kOutput, 1, 1), 38, 100, kOutput, "",
+       kOutput, 0},
+      // The discard sink; its lines never reach the system, so no write of
+      // it can fail.
+      {"sink: access denied", failOpen(kSink, OpenError::kAccessDenied), 9, 11, kSink},
+      {"sink: open failure", failOpen(kSink, OpenError::kOther), 30, 11, kSink},
+  };
+
+  const std::string raw = rawFile();
+  const Outcome complete = split(raw, [](FakeSystem&) {});
+  ASSERT_EQ(complete.number, 0) << complete.path;
+  ASSERT_EQ(complete.files.size(), 4u);
+
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = split(raw + c.rawTail, c.fault);
+    EXPECT_EQ(outcome.number, c.number);
+    EXPECT_EQ(outcome.unit, c.unit);
+    EXPECT_EQ(outcome.path, c.path);
+    for (const auto& [path, content] : outcome.files) {
+      SCOPED_TRACE(path);
+      EXPECT_TRUE(endsOnALine(content)) << "a torn line at the end";
+      EXPECT_EQ(complete.files.at(path).compare(0, content.size(), content), 0)
+          << "not the beginning of what a complete split writes";
+    }
+    if (c.tornFile) {
+      const std::string& content = outcome.files.at(c.tornFile);
+      std::size_t end = 0;
+      for (int line = 0; line < c.wholeLines; ++line)
+        end = complete.files.at(c.tornFile).find("\r\n", end) + 2;
+      EXPECT_EQ(content.size(), end) << "exactly the lines written before the failure";
+    }
+  }
+}
+
+// A file that already held lines: a first line refused outright leaves the
+// old content as it was; one torn part-way is cut back to the line's start.
+TEST(SplitFaultTest, AFailedFirstLineLeavesNoTornContent) {
+  const std::string old = "old line 1\r\nold line 2\r\n";
+  for (std::size_t reaching : {0u, 2u}) {
+    SCOPED_TRACE(reaching);
+    Outcome outcome = split(rawFile(), [&](FakeSystem& s) {
+      s.addFile(kOutput, old);
+      failWrite(kOutput, 1, reaching)(s);
+    });
+    EXPECT_EQ(outcome.number, 38);
+    EXPECT_EQ(outcome.files.at(kOutput), reaching == 0 ? old : "");
+  }
+}
+
+}  // namespace
+}  // namespace pelk
