@@ -117,7 +117,8 @@ TEST_F(PelkWindowTest, EveryStateEndsByEveryWayOfClosing) {
       {"Raw file open", 1, ui::IDC_SPLIT},
       {"Split done", 2, IDCANCEL},
   };
-  const char* const ways[] = {"Esc", "Alt+F4", "Alt+E", "Exit clicked", "close box clicked"};
+  const char* const ways[] = {
+      "Esc", "Alt+F4", "Alt+E", "Exit clicked", "close box clicked", "Tab to Exit, Space"};
   int number = 0;
   for (const State& state : states) {
     for (const char* way : ways) {
@@ -139,6 +140,14 @@ TEST_F(PelkWindowTest, EveryStateEndsByEveryWayOfClosing) {
       if (name == "Alt+E") sendKey('E', Modifier::kAlt);
       if (name == "Exit clicked") clickAt(centreOf(item(IDCANCEL)));
       if (name == "close box clicked") clickAt(closeBoxOf(window_));
+      if (name == "Tab to Exit, Space") {
+        for (int i = 0; i < 8 && focusOf(window_) != item(IDCANCEL); ++i) {
+          HWND before = focusOf(window_);
+          sendKey(VK_TAB);
+          waitUntil([&] { return focusOf(window_) != before; }, 2000);
+        }
+        sendKey(VK_SPACE);
+      }
       expectExit(0);
       process_.reset();
     }
