@@ -561,7 +561,7 @@ void MainWindowTest::longSplitPaintsUnderTheWaitCursorAndRunsNoClick() {
   const QString rawPath = folder.filePath("long.raw");
   QFile raw(rawPath);
   QVERIFY(raw.open(QIODevice::WriteOnly));
-  const int kBlocks = 12000;  // 18 MB
+  const int kBlocks = 30000;  // 45 MB
   for (int first = 1; first <= kBlocks; first += 1000)
     raw.write(QByteArray::fromStdString(pelk::testing::largeSurveyBlocks(first, 1000)));
   raw.close();

@@ -154,7 +154,7 @@ file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 live_scenario() {
   mkdir "$work/window"
   # Long enough for a split of some seconds in a debug build.
-  "$make_large_survey" "$work/window/long.raw" 10000
+  "$make_large_survey" "$work/window/long.raw" 60000
   cd "$work/window"
   open_and_split "$work/window/long.raw" Return
   wait_for 10 test -s "$work/window/Pelk.log" || fail "no split after Enter"
@@ -167,7 +167,7 @@ live_scenario() {
   [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after Esc"; }
   log_at_end=$(file_size Pelk.log)
   [ "$log_at_check" -lt "$log_at_end" ] || fail "the split had ended before the check"
-  [ "$(tail -n 1 Pelk.log | awk '{print $2}')" = 10000 ] || fail "the split was cut short"
+  [ "$(tail -n 1 Pelk.log | awk '{print $2}')" = 60000 ] || fail "the split was cut short"
   echo "the list painted itself again while the split ran ($log_at_check of $log_at_end log bytes)"
 }
 

@@ -233,7 +233,7 @@ TEST_F(PelkWindowTest, ReadOnlyLogEndsWithTheFatalBoxAndTheErrorNumber) {
 // once the split is through.
 TEST_F(PelkWindowTest, LongSplitKeepsTheWindowPaintedAndResponding) {
   start("long");
-  const int kBlocks = 90000;  // 135 MB: some 9 s under Wine
+  const int kBlocks = 150000;  // 225 MB: some 10 s under Wine
   {
     HANDLE file = CreateFileW(folder_->file("long.raw").c_str(), GENERIC_WRITE, 0, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -280,7 +280,7 @@ TEST_F(PelkWindowTest, LongSplitKeepsTheWindowPaintedAndResponding) {
   EXPECT_GT(lasted, 5500u) << "too short a split to tell a hung window; make the file longer";
   expectExit(0);
   std::string log = folder_->read("Pelk.log");
-  EXPECT_NE(log.find("\r\n2 90000 SYNC"), std::string::npos) << "the split was cut short";
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + kBlocks) << "the split was cut short";
 }
 
 TEST(PelkWithoutTemplateTest, ShowsOnlyTheStartUpErrorBoxAndEndsWithZero) {
