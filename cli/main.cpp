@@ -1,54 +1,122 @@
-// pelk-split: splits one receiver raw file from the command line.
+// pelk-split: splits receiver raw files from the command line.
 //
-// Does what opening FILE in the window and pressing "Split" does: output
-// files and Pelk.log land in FILE's folder, and standard output receives
-// the status lines.
+// Does for each FILE what opening it in the window and pressing "Split"
+// does: output files and Pelk.log land in FILE's folder, and standard output
+// receives the status lines. --dry-run runs the same split over a system
+// that writes nothing and tells what the split would write.
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "dry_run_system.h"
 #include "fatal_error.h"
 #include "options.h"
+#include "progress_line.h"
 #include "split_run.h"
 #include "system.h"
 #include "version.h"
 
 namespace {
 
+using pelk::cli::ProgressLine;
+
 const char kProgram[] = "pelk-split";
 
 enum ExitStatus { kExitSplit = 0, kExitRefused = 1, kExitUsage = 2, kExitReportLost = 3 };
 
+// Parsing goes on.
+constexpr int kGoOn = -1;
+
+// Shown with every usage error, and first by --help.
 const char kUsage[] =
-    "Usage: pelk-split [--discard-sync] [--discard-skip] [--no-log] FILE\n"
-    "Splits the receiver raw file FILE into one file per method and survey line,\n"
+    "Usage: pelk-split [--discard-sync] [--discard-skip] [--no-log] [--dry-run] [--quiet]\n"
+    "                  FILE...\n"
+    "Splits each receiver raw file FILE into one file per method and survey line,\n"
     "written beside FILE as <method><line>.raw, with a log of every block in Pelk.log.\n"
     "\n"
     "  --discard-sync  discard synchronisation blocks instead of writing SYNC#.raw\n"
     "  --discard-skip  discard blocks that carry the skip mark\n"
     "  --no-log        do not write Pelk.log\n"
-    "  --help          show this help and exit\n"
-    "  --version       show the version and exit\n"
+    "  -n, --dry-run   write nothing anywhere: show what a split would do\n"
+    "  -q, --quiet     no status lines, no progress line\n"
+    "  --help          show all of the help and exit\n"
+    "  --version       show the version and exit\n";
+
+const char kHelp[] =
     "\n"
-    "Exit status: 0 split done, 1 FILE does not begin with a head block,\n"
-    "2 usage error, 3 split done but the status lines could not all be written\n"
-    "to standard output (a closed pipe, a full disk), other: the number of a\n"
-    "fatal file error (the message goes to standard error).\n";
+    "Several FILEs are split one after the other, each as in a call of its own,\n"
+    "the status lines of each headed by a line \"== FILE\". Before they are split,\n"
+    "each is read once without writing: when two of them would write one file (an\n"
+    "output or Pelk.log in one folder, names compared as the file system compares\n"
+    "them), or one of them would write another FILE, nothing is split: a usage error.\n"
+    "\n"
+    "--dry-run reads each FILE as a split does and shows the status lines the split\n"
+    "would show, then a table of the files it would write: name, blocks, lines,\n"
+    "bytes, and on disk: \"replaced\" (a file of that name exists beside FILE and\n"
+    "would be overwritten), \"kept\" (it exists and would get no line: it stays as\n"
+    "it is) or \"new\" (it would be created). A fatal error the split would meet\n"
+    "is told as the split tells it. Nothing is created or opened for writing, so\n"
+    "two things are taken to succeed that only trying would tell: making a new\n"
+    "file in a folder that looks writable, and writing a file that another program\n"
+    "holds open for reading only.\n"
+    "\n"
+    "A split of a FILE over 4 MB shows its progress on standard error when that is\n"
+    "a terminal: percent of FILE read, MB/s, output files so far.\n"
+    "\n"
+    "Exit status: 0 every FILE split; 1 FILE does not begin with a head block;\n"
+    "2 usage error (nothing split); otherwise the number of a fatal file error (its\n"
+    "message \"severe (N): ...\" goes to standard error). With several FILEs, the\n"
+    "status of the first FILE that did not split, after the others were tried.\n"
+    "3 when every FILE split but the status lines could not all be written to\n"
+    "standard output (a closed pipe, a full disk). A dry run ends with the status\n"
+    "the split would end with.\n"
+    "\n"
+    "Examples:\n"
+    "  pelk-split day3/rx1.raw                   split one raw file\n"
+    "  pelk-split --dry-run day3/rx*.raw         what would the day's split write?\n"
+    "  pelk-split -q --no-log rx1.raw rx2.raw    split two raw files, saying nothing\n";
+
+struct Settings {
+  pelk::OptionFlags options;
+  bool dryRun = false;
+  bool quiet = false;
+  std::vector<std::string> files;
+};
 
 // The status lines go to standard output. It is a report, not the product:
 // when it cannot be written (a closed pipe, a full disk) the split goes on
 // to its end, and the loss is told once at the end.
 class StandardOutput : public pelk::StatusList {
  public:
+  StandardOutput(ProgressLine& progress, bool quiet) : progress_(progress), quiet_(quiet) {}
+
   void appendStatusLine(const std::string& text) override {
+    if (!quiet_) writeLine(text);
+  }
+  void repaintMainWindow() override { flush(); }
+  void splitProgress(const pelk::SplitProgress& progress) override { progress_.update(progress); }
+
+  // A line that is no status line (headings, tables): shown even when quiet.
+  void writeLine(const std::string& text) {
     if (error_ != 0) return;
+    progress_.erase();
     check(std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
           std::fputc('\n', stdout) != EOF);
   }
-  void repaintMainWindow() override { flush(); }
 
-  // Flushes; false when some status line could not be written.
+  // Before a message on standard error: what came before is out, and the
+  // progress line is gone.
+  void pause() {
+    flush();
+    progress_.erase();
+  }
+
+  // Flushes; false when some line could not be written.
   bool flush() {
     if (error_ == 0) check(std::fflush(stdout) == 0);
     return error_ == 0;
@@ -60,6 +128,8 @@ class StandardOutput : public pelk::StatusList {
     if (!ok && error_ == 0) error_ = errno != 0 ? errno : EIO;
   }
 
+  ProgressLine& progress_;
+  bool quiet_;
   int error_ = 0;
 };
 
@@ -84,60 +154,204 @@ int usageError(const std::string& problem) {
   return kExitUsage;
 }
 
+int parseArguments(int argc, char** argv, Settings* settings) {
+  CLI::App app(kProgram);
+  app.set_help_flag();
+  app.allow_extras();
+  app.allow_windows_style_options(false);  // "/data/x.raw" is a file everywhere
+  bool help = false;
+  bool version = false;
+  bool discardSync = false;
+  bool discardSkip = false;
+  bool noLog = false;
+  app.add_flag("--help", help);
+  app.add_flag("--version", version);
+  app.add_flag("--discard-sync", discardSync);
+  app.add_flag("--discard-skip", discardSkip);
+  app.add_flag("--no-log", noLog);
+  app.add_flag("-n,--dry-run", settings->dryRun);
+  app.add_flag("-q,--quiet", settings->quiet);
+  app.add_option("FILE", settings->files);
+  for (CLI::Option* option : app.get_options())
+    option->disable_flag_override();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return usageError(error.what());
+  }
+  if (help) {
+    std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
+    return kExitSplit;
+  }
+  if (version) {
+    std::printf("%s (Pelk) %s\n", kProgram, PELK_VERSION_TEXT);
+    return kExitSplit;
+  }
+  // Whatever CLI11 did not take looks like an option ("-" alone is a file);
+  // it passes the "--" that ends the options on too.
+  for (const std::string& extra : app.remaining()) {
+    if (extra != "--") return usageError("unknown option " + extra);
+  }
+  if (settings->files.empty()) return usageError("no raw file given");
+  settings->options.saveSyncBlocks = !discardSync;
+  settings->options.saveSkipBlocks = !discardSkip;
+  settings->options.saveLogFile = !noLog;
+  return kGoOn;
+}
+
+void reportFatal(const std::string& severeText, StandardOutput& status) {
+  status.pause();
+  std::fprintf(stderr, "%s: %s\n", kProgram, severeText.c_str());
+}
+
+int splitFile(pelk::System& system, const std::string& file, const pelk::OptionFlags& options,
+              StandardOutput& status) {
+  pelk::Engine engine(system, status, options);
+  try {
+    engine.openDiscardSink();
+    engine.openRawFile(file);
+    return engine.splitRun() == pelk::SplitOutcome::kRefused ? kExitRefused : kExitSplit;
+  } catch (const pelk::FatalError& error) {
+    reportFatal(error.severeText(), status);
+    engine.files().closeAll();
+    return error.number();
+  }
+}
+
+std::string padded(const std::string& text, std::size_t width, bool right) {
+  if (text.size() >= width) return text;
+  std::string pad(width - text.size(), ' ');
+  return right ? pad + text : text + pad;
+}
+
+// The files a split would write, one row each.
+std::vector<std::string> outputTable(const pelk::SplitPreview& preview) {
+  if (preview.outputs.empty()) return {"no file would be written"};
+  std::size_t nameWidth = 6;
+  for (const pelk::DryOutput& output : preview.outputs) {
+    nameWidth = std::max(nameWidth, output.name.size());
+  }
+  auto row = [&](const std::string& name, const std::string& blocks, const std::string& lines,
+                 const std::string& bytes, const std::string& onDisk) {
+    return padded(name, nameWidth, false) + "  " + padded(blocks, 6, true) + "  " +
+           padded(lines, 9, true) + "  " + padded(bytes, 12, true) + "  " + onDisk;
+  };
+  std::vector<std::string> table{row("output", "blocks", "lines", "bytes", "on disk")};
+  for (const pelk::DryOutput& output : preview.outputs) {
+    bool isLog = output.name == pelk::kLogFileName;
+    const char* onDisk = !output.exists ? "new" : output.lines > 0 ? "replaced" : "kept";
+    table.push_back(row(output.name, isLog ? "-" : std::to_string(output.blocks),
+                        std::to_string(output.lines), std::to_string(output.bytes), onDisk));
+  }
+  return table;
+}
+
+int reportPreview(const pelk::SplitPreview& preview, StandardOutput& status) {
+  for (const std::string& line : preview.statusLines)
+    status.appendStatusLine(line);
+  if (!preview.statusLines.empty()) status.appendStatusLine("");
+  for (const std::string& line : outputTable(preview))
+    status.writeLine(line);
+  if (preview.fatalNumber != 0) {
+    reportFatal(preview.severeText, status);
+    return preview.fatalNumber;
+  }
+  return preview.refused ? kExitRefused : kExitSplit;
+}
+
+// Every FILE is named relative to the folder the call began in; each split
+// moves into its file's folder.
+class StartFolder {
+ public:
+  explicit StartFolder(pelk::System& system) : system_(system), path_(system.fullPath(".")) {}
+  // False when the folder has no full path to come back by.
+  bool known() const { return path_ != "."; }
+  // Throws as a split does when it cannot move into a folder.
+  void enter() {
+    pelk::OpenError error = system_.setCurrentDirectory(path_);
+    if (error != pelk::OpenError::kNone) {
+      throw pelk::FatalError(pelk::openErrorNumber(error), pelk::kRawUnit, path_);
+    }
+  }
+
+ private:
+  pelk::System& system_;
+  std::string path_;
+};
+
+pelk::SplitPreview preview(pelk::System& system, StartFolder& start, const std::string& file,
+                           const Settings& settings, StandardOutput& status) {
+  try {
+    start.enter();
+  } catch (const pelk::FatalError& error) {
+    pelk::SplitPreview failed;
+    failed.rawFile = file;
+    failed.fatalNumber = error.number();
+    failed.severeText = error.severeText();
+    return failed;
+  }
+  return pelk::previewSplit(system, file, settings.options, &status);
+}
+
+std::string sharedOutputProblem(const pelk::SharedOutput& shared, const Settings& settings) {
+  const std::string& writer = settings.files[shared.writer];
+  const std::string& other = settings.files[shared.other];
+  if (shared.rawFile) return writer + " would overwrite " + other + ", a raw file of this call";
+  return writer + " and " + other + " would both write " + shared.name;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   pelk::prepareProcess();
-  pelk::OptionFlags options;
-  std::string file;
-  bool haveFile = false;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (!optionsEnded && std::strcmp(arg, "--") == 0) {
-      optionsEnded = true;
-    } else if (!optionsEnded && std::strcmp(arg, "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return kExitSplit;
-    } else if (!optionsEnded && std::strcmp(arg, "--version") == 0) {
-      std::printf("%s (Pelk) %s\n", kProgram, PELK_VERSION_TEXT);
-      return kExitSplit;
-    } else if (!optionsEnded && std::strcmp(arg, "--discard-sync") == 0) {
-      options.saveSyncBlocks = false;
-    } else if (!optionsEnded && std::strcmp(arg, "--discard-skip") == 0) {
-      options.saveSkipBlocks = false;
-    } else if (!optionsEnded && std::strcmp(arg, "--no-log") == 0) {
-      options.saveLogFile = false;
-    } else if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
-      return usageError(std::string("unknown option ") + arg);
-    } else if (haveFile) {
-      return usageError("one raw file per call");
-    } else {
-      file = arg;
-      haveFile = true;
-    }
-  }
-  if (!haveFile) return usageError("no raw file given");
+  Settings settings;
+  int parsed = parseArguments(argc, argv, &settings);
+  if (parsed != kGoOn) return parsed;
 
   pelk::System& system = pelk::platformSystem();
   // Opening a unit creates nothing for reading, but a usage error says more
   // than a fatal one: check before anything is opened.
-  pelk::OpenError problem = system.probeRegularFile(file);
-  if (problem != pelk::OpenError::kNone) return usageError(file + ": " + fileProblem(problem));
+  for (const std::string& file : settings.files) {
+    pelk::OpenError problem = system.probeRegularFile(file);
+    if (problem != pelk::OpenError::kNone) return usageError(file + ": " + fileProblem(problem));
+  }
+  bool several = settings.files.size() > 1;
+  StartFolder start(system);
+  if (several && !start.known()) return usageError("the current folder's path is too long");
 
-  StandardOutput status;
-  pelk::Engine engine(system, status, options);
-  int exitStatus;
-  try {
-    engine.openDiscardSink();
-    engine.openRawFile(file);
-    pelk::SplitOutcome outcome = engine.splitRun();
-    exitStatus = outcome == pelk::SplitOutcome::kRefused ? kExitRefused : kExitSplit;
-  } catch (const pelk::FatalError& error) {
-    status.flush();
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.severeText().c_str());
-    engine.files().closeAll();
-    exitStatus = error.number();
+  ProgressLine progress(stderr, !settings.quiet && pelk::standardErrorIsTerminal());
+  StandardOutput status(progress, settings.quiet);
+  std::vector<pelk::SplitPreview> previews;
+  if (several || settings.dryRun) {
+    for (const std::string& file : settings.files) {
+      progress.start(settings.dryRun ? file : "checking " + file);
+      previews.push_back(preview(system, start, file, settings, status));
+    }
+    progress.erase();
+    pelk::SharedOutput shared = pelk::findSharedOutput(previews, system);
+    if (shared.found) return usageError(sharedOutputProblem(shared, settings));
+  }
+
+  int exitStatus = kExitSplit;
+  for (std::size_t i = 0; i < settings.files.size(); ++i) {
+    const std::string& file = settings.files[i];
+    if (several && (settings.dryRun || !settings.quiet)) status.writeLine("== " + file);
+    int fileStatus;
+    if (settings.dryRun) {
+      fileStatus = reportPreview(previews[i], status);
+    } else {
+      progress.start(file);
+      try {
+        if (several) start.enter();
+        fileStatus = splitFile(system, file, settings.options, status);
+      } catch (const pelk::FatalError& error) {
+        reportFatal(error.severeText(), status);
+        fileStatus = error.number();
+      }
+      progress.erase();
+    }
+    if (exitStatus == kExitSplit) exitStatus = fileStatus;
   }
   if (!status.flush()) {
     std::fprintf(stderr, "%s: the status lines could not all be written to standard output: %s\n",

@@ -84,7 +84,9 @@ SplitOutcome Engine::splitRun() {
     BlockType type = reader_.readBlockHeader(kRawUnit, record, destUnit);
     if (type == BlockType::kEndOfInput) break;
     files_.writeLine(logUnit, formatLogLine(type, record));
-    if (!copier_.copyBlock(kRawUnit, destUnit)) break;
+    bool endedByBlankLine = copier_.copyBlock(kRawUnit, destUnit);
+    if (blockCopied_) blockCopied_(type, destUnit);
+    if (!endedByBlankLine) break;
   }
 
   reportSummary();

@@ -12,6 +12,7 @@
 // removed.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "block_copier.h"
@@ -53,6 +54,11 @@ class Engine {
   // it. The log and output files stay open while the Engine lives.
   SplitOutcome splitRun();
 
+  // Called after each block of the loop has been copied, with its type and
+  // its destination unit (the discard sink included).
+  using BlockListener = std::function<void(BlockType type, Unit destUnit)>;
+  void setBlockListener(BlockListener listener) { blockCopied_ = std::move(listener); }
+
   LineFiles& files() { return files_; }
   BlockReader& reader() { return reader_; }
   OutputRegistry& registry() { return registry_; }
@@ -70,6 +76,7 @@ class Engine {
   BlockReader reader_;
   BlockCopier copier_;
   std::uint64_t rawFileSize_ = 0;
+  BlockListener blockCopied_;
 };
 
 }  // namespace pelk

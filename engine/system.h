@@ -88,6 +88,14 @@ class SystemFile {
   virtual std::uint64_t size() const = 0;
 };
 
+// What opening a name as an output would meet, found by looking only.
+struct OutputProbe {
+  OpenError error = OpenError::kNone;  // what the open would fail with
+  bool exists = false;                 // it would open an existing file, not create one
+  FileIdentity file;                   // of the existing file
+  FileIdentity folder;                 // of the folder the name lands in
+};
+
 class System {
  public:
   virtual ~System() = default;
@@ -116,6 +124,19 @@ class System {
 
   // kNone when `folder` is now the current one, else why not.
   virtual OpenError setCurrentDirectory(const std::string& folder) = 0;
+
+  // What open(name, FileRole::kOutput, access, sharing) would meet, found
+  // without creating anything or opening anything for writing. Where only
+  // trying would tell (may a new file be made in a folder that looks
+  // writable? may a file be written that another program only reads?) the
+  // open is taken to succeed. An existing file is glanced at for a moment,
+  // as the open would hold it.
+  virtual OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) = 0;
+
+  // Whether two names in one folder name the same file as the file system
+  // compares names: byte for byte on POSIX, regardless of letter case on
+  // Windows.
+  virtual bool sameFileName(const std::string& a, const std::string& b) const = 0;
 };
 
 // The running platform's implementation; lives for the whole process.
@@ -127,5 +148,9 @@ System& platformSystem();
 // Signals that would end the process on a failed write (a closed pipe, a
 // file size limit) are ignored: such writes fail and are reported instead.
 void prepareProcess();
+
+// Whether standard error is a terminal (a console on Windows), where a line
+// can be drawn over again.
+bool standardErrorIsTerminal();
 
 }  // namespace pelk

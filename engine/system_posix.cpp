@@ -70,6 +70,43 @@ bool lockAsShared(int fd, Access access, Sharing sharing) {
   return result == 0 || errno != EWOULDBLOCK;
 }
 
+FileIdentity identityOf(const struct stat& info) {
+  FileIdentity id;
+  id.known = true;
+  id.volume = static_cast<std::uint64_t>(info.st_dev);
+  id.index = static_cast<std::uint64_t>(info.st_ino);
+  return id;
+}
+
+// probeOutput() of an existing regular file: opened for reading only, never
+// created, never through a link; write permission asked of access(), which
+// also sees immutable files and read-only mounts.
+void probeExistingOutput(const std::string& name, Access access, Sharing sharing,
+                         OutputProbe* probe) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    probe->error = openErrorOf(errno);
+    return;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    probe->error = openErrorOf(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    probe->error = OpenError::kNotAFile;
+  } else if (access == Access::kReadWrite && ::access(name.c_str(), W_OK) != 0) {
+    probe->error = openErrorOf(errno);
+  } else if (!lockAsShared(fd, Access::kReadOnly, sharing)) {
+    // A shared lock meets a run that writes the file, and holds off
+    // nobody's reading.
+    probe->error = OpenError::kSharingViolation;
+  }
+  if (probe->error == OpenError::kNone) probe->file = identityOf(info);
+  ::close(fd);
+}
+
 class PosixFile : public SystemFile {
  public:
   PosixFile(int fd, const struct stat& info) : fd_(fd), info_(info) {}
@@ -183,6 +220,31 @@ class PosixSystem : public System {
   OpenError setCurrentDirectory(const std::string& folder) override {
     return ::chdir(folder.c_str()) == 0 ? OpenError::kNone : openErrorOf(errno);
   }
+
+  OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override {
+    OutputProbe probe;
+    std::string folder = folderPart(name);
+    if (folder.empty()) folder = ".";
+    struct stat info;
+    if (::stat(folder.c_str(), &info) == 0) probe.folder = identityOf(info);
+    if (::lstat(name.c_str(), &info) != 0) {
+      if (errno != ENOENT) {
+        probe.error = openErrorOf(errno);
+      } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        probe.error = openErrorOf(errno);  // a new file needs a folder that may be written
+      }
+      return probe;
+    }
+    if (!S_ISREG(info.st_mode)) {
+      probe.error = OpenError::kNotAFile;
+      return probe;
+    }
+    probe.exists = true;
+    probeExistingOutput(name, access, sharing, &probe);
+    return probe;
+  }
+
+  bool sameFileName(const std::string& a, const std::string& b) const override { return a == b; }
 };
 
 }  // namespace
@@ -204,6 +266,10 @@ void prepareProcess() {
   }
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool standardErrorIsTerminal() {
+  return ::isatty(STDERR_FILENO) == 1;
 }
 
 }  // namespace pelk

@@ -72,6 +72,50 @@ bool isPlainFileOrMissing(const std::string& name) {
          !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
 }
 
+FileIdentity identityOf(HANDLE handle) {
+  FileIdentity id;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return id;
+  id.known = true;
+  id.volume = info.dwVolumeSerialNumber;
+  id.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return id;
+}
+
+FileIdentity folderIdentity(const std::string& folder) {
+  HANDLE handle = CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return FileIdentity();
+  FileIdentity id = identityOf(handle);
+  CloseHandle(handle);
+  return id;
+}
+
+// probeOutput() of an existing file: the read-only attribute stands for
+// write permission; a read with the open's sharing meets a program that
+// writes the file.
+void probeExistingOutput(const std::string& name, DWORD attributes, Access access, Sharing sharing,
+                         OutputProbe* probe) {
+  if (access == Access::kReadWrite && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    probe->error = OpenError::kAccessDenied;
+    return;
+  }
+  DWORD share = FILE_SHARE_READ | (sharing == Sharing::kOthersReadWrite ? FILE_SHARE_WRITE : 0);
+  HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    probe->error = openErrorOf(GetLastError());
+    return;
+  }
+  if (isPlainFile(handle)) {
+    probe->file = identityOf(handle);
+  } else {
+    probe->error = OpenError::kNotAFile;
+  }
+  CloseHandle(handle);
+}
+
 class Win32File : public SystemFile {
  public:
   explicit Win32File(HANDLE handle)
@@ -197,6 +241,49 @@ class Win32System : public System {
   OpenError setCurrentDirectory(const std::string& folder) override {
     return SetCurrentDirectoryA(folder.c_str()) ? OpenError::kNone : openErrorOf(GetLastError());
   }
+
+  OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override {
+    OutputProbe probe;
+    std::string folder = folderPart(name);
+    probe.folder = folderIdentity(folder.empty() ? "." : folder);
+    DWORD attributes = GetFileAttributesA(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      // A missing file: that the folder takes a new one is assumed.
+      DWORD error = GetLastError();
+      if (error != ERROR_FILE_NOT_FOUND) {
+        probe.error = openErrorOf(error);
+        if (probe.error == OpenError::kPathNotFound && onMissingDrive(name)) {
+          probe.error = OpenError::kNoDevice;
+        }
+      }
+      return probe;
+    }
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+      probe.error = OpenError::kNotAFile;
+      return probe;
+    }
+    probe.exists = true;
+    probeExistingOutput(name, attributes, access, sharing, &probe);
+    return probe;
+  }
+
+  bool sameFileName(const std::string& a, const std::string& b) const override {
+    std::wstring wideA = wide(a);
+    std::wstring wideB = wide(b);
+    return CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
+                                static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
+  }
+
+ private:
+  // File names in the ANSI code page, as the A functions take them.
+  static std::wstring wide(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    int size = static_cast<int>(text.size());
+    int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), size, result.data(), length);
+    return result;
+  }
 };
 
 }  // namespace
@@ -209,5 +296,11 @@ System& platformSystem() {
 // Nothing to do: a handle that Windows hands out is never a standard
 // stream's, and a failed write raises no signal.
 void prepareProcess() {}
+
+// A console handle has a console mode; a pipe or a file has none.
+bool standardErrorIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
 
 }  // namespace pelk

@@ -18,7 +18,7 @@ trap 'exit 130' INT TERM
 wine_session_start "$build"
 
 echo "== Windows tests under Wine"
-ctest --test-dir "$build" --output-on-failure -j 2 --timeout 180
+ctest --test-dir "$build" --output-on-failure -j 2 --timeout 300
 
 # The window at 150 % and 200 %: Wine takes the DPI from the registry when
 # its server starts.

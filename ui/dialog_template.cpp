@@ -9,7 +9,7 @@ namespace pelk::ui {
 // clang-format off
 const DialogTemplate kMainDialog = {
     IDD_MAIN,
-    "Pelk v1.03 Beta - ",
+    PELK_CAPTION_PREFIX,
     40, 40, 332, 150,
     0x90CA08C0,  // WS_POPUP|WS_VISIBLE|WS_CAPTION|WS_SYSMENU|WS_MINIMIZEBOX|DS_MODALFRAME|DS_CENTER|DS_SETFONT
     0x00040000,  // WS_EX_APPWINDOW

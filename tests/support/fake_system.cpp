@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace pelk::testing {
 
@@ -153,6 +154,44 @@ std::unique_ptr<SystemFile> FakeSystem::open(const std::string& name, FileRole r
   }
   ++openCount_;
   return std::make_unique<FakeOpenFile>(it->second, path == "/dev/null", &freeSpace_);
+}
+
+// Finds what open() would, without creating or counting an open.
+OutputProbe FakeSystem::probeOutput(const std::string& name, Access access, Sharing) {
+  OutputProbe probe;
+  std::string path = resolve(name);
+  std::string folder = parentOf(path);
+  if (folderExists(folder)) {
+    probe.folder.known = true;
+    probe.folder.volume = 2;  // folders apart from files
+    probe.folder.index = std::hash<std::string>()(folder);
+  }
+  auto fault = openFaults_.find(path);
+  auto it = files_.find(path);
+  if (fault != openFaults_.end()) {
+    probe.error = fault->second;
+  } else if (it == files_.end()) {
+    if (!folderExists(folder)) {
+      probe.error = OpenError::kPathNotFound;
+    } else if (protectedFolders_.count(folder) != 0) {
+      probe.error = OpenError::kAccessDenied;
+    }
+  } else {
+    const FakeFile& file = *it->second;
+    probe.exists = true;
+    if (file.notAFile) {
+      probe.error = OpenError::kNotAFile;
+    } else if (file.denied || (access == Access::kReadWrite && file.readOnly)) {
+      probe.error = OpenError::kAccessDenied;
+    } else if (access == Access::kReadWrite && file.heldByOther) {
+      probe.error = OpenError::kSharingViolation;
+    } else {
+      probe.file.known = true;
+      probe.file.volume = 1;
+      probe.file.index = file.index;
+    }
+  }
+  return probe;
 }
 
 OpenError FakeSystem::probeRegularFile(const std::string& path) {

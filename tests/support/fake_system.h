@@ -72,6 +72,8 @@ class FakeSystem : public System {
   OpenError probeRegularFile(const std::string& path) override;
   std::string folderPart(const std::string& path) const override;
   OpenError setCurrentDirectory(const std::string& folder) override;
+  OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override;
+  bool sameFileName(const std::string& a, const std::string& b) const override { return a == b; }
 
  private:
   std::string resolve(const std::string& name) const;

@@ -1,6 +1,7 @@
 #!/bin/sh
-# cmake --install puts the programs, the desktop entry and the icons where
-# Linux desktops look for them, and the entry names what was installed.
+# cmake --install puts the programs, the desktop entry, the icons, the man
+# pages and the AppStream metainfo where Linux desktops look for them, and the
+# entry names what was installed.
 #   install_test.sh BUILD_DIR
 set -eu
 build=$1
@@ -11,9 +12,14 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 expected="bin/pelk
 bin/pelk-split
 share/applications/pelk.desktop
+share/doc/pelk/changelog.gz
+share/doc/pelk/copyright
 share/icons/hicolor/24x24/apps/pelk.png
 share/icons/hicolor/256x256/apps/pelk.png
-share/icons/hicolor/48x48/apps/pelk.png"
+share/icons/hicolor/48x48/apps/pelk.png
+share/man/man1/pelk-split.1.gz
+share/man/man1/pelk.1.gz
+share/metainfo/org.example.pelk.metainfo.xml"
 actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$actual" != "$expected" ]; then
   printf 'FAIL: installed\n%s\n' "$actual" >&2

@@ -1,0 +1,144 @@
+#include "dry_run_system.h"
+
+#include <algorithm>
+#include <map>
+
+#include "fatal_error.h"
+#include "split_run.h"
+
+namespace pelk {
+
+namespace {
+
+// A file that takes every write and keeps only the count. `output` is null
+// for the null device.
+class DryFile : public SystemFile {
+ public:
+  explicit DryFile(DryOutput* output) : output_(output) {}
+
+  std::int64_t read(char*, std::size_t) override { return 0; }
+
+  std::size_t write(const char* data, std::size_t size) override {
+    if (output_) {
+      output_->bytes += size;
+      output_->lines += static_cast<std::uint64_t>(std::count(data, data + size, '\n'));
+    }
+    return size;
+  }
+
+  bool seek(std::uint64_t) override { return true; }
+  bool truncateHere() override { return true; }
+  FileIdentity identity() const override { return output_ ? output_->file : FileIdentity(); }
+  std::uint64_t size() const override { return output_ ? output_->bytes : 0; }
+
+ private:
+  DryOutput* output_;
+};
+
+// Keeps the status lines and passes the progress on.
+class KeptStatus : public StatusList {
+ public:
+  KeptStatus(std::vector<std::string>& lines, StatusList* progress)
+      : lines_(lines), progress_(progress) {}
+  void appendStatusLine(const std::string& text) override { lines_.push_back(text); }
+  void repaintMainWindow() override {}
+  void splitProgress(const SplitProgress& progress) override {
+    if (progress_) progress_->splitProgress(progress);
+  }
+
+ private:
+  std::vector<std::string>& lines_;
+  StatusList* progress_;
+};
+
+bool outputsMeet(const DryOutput& a, const DryOutput& b, const System& system) {
+  if (a.file.sameFileAs(b.file)) return true;
+  return a.folder.sameFileAs(b.folder) && system.sameFileName(a.name, b.name);
+}
+
+}  // namespace
+
+std::unique_ptr<SystemFile> DryRunSystem::open(const std::string& name, FileRole role,
+                                               Access access, Sharing sharing, OpenError* error) {
+  if (role == FileRole::kNullDevice) {
+    *error = OpenError::kNone;
+    return std::make_unique<DryFile>(nullptr);
+  }
+  if (role == FileRole::kInput) {
+    std::unique_ptr<SystemFile> file = real_.open(name, role, access, sharing, error);
+    if (file) inputs_.push_back(file->identity());
+    return file;
+  }
+  OutputProbe probe = real_.probeOutput(name, access, sharing);
+  *error = probe.error;
+  if (probe.error != OpenError::kNone) return nullptr;
+  DryOutput output;
+  output.name = name;
+  output.path = real_.fullPath(name);
+  output.exists = probe.exists;
+  output.file = probe.file;
+  output.folder = probe.folder;
+  outputs_.push_back(output);
+  return std::make_unique<DryFile>(&outputs_.back());
+}
+
+SplitPreview previewSplit(System& real, const std::string& rawFile, const OptionFlags& options,
+                          StatusList* progress) {
+  SplitPreview preview;
+  preview.rawFile = rawFile;
+  DryRunSystem system(real);
+  {
+    KeptStatus status(preview.statusLines, progress);
+    Engine engine(system, status, options);
+    std::map<Unit, std::int32_t> blocks;
+    engine.setBlockListener([&blocks](BlockType, Unit destUnit) { ++blocks[destUnit]; });
+    try {
+      engine.openDiscardSink();
+      engine.openRawFile(rawFile);
+      preview.refused = engine.splitRun() == SplitOutcome::kRefused;
+    } catch (const FatalError& error) {
+      preview.fatalNumber = error.number();
+      preview.severeText = error.severeText();
+    }
+    for (const auto& [unit, count] : blocks) {
+      if (unit < kFirstOutputUnit || !engine.files().isOpen(unit)) continue;
+      const std::string& path = engine.files().pathOf(unit);
+      for (DryOutput& output : system.outputs()) {
+        if (output.path == path) output.blocks = count;
+      }
+    }
+  }
+  preview.outputs = system.outputs();
+  preview.inputs = system.inputs();
+  return preview;
+}
+
+SharedOutput findSharedOutput(const std::vector<SplitPreview>& previews, const System& system) {
+  SharedOutput shared;
+  for (std::size_t writer = 0; writer < previews.size(); ++writer) {
+    for (const DryOutput& output : previews[writer].outputs) {
+      for (std::size_t index = 0; index < previews.size(); ++index) {
+        if (index == writer) continue;
+        const SplitPreview& other = previews[index];
+        bool rawFile =
+            std::any_of(other.inputs.begin(), other.inputs.end(),
+                        [&](const FileIdentity& raw) { return output.file.sameFileAs(raw); });
+        bool bothWrite = index > writer && std::any_of(other.outputs.begin(), other.outputs.end(),
+                                                       [&](const DryOutput& theirs) {
+                                                         return outputsMeet(output, theirs, system);
+                                                       });
+        if (rawFile || bothWrite) {
+          shared.found = true;
+          shared.writer = writer;
+          shared.other = index;
+          shared.name = output.name;
+          shared.rawFile = rawFile;
+          return shared;
+        }
+      }
+    }
+  }
+  return shared;
+}
+
+}  // namespace pelk

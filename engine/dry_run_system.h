@@ -1,0 +1,102 @@
+// Dry runs: a split that reads the raw file and writes nothing anywhere.
+//
+// DryRunSystem decorates the real system. The raw file is opened for reading
+// as usual and the current folder changes as usual; an output or the log is
+// only probed (System::probeOutput), so its open fails where the real one
+// would, and otherwise gives a file that counts what would be written to it.
+// The null device is one in memory. Nothing is created, opened for writing
+// or changed; the split run above it is the same code as for a real split.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "status_list.h"
+#include "system.h"
+
+namespace pelk {
+
+// What a split would write to one output file or the log.
+struct DryOutput {
+  std::string name;  // as opened: a bare name in the raw file's folder
+  std::string path;  // full path, as messages show it
+  bool exists = false;
+  FileIdentity file;    // of the existing file
+  FileIdentity folder;  // of the folder it lands in
+  std::uint64_t lines = 0;
+  std::uint64_t bytes = 0;
+  std::int32_t blocks = 0;  // blocks copied to it; none for the log
+};
+
+class DryRunSystem : public System {
+ public:
+  explicit DryRunSystem(System& real) : real_(real) {}
+
+  // Every output and log opened so far, in the order of opening.
+  const std::deque<DryOutput>& outputs() const { return outputs_; }
+  std::deque<DryOutput>& outputs() { return outputs_; }
+  // Every raw file opened so far.
+  const std::vector<FileIdentity>& inputs() const { return inputs_; }
+
+  std::string fullPath(const std::string& name) override { return real_.fullPath(name); }
+  std::unique_ptr<SystemFile> open(const std::string& name, FileRole role, Access access,
+                                   Sharing sharing, OpenError* error) override;
+  std::string nullDeviceName() const override { return real_.nullDeviceName(); }
+  OpenError probeRegularFile(const std::string& path) override {
+    return real_.probeRegularFile(path);
+  }
+  std::string folderPart(const std::string& path) const override { return real_.folderPart(path); }
+  OpenError setCurrentDirectory(const std::string& folder) override {
+    return real_.setCurrentDirectory(folder);
+  }
+  OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override {
+    return real_.probeOutput(name, access, sharing);
+  }
+  bool sameFileName(const std::string& a, const std::string& b) const override {
+    return real_.sameFileName(a, b);
+  }
+
+ private:
+  System& real_;
+  std::deque<DryOutput> outputs_;  // a deque: the files point into it
+  std::vector<FileIdentity> inputs_;
+};
+
+// What a split of one raw file would do, found by a dry run.
+struct SplitPreview {
+  std::string rawFile;
+  std::vector<std::string> statusLines;
+  std::deque<DryOutput> outputs;
+  std::vector<FileIdentity> inputs;
+  bool refused = false;
+  int fatalNumber = 0;     // the fatal error the split would meet, or 0
+  std::string severeText;  // its "severe (N): ..." text
+};
+
+// Splits `rawFile` through a DryRunSystem over `real`. `progress` (may be
+// null) receives splitProgress() calls as a real split's status list would;
+// the status lines are kept in the result.
+SplitPreview previewSplit(System& real, const std::string& rawFile, const OptionFlags& options,
+                          StatusList* progress);
+
+// Two raw files of one call whose files would meet: an output of both, or
+// an output of one that is the other's raw file.
+struct SharedOutput {
+  bool found = false;
+  std::size_t writer = 0;  // index of the raw file whose split writes the output
+  std::size_t other = 0;   // index of the raw file it meets
+  std::string name;        // the output's name, as the writer names it
+  bool rawFile = false;    // the output is the other raw file itself
+};
+
+// The first meeting of files among `previews`, in the order of the raw
+// files and of each one's outputs. Outputs meet when they are one existing
+// file, or land in one folder under names the file system takes for one;
+// an output meets a raw file that it is.
+SharedOutput findSharedOutput(const std::vector<SplitPreview>& previews, const System& system);
+
+}  // namespace pelk

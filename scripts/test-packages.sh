@@ -1,0 +1,289 @@
+#!/bin/sh
+# Makes the release files (scripts/package.sh) and installs and uses each as
+# a user would:
+#   Debian package  lintian, desktop-file-validate and appstreamcli find
+#                   nothing; installed with apt-get, pelk-split splits the
+#                   sample, both man pages render and pelk shows its window
+#                   (Xvfb); then it is removed again
+#   installer       in a fresh Wine prefix: a silent install, the installed
+#                   pelk-split.exe splits the sample, the shortcut and the
+#                   "Apps and features" entry exist; a silent uninstall
+#                   leaves no file and no registry key behind
+#   portable zips   unpacked, the 64-bit pelk-split.exe splits the sample in
+#                   its folder; the 32-bit executables are checked for their
+#                   machine type and imports (32-bit programs cannot run here)
+# Each split is compared with what the Linux build's pelk-split makes.
+set -eu
+export LC_ALL=C  # file lists in one order
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/package.sh"
+dist=$root/dist
+sample=$root/samples/survey.raw
+# shellcheck disable=SC1091
+. "$root/build/package/release/release.env"
+version=$PELK_VERSION_TEXT
+short_name=$PELK_SHORT_NAME
+deb=$dist/pelk_${version}_amd64.deb
+
+work=$(mktemp -d)
+installed_deb=""
+xvfb_pid=""
+pelk_pid=""
+. "$root/scripts/wine-session.sh"
+cleanup() {
+  status=$?
+  for pid in $pelk_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+  wine_session_stop
+  if [ -n "$installed_deb" ]; then
+    echo "== removing the test installation of pelk"
+    apt-get -o DPkg::Lock::Timeout=600 remove --purge -y -qq pelk >/dev/null || true
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Waits up to SECONDS for a command to succeed.
+#   wait_for SECONDS COMMAND...
+wait_for() {
+  tenths=$(($1 * 10))
+  shift
+  for _ in $(seq "$tenths"); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# The reference: what the Linux build's pelk-split makes of the sample.
+mkdir "$work/reference"
+cp "$sample" "$work/reference/survey.raw"
+(cd "$work/reference" && "$root/build/package/cli/pelk-split" survey.raw >"$work/reference.out")
+
+# Splits a copy of the sample in FOLDER with a pelk-split command and
+# compares status lines and files with the reference.
+#   split_like_reference FOLDER COMMAND...
+split_like_reference() {
+  folder=$1
+  shift
+  mkdir -p "$folder"
+  cp "$sample" "$folder/survey.raw"
+  before=$(ls "$folder")
+  status=0
+  (cd "$folder" && "$@" survey.raw >"$work/split.out") || status=$?
+  [ "$status" -eq 0 ] || fail "$*: exit status $status"
+  # Windows programs end their standard output lines in CR LF.
+  tr -d '\r' <"$work/split.out" | cmp -s - "$work/reference.out" || fail "$*: other status lines"
+  made=$(ls "$folder" | grep -vxF "$before" || true)
+  [ "$made" = "$(ls "$work/reference" | grep -vx survey.raw)" ] || fail "$*: made $(echo "$made" | tr '\n' ' ')"
+  for file in "$work"/reference/*; do
+    cmp -s "$file" "$folder/$(basename "$file")" || fail "$*: $(basename "$file") differs"
+  done
+}
+
+check_deb_files() {
+  echo "== $(basename "$deb"): lintian, desktop entry, AppStream"
+  [ -f "$deb" ] || fail "no $deb"
+  status=0
+  lintian --fail-on error,warning --info "$deb" >"$work/lintian" 2>&1 || status=$?
+  grep -v 'root privileges' "$work/lintian" || true
+  [ "$status" -eq 0 ] || fail "lintian finds errors or warnings"
+  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version)"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for library in libqt6widgets6 libstdc++6 libc6; do
+    echo "$depends" | grep -q "\\b$library (" || fail "Depends has no $library: $depends"
+  done
+  dpkg-deb -x "$deb" "$work/deb"
+  desktop-file-validate "$work/deb/usr/share/applications/pelk.desktop" || fail "desktop entry"
+  appstreamcli validate --no-net "$work/deb/usr/share/metainfo/$PELK_APPSTREAM_ID.metainfo.xml" ||
+    fail "AppStream metainfo"
+  appstreamcli validate-tree --no-net "$work/deb" >/dev/null || fail "AppStream with the desktop entry"
+}
+
+# pelk, started as the desktop entry says, shows its window with the caption
+# of this version; Esc ends it with status 0.
+check_installed_window() {
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+  command=$(sed -n 's/^Exec=//p' /usr/share/applications/pelk.desktop)
+  DISPLAY=":$(cat "$work/display")"
+  export DISPLAY
+  # shellcheck disable=SC2086
+  (cd "$work" && exec env QT_QPA_PLATFORM=xcb PATH=/usr/bin:/bin $command) &
+  pelk_pid=$!
+  caption=$(printf '%s' "$PELK_CAPTION_PREFIX$short_name" | sed 's/[].[\\*^$]/\\&/g')
+  window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pelk_pid" --name "^$caption\$") ||
+    fail "no window \"$PELK_CAPTION_PREFIX$short_name\" from the installed pelk"
+  xdotool windowfocus --sync "$window"
+  xdotool key Escape
+  wait_for 10 sh -c "! kill -0 $pelk_pid" || fail "pelk still runs after Esc"
+  status=0
+  wait "$pelk_pid" || status=$?
+  pelk_pid=""
+  [ "$status" -eq 0 ] || fail "pelk ended with status $status"
+  kill "$xvfb_pid"
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+  unset DISPLAY
+}
+
+check_installed_deb() {
+  # One package test at a time on this machine: worktrees share /usr.
+  exec 9>/run/lock/pelk-package-test.lock
+  flock -w 900 9 || fail "another package test holds the lock"
+  if dpkg-query -W -f='${Status}' pelk 2>/dev/null | grep -q ' installed$'; then
+    echo "== removing pelk left installed by an interrupted test"
+    apt-get -o DPkg::Lock::Timeout=600 remove --purge -y -qq pelk >/dev/null
+  fi
+  echo "== apt-get install ./dist/$(basename "$deb")"
+  installed_deb=yes
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+    --no-install-recommends "$deb" >/dev/null
+  [ "$(/usr/bin/pelk-split --version)" = "pelk-split (Pelk) $version" ] || fail "installed --version"
+  split_like_reference "$work/deb-split" /usr/bin/pelk-split
+  for page in pelk-split pelk; do
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings "$page" >"$work/$page.txt" 2>"$work/$page.err" ||
+      fail "man $page"
+    [ ! -s "$work/$page.err" ] || fail "man $page: $(cat "$work/$page.err")"
+    for section in NAME "SEE ALSO"; do
+      grep -qx "$section" "$work/$page.txt" || fail "man $page has no $section"
+    done
+  done
+  for section in OPTIONS FILES "EXIT STATUS" EXAMPLES; do
+    grep -qx "$section" "$work/pelk-split.txt" || fail "man pelk-split has no $section"
+  done
+  check_installed_window
+  echo "== apt-get remove pelk"
+  apt-get -o DPkg::Lock::Timeout=600 remove --purge -y -qq pelk >/dev/null
+  installed_deb=""
+  for file in /usr/bin/pelk /usr/bin/pelk-split /usr/share/man/man1/pelk-split.1.gz /usr/share/doc/pelk; do
+    [ ! -e "$file" ] || fail "$file stays after removal"
+  done
+  flock -u 9
+  echo "installed, used and removed: pelk-split split the sample, man pages, window shown"
+}
+
+check_deb_files
+check_installed_deb
+
+# --- Windows --------------------------------------------------------------
+
+# shellcheck disable=SC1091
+. "$root/build/windows-x64/release/release.env"
+installer=$dist/$PELK_INSTALLER_NAME.exe
+zip64=$dist/$PELK_PORTABLE_NAME.zip
+staged64=$root/build/windows-x64/release/$PELK_PORTABLE_NAME
+# shellcheck disable=SC1091
+. "$root/build/windows-x86/release/release.env"
+zip32=$dist/$PELK_PORTABLE_NAME.zip
+
+# Wine's menu builder would copy the Start-menu shortcut into this
+# machine's own menus.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+mkdir "$work/wine"
+wine_session_start "$work/wine"
+drive_c=$WINEPREFIX/drive_c
+instdir="$drive_c/Program Files/Pelk"
+shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pelk.lnk"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelk'
+
+# The files of the prefix, without the Temp folders: the uninstaller runs
+# from a copy of itself there, which Windows deletes at the next start.
+files_of_prefix() {
+  (cd "$drive_c" && find . | grep -v '^\./users/[^/]*/Temp\(/\|$\)' | LC_ALL=C sort)
+}
+
+uninstalled() {
+  [ ! -e "$instdir" ] && [ ! -e "$shortcut" ] && ! wine reg query "$uninstall_key" >/dev/null 2>&1
+}
+
+check_installer() {
+  echo "== $(basename "$installer"): silent install and uninstall under Wine"
+  files_of_prefix >"$work/prefix-before"
+  "$WINE_RUN" "$installer" /S || fail "the silent install ended with status $?"
+  [ "$(ls "$instdir" | tr '\n' ' ')" = "LICENSE.txt README.txt pelk-split.exe pelk.exe uninstall.exe " ] ||
+    fail "installed: $(ls "$instdir" | tr '\n' ' ')"
+  for file in pelk.exe pelk-split.exe README.txt LICENSE.txt; do
+    cmp -s "$staged64/$file" "$instdir/$file" || fail "installed $file differs from the build's"
+  done
+  # For every user: the shortcut is in the common Start menu only.
+  [ -f "$shortcut" ] || fail "no Start-menu shortcut"
+  grep -aq 'Pelk\\pelk\.exe' "$shortcut" || fail "the shortcut does not lead to pelk.exe"
+  find "$drive_c/users" -name 'Pelk.lnk' | grep -q . && fail "a shortcut in a user's Start menu"
+  wine reg query "$uninstall_key" | tr -d '\r' >"$work/uninstall-key" || fail "no uninstall key"
+  for value in "DisplayName REG_SZ Pelk" "DisplayVersion REG_SZ $version" "Publisher REG_SZ $short_name" \
+    'DisplayIcon REG_SZ C:\Program Files\Pelk\pelk.exe,0' \
+    'UninstallString REG_SZ "C:\Program Files\Pelk\uninstall.exe"' \
+    'QuietUninstallString REG_SZ "C:\Program Files\Pelk\uninstall.exe" /S'; do
+    sed 's/^ *//; s/  */ /g' "$work/uninstall-key" | grep -qxF "$value" || fail "uninstall key lacks $value"
+  done
+
+  installed_split='C:\Program Files\Pelk\pelk-split.exe'
+  [ "$("$WINE_RUN" "$installed_split" --version | tr -d '\r')" = "pelk-split (Pelk) $version" ] ||
+    fail "installed pelk-split.exe --version"
+  split_like_reference "$work/installed-split" "$WINE_RUN" "$installed_split"
+
+  "$WINE_RUN" 'C:\Program Files\Pelk\uninstall.exe' /S || fail "the silent uninstall ended with status $?"
+  # It returns at once and goes on from its copy in Temp.
+  wait_for 30 uninstalled || fail "files, shortcut or uninstall key stay after the uninstall"
+  files_of_prefix | diff "$work/prefix-before" - || fail "the uninstall left files behind"
+  for hive in HKLM HKCU; do
+    wine reg export "$hive\\Software" "$work/$hive.reg" /y >/dev/null 2>&1 || fail "reg export $hive"
+    if iconv -f UTF-16 -t UTF-8 "$work/$hive.reg" | grep -i 'pelk'; then
+      fail "registry keys in $hive name Pelk after the uninstall"
+    fi
+  done
+  echo "installed, split the sample, uninstalled without a trace"
+}
+
+check_zips() {
+  echo "== portable zips"
+  for zip in "$zip64" "$zip32"; do
+    name=$(basename "$zip" .zip)
+    folder=$work/$name
+    (cd "$work" && unzip -q "$zip")
+    [ "$(ls "$folder" | tr '\n' ' ')" = "LICENSE.txt README.txt pelk-split.exe pelk.exe survey.raw " ] ||
+      fail "$name holds $(ls "$folder" | tr '\n' ' ')"
+    sed 's/$/\r/' "$root/LICENSE" | cmp -s - "$folder/LICENSE.txt" || fail "$name: LICENSE.txt"
+    cmp -s "$sample" "$folder/survey.raw" || fail "$name: survey.raw"
+    # Every line of README.txt ends in CR LF, and it names this version.
+    [ "$(grep -c "$(printf '\r')\$" "$folder/README.txt")" -eq "$(wc -l <"$folder/README.txt")" ] ||
+      fail "$name: README.txt has lines without CR LF"
+    head -n 1 "$folder/README.txt" | grep -qF "Pelk $version" || fail "$name: README.txt version"
+  done
+
+  folder=$work/$(basename "$zip64" .zip)
+  check_executables x86_64 pei-x86-64 "$folder"
+  split_like_reference "$folder" "$WINE_RUN" "$folder/pelk-split.exe"
+  check_executables i686 pei-i386 "$work/$(basename "$zip32" .zip)"
+  echo "64-bit pelk-split.exe split the sample in its unpacked folder; machine types and imports hold"
+}
+
+# Machine type, subsystem and imported DLLs of both executables.
+#   check_executables ARCH FORMAT FOLDER
+check_executables() {
+  for exe in pelk.exe pelk-split.exe; do
+    file=$3/$exe
+    "$1-w64-mingw32-objdump" -f "$file" | grep -q "file format $2\$" || fail "$file is no $2"
+    headers=$("$1-w64-mingw32-objdump" -p "$file")
+    case $exe in
+      pelk.exe) subsystem="(Windows GUI)" ;;
+      *) subsystem="(Windows CUI)" ;;
+    esac
+    echo "$headers" | grep -q "^Subsystem.*$subsystem" || fail "$file: subsystem is not $subsystem"
+    foreign=$(echo "$headers" | sed -n 's/^\tDLL Name: //p' |
+      grep -viE '^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|msvcrt|advapi32)\.dll$' || true)
+    [ -z "$foreign" ] || fail "$file imports $foreign"
+  done
+}
+
+check_installer
+check_zips
+echo "== packages tested: $(cd "$dist" && ls | tr '\n' ' ')"

@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""End-to-end tests of pelk-split on a day's work: several raw files in one
+call, the refusal of calls whose files would meet, and --dry-run.
+
+    PELK_SPLIT=path/to/pelk-split [PELK_SPLIT_RUNNER=wine] python3 day_test.py
+"""
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pelk_split_test import BINARY, RUNNER, WORKED_EXAMPLE, Folder, head, run_split  # noqa: E402
+
+UNDER_WINE = bool(RUNNER)
+
+REFUSED = b"1\r\nCR\r\nd\r\nd\r\n\r\n" + head(2, b"CR", b"     100")
+BAD_KEY = head(1, b"TD", b"     200") + head(2, b"CR?", b"     100")
+BAD_NUMBER = head(1, b"CR", b"     100") + b"12abc\nCR\nx\nx\n\n"
+
+
+def snapshot(path):
+    """Every entry under `path`: kind, content and modification time."""
+    result = {}
+    for folder, _, names in os.walk(path):
+        for name in names + [folder]:
+            full = os.path.join(folder, name)
+            info = os.lstat(full)
+            content = None
+            if stat.S_ISREG(info.st_mode):
+                with open(full, "rb") as f:
+                    content = f.read()
+            result[os.path.relpath(full, path)] = (stat.S_IFMT(info.st_mode), content,
+                                                   info.st_mtime_ns)
+    return result
+
+
+class DayTestCase(unittest.TestCase):
+    def folder(self, files):
+        folder = Folder(files)
+        self.addCleanup(folder.remove)
+        return folder
+
+    def alone(self, name, raw, *args):
+        """A call of its own on a copy of one raw file: status, stdout, files."""
+        folder = self.folder({name: raw})
+        status, stdout, stderr = run_split(folder, *args, os.fsdecode(name))
+        return status, stdout, stderr, folder.files()
+
+
+class SeveralFilesTest(DayTestCase):
+    def test_each_file_as_in_a_call_of_its_own(self):
+        raws = [(b"a/one.raw", WORKED_EXAMPLE), (b"b/refused.raw", REFUSED),
+                (b"c/bad.raw", BAD_KEY), (b"d/two.raw", WORKED_EXAMPLE)]
+        folder = self.folder(dict(raws))
+        names = [os.fsdecode(name) for name, _ in raws]
+        status, stdout, stderr = run_split(folder, "--discard-skip", *names)
+        self.assertEqual(status, 1, "the first file that did not split: the refusal")
+        self.assertEqual(stderr.count("severe (43): file name specification error"), 1, stderr)
+        expected = []
+        for name, raw in raws:
+            _, lines, _, files = self.alone(os.path.basename(name), raw, "--discard-skip")
+            expected += ["== " + os.fsdecode(name)] + lines
+            sub = os.path.dirname(os.fsdecode(name))
+            self.assertEqual(folder.files(sub), files, name)
+        self.assertEqual(stdout, expected)
+
+    def test_exit_status_is_the_first_files_that_did_not_split(self):
+        cases = [([WORKED_EXAMPLE, WORKED_EXAMPLE], 0), ([WORKED_EXAMPLE, BAD_NUMBER, REFUSED], 59),
+                 ([REFUSED, BAD_KEY], 1), ([BAD_KEY, BAD_NUMBER, WORKED_EXAMPLE], 43)]
+        for raws, expected in cases:
+            with self.subTest(expected=expected, files=len(raws)):
+                files = {b"%d/line.raw" % i: raw for i, raw in enumerate(raws)}
+                folder = self.folder(files)
+                status, stdout, stderr = run_split(folder, *sorted(map(os.fsdecode, files)))
+                self.assertEqual(status, expected, stderr)
+                self.assertEqual(stdout.count("Open file OK!"), len(raws), "every file tried")
+
+    def test_quiet_shows_nothing_and_splits_all(self):
+        folder = self.folder({b"a/line.raw": WORKED_EXAMPLE, b"b/line.raw": WORKED_EXAMPLE})
+        status, stdout, stderr = run_split(folder, "-q", "a/line.raw", "b/line.raw")
+        self.assertEqual((status, stdout, stderr), (0, [], ""))
+        self.assertIn(b"CR200.raw", folder.files("b"))
+
+
+class CollisionTest(DayTestCase):
+    def test_files_that_would_meet_are_refused_before_anything_is_written(self):
+        cr100 = head(1, b"CR", b"     100")
+        cases = [
+            ("one folder, a shared key", [], {b"x.raw": cr100, b"y.raw": cr100},
+             ["x.raw", "y.raw"], "x.raw and y.raw would both write CR100.raw"),
+            ("only Pelk.log shared", [], {b"x.raw": cr100, b"y.raw": head(1, b"TD", b"     200")},
+             ["x.raw", "y.raw"], "x.raw and y.raw would both write Pelk.log"),
+            ("one FILE twice", ["--no-log"], {b"x.raw": cr100}, ["x.raw", "./x.raw"],
+             "x.raw and ./x.raw would both write CR100.raw"),
+            ("the third meets the first", [],
+             {b"x.raw": cr100, b"sub/y.raw": cr100, b"z.raw": WORKED_EXAMPLE},
+             ["x.raw", "sub/y.raw", "z.raw"], "x.raw and z.raw would both write CR100.raw"),
+            ("an output is a later FILE", ["--no-log"],
+             {b"x.raw": cr100, b"CR100.raw": head(1, b"TD", b"     200")},
+             ["x.raw", "CR100.raw"], "x.raw would overwrite CR100.raw, a raw file of this call"),
+        ]
+        # Letter case: one file where the file system ignores it.
+        case_pair = ("keys in two letter cases", ["--no-log"],
+                     {b"x.raw": cr100, b"y.raw": head(1, b"cr", b"     100")},
+                     ["x.raw", "y.raw"], "x.raw and y.raw would both write CR100.raw")
+        if UNDER_WINE:
+            cases.append(case_pair)
+        for name, args, files, call, message in cases:
+            with self.subTest(name):
+                folder = self.folder(files)
+                before = snapshot(folder.path)
+                status, stdout, stderr = run_split(folder, *args, *call)
+                self.assertEqual((status, stdout), (2, []))
+                self.assertEqual(stderr.splitlines()[0], "pelk-split: " + message)
+                self.assertIn("Usage: pelk-split", stderr)
+                self.assertEqual(snapshot(folder.path), before)
+
+    def test_files_that_do_not_meet_are_split(self):
+        cases = [
+            ("one folder, no shared key, no log", ["--no-log"],
+             {b"x.raw": head(1, b"CR", b"     100"), b"y.raw": head(1, b"TD", b"     200")},
+             ["x.raw", "y.raw"], [b"CR100.raw", b"TD200.raw"]),
+            ("two folders, the same keys", [], {b"x.raw": WORKED_EXAMPLE, b"b/x.raw": WORKED_EXAMPLE},
+             ["x.raw", "b/x.raw"], [b"CR100.raw", b"CR200.raw", b"Pelk.log", b"SYNC#.raw"]),
+        ]
+        if not UNDER_WINE:
+            cases.append(("keys in two letter cases, on a file system that tells them apart",
+                          ["--no-log"], {b"x.raw": head(1, b"CR", b"     100"),
+                                         b"y.raw": head(1, b"cr", b"     100")},
+                          ["x.raw", "y.raw"], [b"CR100.raw", b"cr100.raw"]))
+        for name, args, files, call, outputs in cases:
+            with self.subTest(name):
+                folder = self.folder(files)
+                status, stdout, stderr = run_split(folder, *args, *call)
+                self.assertEqual(status, 0, stderr)
+                self.assertEqual(stdout.count("Open file OK!"), 2)
+                self.assertEqual(sorted(set(folder.files()) - {b"x.raw", b"y.raw"}), outputs)
+
+
+def table(stdout):
+    """The rows of a dry run's table after its heading: name -> columns."""
+    start = next(i for i, line in enumerate(stdout) if line.startswith("output "))
+    rows = {}
+    for line in stdout[start + 1:]:
+        if not line or line.startswith("== "):
+            break
+        name, blocks, lines, size, on_disk = line.split()
+        rows[name.encode()] = (blocks, int(lines), int(size), on_disk)
+    return rows
+
+
+class DryRunTest(DayTestCase):
+    def test_writes_nothing_and_tells_what_a_split_writes(self):
+        old = b"".join(b"old line %d\r\n" % i for i in range(100))
+        raw = WORKED_EXAMPLE + b"\r\n\r\n" + head(7, b"TD      x", b"     300")
+        files = {b"line.raw": raw, b"CR100.raw": old, b"TD300.raw": old, b"Pelk.log": old}
+        folder = self.folder(files)
+        before = snapshot(folder.path)
+        status, stdout, stderr = run_split(folder, "--dry-run", "--discard-skip", "line.raw")
+        self.assertEqual(status, 0, stderr)
+        self.assertEqual(snapshot(folder.path), before, "the folder changed")
+
+        split_folder = self.folder(files)
+        split_status, split_stdout, _ = run_split(split_folder, "--discard-skip", "line.raw")
+        split_files = split_folder.files()
+        self.assertEqual(split_status, 0)
+        self.assertEqual(stdout[:len(split_stdout)], split_stdout, "the split's status lines")
+        rows = table(stdout)
+        self.assertEqual(sorted(rows), sorted(set(split_files) - {b"line.raw"}))
+        blocks = {b"CR100.raw": "2", b"SYNC#.raw": "1", b"CR200.raw": "2", b"TD300.raw": "0",
+                  b"Pelk.log": "-"}
+        on_disk = {b"CR100.raw": "replaced", b"SYNC#.raw": "new", b"CR200.raw": "new",
+                   b"TD300.raw": "kept", b"Pelk.log": "replaced"}
+        for name, (row_blocks, lines, size, row_on_disk) in rows.items():
+            with self.subTest(name=name):
+                self.assertEqual((row_blocks, row_on_disk), (blocks[name], on_disk[name]))
+                written = b"" if row_on_disk == "kept" else split_files[name]
+                self.assertEqual((lines, size), (written.count(b"\n"), len(written)))
+                if row_on_disk == "kept":
+                    self.assertEqual(split_files[name], old, "opened, never written: unchanged")
+
+    def test_fatal_errors_as_the_split_meets_them(self):
+        cases = [("bad key", BAD_KEY, 43), ("bad block number", BAD_NUMBER, 59)]
+        for name, raw, number in cases:
+            with self.subTest(name):
+                folder = self.folder({b"line.raw": raw})
+                before = snapshot(folder.path)
+                status, stdout, stderr = run_split(folder, "-n", "line.raw")
+                self.assertEqual(snapshot(folder.path), before)
+                split_status, split_stdout, split_stderr = run_split(folder, "line.raw")
+                self.assertEqual(status, split_status)
+                self.assertEqual(status, number)
+                self.assertEqual(stderr, split_stderr)
+                self.assertEqual(stdout[:len(split_stdout)], split_stdout)
+
+    def test_a_folder_under_an_output_name_is_fatal_9(self):
+        folder = self.folder({b"line.raw": WORKED_EXAMPLE})
+        os.mkdir(os.path.join(folder.path, "SYNC#.raw"))
+        before = snapshot(folder.path)
+        status, _, stderr = run_split(folder, "--dry-run", "line.raw")
+        self.assertEqual(status, 9, stderr)
+        self.assertIn("severe (9): permission to access file denied, unit 101, file ", stderr)
+        self.assertEqual(snapshot(folder.path), before)
+
+    @unittest.skipIf(UNDER_WINE, "Windows programs see no immutable flag before they write")
+    def test_an_immutable_log_is_fatal_47(self):
+        folder = self.folder({b"line.raw": WORKED_EXAMPLE, b"Pelk.log": b"keep me\r\n"})
+        log = os.path.join(folder.path, "Pelk.log")
+        if subprocess.run(["chattr", "+i", log], stderr=subprocess.DEVNULL, check=False).returncode:
+            self.skipTest("chattr +i is not available here")
+        before = snapshot(folder.path)
+        status, stdout, stderr = run_split(folder, "--dry-run", "line.raw")
+        self.assertEqual(status, 47, stderr)
+        self.assertIn("severe (47): write to READONLY file, unit 12, file ", stderr)
+        self.assertEqual(stdout[:3], ["Open file OK!", "============",
+                                      "split block(s) to file:CR100.raw"])
+        self.assertEqual(snapshot(folder.path), before)
+
+    def test_several_files(self):
+        folder = self.folder({b"a/line.raw": WORKED_EXAMPLE, b"b/line.raw": REFUSED})
+        before = snapshot(folder.path)
+        status, stdout, stderr = run_split(folder, "--dry-run", "a/line.raw", "b/line.raw")
+        self.assertEqual(status, 1, stderr)
+        self.assertEqual(snapshot(folder.path), before)
+        self.assertEqual([line for line in stdout if line.startswith("== ")],
+                         ["== a/line.raw", "== b/line.raw"])
+        self.assertEqual(stdout[-1], "no file would be written")
+
+
+if __name__ == "__main__":
+    if not BINARY:
+        sys.exit("set PELK_SPLIT to the pelk-split executable")
+    unittest.main()

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""The progress line of pelk-split, seen in a real terminal (tmux).
+
+    PELK_SPLIT=path/to/pelk-split python3 progress_test.py
+
+Each case starts pelk-split in a terminal of its own tmux server, reads the
+screen while the split runs, and reads it again when the split is over.
+"""
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pelk_split_test import BINARY, RUNNER  # noqa: E402
+from safety_test import survey  # noqa: E402
+
+PROGRESS = re.compile(r"line\.raw +\d{1,3}% +\d+\.\d MB/s +\d+ outputs?$")
+# Over the 4 MB from which the progress is shown (7.4 MB).
+BIG_RAW = survey(keys=3, blocks_per_key=9000)
+
+
+@unittest.skipIf(RUNNER, "a POSIX terminal")
+@unittest.skipUnless(shutil.which("tmux"), "needs tmux")
+class ProgressLineTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="pelk-progress-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        with open(os.path.join(self.folder, "line.raw"), "wb") as out:
+            out.write(BIG_RAW)
+        self.server = "pelk-progress-%d" % os.getpid()
+        self.addCleanup(subprocess.run, ["tmux", "-L", self.server, "kill-server"],
+                        stderr=subprocess.DEVNULL, check=False)
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.server] + list(args), check=True,
+                              stdout=subprocess.PIPE).stdout.decode("utf-8", "replace")
+
+    def run_in_terminal(self, redirections, *args):
+        """Runs pelk-split in a terminal; returns every screen seen while it
+        ran, the last screen, and its exit status."""
+        status_file = os.path.join(self.folder, "status")
+        command = "%s %s %s; echo $? > %s; exec sleep 600" % (
+            shlex.quote(BINARY), " ".join(map(shlex.quote, args)), redirections,
+            shlex.quote(status_file))
+        self.tmux("new-session", "-d", "-x", "100", "-y", "40", "-c", self.folder, command)
+        screens = []
+        deadline = time.monotonic() + 300
+        while not os.path.exists(status_file) or os.path.getsize(status_file) == 0:
+            self.assertLess(time.monotonic(), deadline, "the split did not end")
+            screens.append(self.tmux("capture-pane", "-p"))
+            time.sleep(0.05)
+        with open(status_file) as f:
+            status = int(f.read())
+        return screens, [line.rstrip() for line in self.tmux("capture-pane", "-p").splitlines()], status
+
+    def progress_lines(self, screens):
+        return [line.rstrip() for screen in screens for line in screen.splitlines()
+                if PROGRESS.match(line.rstrip())]
+
+    def test_drawn_while_the_split_runs_and_erased_at_its_end(self):
+        screens, last, status = self.run_in_terminal(">out.txt", "line.raw")
+        self.assertEqual(status, 0)
+        seen = self.progress_lines(screens)
+        self.assertTrue(seen, "no progress line seen")
+        self.assertGreater(len(set(seen)), 1, "the line was not drawn again")
+        self.assertEqual([line for line in last if line], [], "the progress line was left")
+        with open(os.path.join(self.folder, "out.txt")) as f:
+            self.assertEqual(f.read().splitlines()[-1], "discarded 0 block(s).")
+
+    def test_status_lines_on_the_same_terminal_stay_whole(self):
+        screens, last, status = self.run_in_terminal("", "line.raw")
+        self.assertEqual(status, 0)
+        self.assertTrue(self.progress_lines(screens), "no progress line seen")
+        self.assertEqual([line for line in last if line],
+                         ["Open file OK!", "============", "split block(s) to file:CR100.raw",
+                          "split block(s) to file:CR101.raw", "split block(s) to file:CR102.raw",
+                          "============", "Found 27003 block(s).", "copied 27003 block(s).",
+                          "discarded 0 block(s)."])
+
+    def test_quiet_draws_nothing(self):
+        screens, last, status = self.run_in_terminal("", "--quiet", "line.raw")
+        self.assertEqual(status, 0)
+        self.assertEqual([line for screen in screens + ["\n".join(last)]
+                          for line in screen.splitlines() if line.strip()], [])
+
+    def test_absent_when_standard_error_is_a_file(self):
+        with open(os.path.join(self.folder, "err.txt"), "wb") as err:
+            done = subprocess.run([BINARY, "line.raw"], cwd=self.folder, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=err, timeout=300, check=False)
+        self.assertEqual(done.returncode, 0)
+        with open(os.path.join(self.folder, "err.txt"), "rb") as f:
+            self.assertEqual(f.read(), b"")
+
+
+if __name__ == "__main__":
+    if not BINARY:
+        sys.exit("set PELK_SPLIT to the pelk-split executable")
+    unittest.main()
