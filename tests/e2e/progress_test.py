@@ -33,7 +33,8 @@ class ProgressLineTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.folder, True)
         with open(os.path.join(self.folder, "line.raw"), "wb") as out:
             out.write(BIG_RAW)
-        self.server = "pelk-progress-%d" % os.getpid()
+        # A server of its own per case: the last case's may still be exiting.
+        self.server = "pelk-progress-%d-%s" % (os.getpid(), self._testMethodName)
         self.addCleanup(subprocess.run, ["tmux", "-L", self.server, "kill-server"],
                         stderr=subprocess.DEVNULL, check=False)
 
