@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes docs/pelk-windows.png: the window of pelk.exe under Wine and Xvfb
-# after it split a copy of samples/survey.raw.
+# after it split a copy of samples/survey.raw; and docs/pelk-windows-150.png,
+# the same at 144 DPI (150 %).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build-windows.sh" --tests
@@ -15,11 +16,12 @@ wine_session_start "$build"
 cp /usr/share/wine/fonts/marlett.ttf /usr/share/wine/fonts/tahoma*.ttf \
   "$WINEPREFIX/drive_c/windows/Fonts/"
 
-image="$build/pelk-windows.ppm"
-"$WINE_RUN" "$build/bin/pelk_window_shot.exe" "$(winepath -w "$root/samples/survey.raw")" \
-  "$(winepath -w "$image")"
-mkdir -p "$root/docs"
-python3 - "$image" "$root/docs/pelk-windows.png" <<'PYTHON'
+shoot() {  # picture name
+  image="$build/pelk-windows.ppm"
+  "$WINE_RUN" "$build/bin/pelk_window_shot.exe" "$(winepath -w "$root/samples/survey.raw")" \
+    "$(winepath -w "$image")"
+  mkdir -p "$root/docs"
+  python3 - "$image" "$root/docs/$1" <<'PYTHON'
 import struct, sys, zlib
 
 data = open(sys.argv[1], "rb").read()
@@ -35,4 +37,9 @@ png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, heig
        + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 open(sys.argv[2], "wb").write(png)
 PYTHON
-echo "== docs/pelk-windows.png"
+  echo "== docs/$1"
+}
+
+shoot pelk-windows.png
+wine_session_set_dpi 144
+shoot pelk-windows-150.png

@@ -19,3 +19,12 @@ wine_session_start "$build"
 
 echo "== Windows tests under Wine"
 ctest --test-dir "$build" --output-on-failure -j 2 --timeout 300
+
+# The window at 150 % and 200 %: Wine takes the DPI from the registry when
+# its server starts.
+for dpi in 144 192; do
+  echo "== the window at $dpi DPI"
+  wine_session_set_dpi "$dpi"
+  PELK_TEST_DPI=$dpi "$WINE_RUN" "$build/bin/pelk_win32_ui_tests.exe" \
+    --gtest_filter='DialogLayerTest.TemplateScalesWithTheFontAndClipsNoCaption' </dev/null
+done

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Draws docs/window.png: the real window after a split of a copy of
-# samples/survey.raw, rendered by Qt on the offscreen platform.
+# samples/survey.raw, rendered by Qt on the offscreen platform; and
+# docs/window-150.png, the same at a scale of 150 %.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" build gui
@@ -10,8 +11,13 @@ cmake --build "$root/build/picture" --target pelk-window-picture
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$root/samples/survey.raw" "$work/"
 mkdir -p "$root/docs"
-QT_QPA_PLATFORM=offscreen "$root/build/picture/ui/qt/pelk-window-picture" \
-  "$work/survey.raw" "$root/docs/window.png"
-echo "== wrote $root/docs/window.png"
+for scale in 1 1.5; do
+  picture=window.png
+  [ "$scale" = 1 ] || picture=window-150.png
+  rm -rf "$work/split" && mkdir "$work/split"
+  cp "$root/samples/survey.raw" "$work/split/"
+  QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=$scale "$root/build/picture/ui/qt/pelk-window-picture" \
+    "$work/split/survey.raw" "$root/docs/$picture"
+  echo "== wrote $root/docs/$picture"
+done

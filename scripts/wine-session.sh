@@ -1,5 +1,6 @@
 # Sourced by the Windows scripts: a private Wine and X display.
 #   wine_session_start FOLDER   fresh prefix FOLDER/wineprefix, Xvfb, server
+#   wine_session_set_dpi DPI    the DPI of the programs started after it
 #   wine_session_stop           ends what wine_session_start started
 # Windows programs then run with "$WINE_RUN" PROGRAM.exe ARGUMENTS...
 
@@ -28,6 +29,15 @@ wine_session_start() {
   # Without a window manager, closing a window would take 2 s.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
     </dev/null >/dev/null 2>&1
+  wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+}
+
+wine_session_set_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+    </dev/null >/dev/null 2>&1
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  wineserver -p </dev/null >/dev/null 2>&1
   wine cmd /c exit 0 </dev/null >/dev/null 2>&1
 }
 

@@ -89,8 +89,12 @@ void Application::onRawFileOpened() {
 }
 
 void Application::splitRun() {
-  engine_.splitRun();
+  // A pressed "Split!!" is spent: it shows disabled for the whole split,
+  // under the wait cursor, and stays so after it.
   dialog_.setControlEnabled(IDC_SPLIT, false);
+  BusyCursor busy(dialog_);
+  dialog_.repaintMainWindow();
+  engine_.splitRun();
 }
 
 void Application::onHomePage() {

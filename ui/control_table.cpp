@@ -12,6 +12,13 @@ bool ControlTable::load(int templateId) {
   return true;
 }
 
+void ControlTable::clear() {
+  controls_.clear();
+  close_ = nullptr;
+  lastEnabled_ = kNoControl;
+  waitingClicks_.clear();
+}
+
 ControlState* ControlTable::find(int id) {
   for (ControlState& state : controls_) {
     if (state.control->id == id) return &state;
@@ -26,24 +33,57 @@ bool ControlTable::setHandler(int id, ControlHandler handler) {
   return true;
 }
 
+int ControlTable::setEnabled(int id, bool enabled, int focusedId) {
+  ControlState* state = find(id);
+  if (!state) return kNoControl;
+  state->enabled = enabled;
+  if (enabled) {
+    lastEnabled_ = id;
+    return kNoControl;
+  }
+  if (focusedId != id) return kNoControl;
+  ControlState* next = find(lastEnabled_);
+  if (next && next->enabled) return lastEnabled_;
+  ControlState* cancel = find(IDCANCEL_ID);
+  return cancel && cancel->enabled ? IDCANCEL_ID : kNoControl;
+}
+
 std::string ControlTable::appendStatusLine(const std::string& text) {
   std::string line = shownStatusLine(text);
   if (ControlState* list = find(IDC_STATUS_LIST)) list->lines.push_back(line);
   return line;
 }
 
-ClickResult ControlTable::click(int id) {
+void ControlTable::click(int id) {
+  waitingClicks_.push_back(id);
+  if (handlerRunning_) return;
+  handlerRunning_ = true;
+  try {
+    while (!waitingClicks_.empty()) {
+      int next = waitingClicks_.front();
+      waitingClicks_.pop_front();
+      runClick(next);
+    }
+  } catch (...) {
+    waitingClicks_.clear();
+    handlerRunning_ = false;
+    throw;
+  }
+  handlerRunning_ = false;
+}
+
+void ControlTable::runClick(int id) {
   ControlState* state = find(id);
-  if (!state || !state->enabled) return ClickResult::kDone;
+  if (!state || !state->enabled) return;
   if (state->control->kind == ControlKind::kAutoCheckBox) state->checked = !state->checked;
   if (state->handler) {
     ControlHandler handler = state->handler;  // the handler may replace itself
     handler();
-    return ClickResult::kDone;
+    return;
   }
   bool isPushButton = state->control->kind == ControlKind::kPushButton ||
                       state->control->kind == ControlKind::kDefaultPushButton;
-  return isPushButton ? ClickResult::kCloseDialog : ClickResult::kDone;
+  if (isPushButton && close_) close_();
 }
 
 }  // namespace pelk::ui

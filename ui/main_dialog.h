@@ -8,6 +8,7 @@
 // kDestroyed to the dialog's own handler.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -43,7 +44,11 @@ class MainDialog : public StatusList {
   // Creates the window with its controls' captions, states and lines,
   // reports kCreated, then shows it.
   virtual bool showModeless(int showMode) = 0;
+  // Enables or disables a control. Disabling the control that has the focus
+  // first hands the focus on, so that the keyboard keeps working.
   virtual bool setControlEnabled(int controlId, bool enabled) = 0;
+  // The wait cursor over the window while `busy`, the usual one after.
+  virtual void setBusy(bool busy) = 0;
   // Sets icon resource 1 as the window's big and small icon.
   virtual void setWindowIcons() = 0;
   // Runs the message loop until quit() and returns its exit code.
@@ -52,6 +57,31 @@ class MainDialog : public StatusList {
   virtual void quit(int exitCode) = 0;
   virtual void release() = 0;
   virtual WindowHandle mainWindow() const = 0;
+
+  // While a split runs, about ten times a second: the window paints what
+  // waits to be painted (a window moved away, a button just disabled) and
+  // so also stays a responding window to the desktop. Input stays queued
+  // until the split has ended.
+  void splitProgress(const SplitProgress& progress) final;
+
+ protected:
+  // Handles the window's pending paint work and no user input.
+  virtual void paintPending() = 0;
+
+ private:
+  std::chrono::steady_clock::time_point nextPaint_{};
+};
+
+// The wait cursor over `dialog` for as long as it lives.
+class BusyCursor {
+ public:
+  explicit BusyCursor(MainDialog& dialog) : dialog_(dialog) { dialog_.setBusy(true); }
+  ~BusyCursor() { dialog_.setBusy(false); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  MainDialog& dialog_;
 };
 
 }  // namespace pelk::ui

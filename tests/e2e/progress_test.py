@@ -21,8 +21,11 @@ from pelk_split_test import BINARY, RUNNER  # noqa: E402
 from safety_test import survey  # noqa: E402
 
 PROGRESS = re.compile(r"line\.raw +\d{1,3}% +\d+\.\d MB/s +\d+ outputs?$")
-# Over the 4 MB from which the progress is shown (7.4 MB).
-BIG_RAW = survey(keys=3, blocks_per_key=9000)
+# Over the 4 MB from which the progress is shown, and long enough to be
+# redrawn (every 250 ms) even in a fast build: 30 MB.
+BLOCKS_PER_KEY = 36000
+BIG_RAW = survey(keys=3, blocks_per_key=BLOCKS_PER_KEY)
+BIG_RAW_BLOCKS = 3 * (1 + BLOCKS_PER_KEY)
 
 
 @unittest.skipIf(RUNNER, "a POSIX terminal")
@@ -33,7 +36,8 @@ class ProgressLineTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.folder, True)
         with open(os.path.join(self.folder, "line.raw"), "wb") as out:
             out.write(BIG_RAW)
-        self.server = "pelk-progress-%d" % os.getpid()
+        # A server of its own per case: the last case's may still be exiting.
+        self.server = "pelk-progress-%d-%s" % (os.getpid(), self._testMethodName)
         self.addCleanup(subprocess.run, ["tmux", "-L", self.server, "kill-server"],
                         stderr=subprocess.DEVNULL, check=False)
 
@@ -80,8 +84,8 @@ class ProgressLineTest(unittest.TestCase):
         self.assertEqual([line for line in last if line],
                          ["Open file OK!", "============", "split block(s) to file:CR100.raw",
                           "split block(s) to file:CR101.raw", "split block(s) to file:CR102.raw",
-                          "============", "Found 27003 block(s).", "copied 27003 block(s).",
-                          "discarded 0 block(s)."])
+                          "============", "Found %d block(s)." % BIG_RAW_BLOCKS,
+                          "copied %d block(s)." % BIG_RAW_BLOCKS, "discarded 0 block(s)."])
 
     def test_quiet_draws_nothing(self):
         screens, last, status = self.run_in_terminal("", "--quiet", "line.raw")

@@ -21,6 +21,7 @@
 #include "qt_main_dialog.h"
 #include "support/fake_shell.h"
 #include "support/fake_system.h"
+#include "support/large_survey.h"
 #include "support/worked_example.h"
 #include "version.h"
 
@@ -60,9 +61,19 @@ struct Run {
     return texts;
   }
   void click(const char* name) { QTest::mouseClick(find<QWidget>(name), Qt::LeftButton); }
-  // A real key press through the window system; nothing once the window is gone.
+  // A real key press to whatever window has the focus, as the keyboard
+  // sends it; nothing once the window is gone.
   void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    if (dialog.mainWindow()) QTest::keyClick(window()->windowHandle(), key, modifiers);
+    if (dialog.mainWindow()) QTest::keyClick(QGuiApplication::focusWindow(), key, modifiers);
+  }
+  QString focused() const {
+    QWidget* widget = QApplication::focusWidget();
+    return widget ? widget->objectName() : QString("(none)");
+  }
+  // The split runs under the wait cursor, and only then.
+  bool busy() const {
+    return window()->testAttribute(Qt::WA_SetCursor) &&
+           window()->cursor().shape() == Qt::WaitCursor;
   }
   bool flag(const char* boxName) const {
     const pelk::OptionFlags& options = app.options();
@@ -120,7 +131,7 @@ class MainWindowTest : public QObject {
   void workedExampleSplitThroughWindow();
   void checkBoxClicks_data();
   void checkBoxClicks();
-  void enterPressesOpenRawNeverTheSyncBox();
+  void enterPressesTheFocusedButtonNeverTheSyncBox();
   void altLettersPressTheirControls();
   void homePageOpensTheAddress();
   void endings_data();
@@ -128,6 +139,9 @@ class MainWindowTest : public QObject {
   void readOnlyLogIsFatal();
   void statusListShowsLinesAsAppended();
   void statusListNeitherScrollsNorReactsToSelection();
+  void longSplitPaintsUnderTheWaitCursorAndRunsNoClick();
+  void statusListFrameIsWhole();
+  void altUnderlinesShowWithASongFont();
 
  private:
   QString savedFolder_;
@@ -248,10 +262,7 @@ void MainWindowTest::workedExampleSplitThroughWindow() {
 
   Run run(pelk::platformSystem());
   QVERIFY(run.started);
-  // "Split!!" is enabled from the open to the end of the split, and the
-  // split handles no event: what is painted then, repaintMainWindow painted.
-  auto* recorder =
-      new PaintRecorder([&run] { return run.button("IDC_SPLIT")->isEnabled(); }, run.list());
+  auto* recorder = new PaintRecorder([&run] { return run.busy(); }, run.list());
   run.list()->setItemDelegate(recorder);
 
   run.click("IDC_SAVE_SKIP");  // keep the sync block, discard the skipped one, keep the log
@@ -332,7 +343,7 @@ void MainWindowTest::checkBoxClicks() {
 }
 
 // The sync box shares its id with the OK command that Enter issues.
-void MainWindowTest::enterPressesOpenRawNeverTheSyncBox() {
+void MainWindowTest::enterPressesTheFocusedButtonNeverTheSyncBox() {
   FakeSystem system;
   system.addFile("/survey/line.raw", kWorkedExampleRaw);
   Run run(system);
@@ -354,19 +365,13 @@ void MainWindowTest::enterPressesOpenRawNeverTheSyncBox() {
 
   run.shell.answers = {"/survey/line.raw"};
   run.button("IDC_OPEN_RAW")->setFocus();
-  run.key(Qt::Key_Return);  // opens the file
+  run.key(Qt::Key_Return);  // opens the file; the focus goes on to "Split!!"
   QCOMPARE(run.lines(), QStringList{"Open file OK!"});
-  run.key(Qt::Key_Return);  // the default button is disabled now: nothing
-  run.key(Qt::Key_Enter);
-  QCOMPARE(run.lines(), QStringList{"Open file OK!"});
+  QCOMPARE(run.focused(), QString("IDC_SPLIT"));
+  run.key(Qt::Key_Enter);  // splits; the focus goes on to "Exit"
+  QCOMPARE(run.lines().size(), 9);
+  QCOMPARE(run.focused(), QString("IDCANCEL"));
   QCOMPARE(run.shell.requests.size(), std::size_t(3));
-  QVERIFY(syncUnchanged());
-  QVERIFY(run.dialog.mainWindow());
-
-  run.click("IDC_SPLIT");
-  QCOMPARE(run.lines().size(), 9);
-  run.key(Qt::Key_Return);
-  QCOMPARE(run.lines().size(), 9);
   QVERIFY(syncUnchanged());
   QVERIFY(run.dialog.mainWindow());
 }
@@ -419,33 +424,57 @@ void MainWindowTest::homePageOpensTheAddress() {
 }
 
 void MainWindowTest::endings_data() {
+  QTest::addColumn<int>("enters");  // 0 Ready, 1 Raw file open, 2 Split done
   QTest::addColumn<QString>("way");
-  for (const char* way : {"Exit clicked", "Esc", "close box", "Alt+E"})
-    QTest::newRow(way) << way;
+  const char* const states[] = {"Ready", "Raw file open", "Split done"};
+  for (int enters = 0; enters < 3; ++enters) {
+    for (const char* way : {"Exit clicked", "Esc", "close box", "Alt+E", "Tab to Exit, Space"})
+      QTest::addRow("%s, %s", states[enters], way) << enters << QString(way);
+  }
 }
 
-// Each way through the whole program run: message loop included.
+// Each state reached and left with the keyboard alone, through the whole
+// program run, message loop included.
 void MainWindowTest::endings() {
+  QFETCH(int, enters);
   QFETCH(QString, way);
   FakeSystem system;
+  system.addFile("/survey/line.raw", kWorkedExampleRaw);
   QtMainDialog dialog;
   FakeShell shell;
+  shell.answers = {"/survey/line.raw"};
   Application app(dialog, shell, system);
   bool windowGoneInTime = false;
+  QString failure;
   QTimer::singleShot(0, [&] {
     auto* window = static_cast<QWidget*>(dialog.mainWindow());
     if (!window || !QTest::qWaitForWindowActive(window)) return dialog.quit(99);
+    auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      QTest::keyClick(QGuiApplication::focusWindow(), key, modifiers);
+    };
+    for (int i = 0; i < enters; ++i)
+      key(Qt::Key_Return);  // "Open RAW", then "Split!!"
+    if (int(shell.requests.size()) != std::min(enters, 1) ||
+        (enters == 2) != (system.exists("/survey/Pelk.log"))) {
+      failure = "Enter did not reach the state";
+    }
     if (way == "Exit clicked")
       QTest::mouseClick(window->findChild<QWidget*>("IDCANCEL"), Qt::LeftButton);
-    if (way == "Esc") QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    if (way == "Esc") key(Qt::Key_Escape);
     if (way == "close box") window->windowHandle()->close();
-    if (way == "Alt+E") QTest::keyClick(window->windowHandle(), Qt::Key_E, Qt::AltModifier);
+    if (way == "Alt+E") key(Qt::Key_E, Qt::AltModifier);
+    if (way == "Tab to Exit, Space") {
+      for (int i = 0; i < 8 && QApplication::focusWidget()->objectName() != "IDCANCEL"; ++i)
+        key(Qt::Key_Tab);
+      key(Qt::Key_Space);
+    }
     windowGoneInTime = QTest::qWaitFor([&] { return !dialog.mainWindow(); }, 2000);
     if (!windowGoneInTime) dialog.quit(98);
   });
   QCOMPARE(app.run(QtMainDialog::kShowNormal), 0);
+  QVERIFY2(failure.isEmpty(), qPrintable(failure));
   QVERIFY(windowGoneInTime);
-  QVERIFY(shell.events.empty());
+  QVERIFY(std::find(shell.events.begin(), shell.events.end(), "fatal box") == shell.events.end());
 }
 
 void MainWindowTest::readOnlyLogIsFatal() {
@@ -521,6 +550,118 @@ void MainWindowTest::statusListNeitherScrollsNorReactsToSelection() {
   QVERIFY(run.shell.events.empty());
   QVERIFY(run.dialog.mainWindow());
   QVERIFY(run.button("IDC_OPEN_RAW")->isEnabled());
+}
+
+// A split that lasts: the window goes on painting what is damaged while
+// the split runs, the wait cursor is up and "Split!!" shows disabled; a
+// click that a timer delivers meanwhile runs only afterwards.
+void MainWindowTest::longSplitPaintsUnderTheWaitCursorAndRunsNoClick() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString rawPath = folder.filePath("long.raw");
+  QFile raw(rawPath);
+  QVERIFY(raw.open(QIODevice::WriteOnly));
+  const int kBlocks = 30000;  // 45 MB
+  for (int first = 1; first <= kBlocks; first += 1000)
+    raw.write(QByteArray::fromStdString(pelk::testing::largeSurveyBlocks(first, 1000)));
+  raw.close();
+
+  Run run(pelk::platformSystem());
+  QVERIFY(run.started);
+  run.shell.answers = {rawPath.toStdString()};
+  run.key(Qt::Key_Return);
+  QCOMPARE(run.lines(), QStringList{"Open file OK!"});
+
+  struct Watch : QObject {
+    std::function<void()> onPaint;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) onPaint();
+      return false;
+    }
+  } watch;
+  int paintsWhileBusy = 0;
+  bool splitLookedEnabled = false;
+  std::size_t urlsWhileBusy = 0;
+  // Paints after the last output file's line: no repaintMainWindow then,
+  // only the split's own pauses for painting.
+  watch.onPaint = [&] {
+    if (!run.busy() || run.lines().size() < 2 + pelk::testing::kLargeSurveyOutputs) return;
+    ++paintsWhileBusy;
+    splitLookedEnabled = splitLookedEnabled || run.button("IDC_SPLIT")->isEnabled();
+    urlsWhileBusy = std::max(urlsWhileBusy, run.shell.urls.size());
+  };
+  run.list()->viewport()->installEventFilter(&watch);
+  bool timerFiredWhileBusy = false;
+  QTimer::singleShot(0, [&] {
+    timerFiredWhileBusy = run.busy();
+    run.button("IDC_HOMEPAGE")->click();
+  });
+  // As a window moved over the list would, again and again.
+  QTimer damage;
+  QObject::connect(&damage, &QTimer::timeout, [&] { run.list()->viewport()->update(); });
+  damage.start(20);
+
+  run.key(Qt::Key_Return);
+  QCOMPARE(run.lines().size(), 1 + 1 + pelk::testing::kLargeSurveyOutputs + 4);
+  QVERIFY(timerFiredWhileBusy);
+  QCOMPARE(urlsWhileBusy, std::size_t(0));
+  QCOMPARE(run.shell.urls.size(), std::size_t(1));  // after the split
+  QVERIFY2(paintsWhileBusy >= 3, qPrintable(QString::number(paintsWhileBusy)));
+  QVERIFY(!splitLookedEnabled);
+  QVERIFY(!run.busy());
+  QVERIFY(!run.button("IDC_SPLIT")->isEnabled());
+}
+
+// Run also with QT_SCALE_FACTOR=1.5 (CMakeLists.txt): every side of the
+// list's frame shows, a scrolled list's too.
+void MainWindowTest::statusListFrameIsWhole() {
+  FakeSystem system;
+  Run run(system);
+  QVERIFY(run.started);
+  for (int lines : {0, 100}) {
+    for (int i = 0; i < lines; ++i)
+      run.dialog.appendStatusLine("line " + std::to_string(i));
+    run.dialog.repaintMainWindow();
+    QImage picture = run.window()->grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect list = run.list()->geometry();
+    auto frameAt = [&](QPoint from, QPoint step) {  // a dark pixel near `from`
+      for (int i = -3; i <= 3; ++i) {
+        QPoint at = from + i * step;
+        if (picture.rect().contains(at) && qGray(picture.pixel(at)) < 200) return true;
+      }
+      return false;
+    };
+    QPoint middle = list.center() * ratio;
+    QPoint x(1, 0), y(0, 1);
+    QVERIFY2(frameAt(QPoint(qRound(list.left() * ratio), middle.y()), x), "left");
+    QVERIFY2(frameAt(QPoint(qRound((list.right() + 1) * ratio) - 1, middle.y()), x), "right");
+    QVERIFY2(frameAt(QPoint(middle.x(), qRound(list.top() * ratio)), y), "top");
+    QVERIFY2(frameAt(QPoint(middle.x(), qRound((list.bottom() + 1) * ratio) - 1), y), "bottom");
+  }
+}
+
+// The dialog's face, SimSun, as a Chinese desktop has it: a Song-style
+// face whose underline lies below its descent.
+void MainWindowTest::altUnderlinesShowWithASongFont() {
+  const QString song = "AR PL UMing CN";  // Debian's fonts-arphic-uming
+  const QString face = QString::fromUtf8(kMainDialog.fontFace);
+  QFont::insertSubstitution(face, song);
+  auto restore = qScopeGuard([&] { QFont::removeSubstitutions(face); });
+  FakeSystem system;
+  Run run(system);
+  QVERIFY(run.started);
+  if (QFontInfo(run.window()->font()).family() != song) QSKIP("no Song-style face installed");
+
+  for (const char* name : {"IDC_SAVE_SYNC", "IDC_SAVE_SKIP", "IDC_SAVE_LOG"}) {
+    QCheckBox* box = run.box(name);
+    const QString caption = box->text();
+    QImage withUnderline = box->grab().toImage();
+    box->setText(QString(caption).remove('&'));
+    QImage without = box->grab().toImage();
+    box->setText(caption);
+    QVERIFY2(withUnderline != without, name);
+  }
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -1,15 +1,21 @@
 #!/bin/sh
 # The pelk program itself under a bare X server, driven by synthetic key
-# presses. Both scenarios start pelk with arguments (which change nothing),
-# press Enter (the default button, "Open RAW"), type the raw file's path into
-# the file dialog and press Alt+S ("Split!!").
-#   split: the files are exactly what pelk-split makes of the raw file,
-#          Alt+H without a browser shows nothing, and Esc ends pelk with
-#          exit status 0.
-#   fatal: an existing Pelk.log that cannot be written (immutable) brings up
-#          the run-time error box; dismissing it ends pelk with status 47.
+# presses to whatever window has the focus. Every scenario starts pelk with
+# arguments (which change nothing), presses Enter (the default button,
+# "Open RAW") and types the raw file's path into the file dialog.
+#   split: Enter again splits (the focus has gone on to "Split!!"); the files
+#          are exactly what pelk-split makes of the raw file, Alt+H without a
+#          browser shows nothing, and Esc ends pelk with exit status 0.
+#   fatal: Alt+S splits; an existing Pelk.log that cannot be written
+#          (immutable) brings up the run-time error box; dismissing it ends
+#          pelk with status 47.
+#   live:  Enter splits a long generated file; while the split runs, a
+#          window laid over the status list and taken away again leaves no
+#          trace, and Esc pressed meanwhile ends pelk only after the split.
+#   frame: under a window manager (openbox) the window with its frame sits
+#          in the middle of the screen; Esc ends pelk.
 #
-#   real_window_test.sh split|fatal PELK PELK_SPLIT RAW_FILE
+#   real_window_test.sh split|fatal|live|frame PELK PELK_SPLIT RAW_FILE [MAKE_LARGE_SURVEY]
 set -eu
 # Without an X server and xdotool the test cannot run: CTest counts it skipped.
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
@@ -17,13 +23,16 @@ scenario=$1
 pelk=$2
 pelk_split=$3
 sample=$4
+make_large_survey=${5:-}
+here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d)
 xvfb_pid=""
 pelk_pid=""
+wm_pid=""
 immutable=""
 cleanup() {
-  for pid in $pelk_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+  for pid in $pelk_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
   [ -z "$immutable" ] || chattr -i "$immutable"
   rm -rf "$work"
 }
@@ -58,7 +67,8 @@ start_x_server() {
 dialog_closed() { ! xdotool search --name '^Select one \*\.raw file$'; }
 
 # Starts pelk in the current folder, opens RAW through the file dialog and
-# presses Alt+S. Sets pelk_pid and window.
+# splits with the given key. Sets pelk_pid and window.
+#   open_and_split RAW_FILE KEY
 open_and_split() {
   # pelk-split's options and a file name: the window must take none of them.
   "$pelk" --discard-sync --no-log stray.raw 2>"$work/pelk.err" &
@@ -76,7 +86,7 @@ open_and_split() {
   done
   dialog_closed || fail "the file dialog did not take the typed path"
   xdotool windowfocus --sync "$window"
-  xdotool key alt+s
+  xdotool key "$2"
 }
 
 # Waits for pelk to end (a sanitized build checks for leaks on its way out,
@@ -96,7 +106,7 @@ split_scenario() {
   cp "$sample" "$work/cli/survey.raw"
   (cd "$work/cli" && "$pelk_split" survey.raw >/dev/null)
   cd "$work/window"
-  open_and_split "$work/window/survey.raw"
+  open_and_split "$work/window/survey.raw" Return
   # Esc waits for a split that has begun: the window handles no key meanwhile.
   wait_for 10 cmp "$work/cli/Pelk.log" "$work/window/Pelk.log" || fail "no split after Alt+S"
 
@@ -128,7 +138,7 @@ fatal_scenario() {
   chattr +i "$work/window/Pelk.log" 2>/dev/null || { echo "chattr +i is not possible here"; exit 77; }
   immutable=$work/window/Pelk.log
   cd "$work/window"
-  open_and_split "$work/window/survey.raw"
+  open_and_split "$work/window/survey.raw" alt+s
   box=$(timeout 10 xdotool search --sync --name '^Pelk run-time error$') || fail "no run-time error box"
   xdotool windowfocus --sync "$box"
   kill -0 "$pelk_pid" || fail "pelk ended before the box was dismissed"
@@ -139,9 +149,68 @@ fatal_scenario() {
   echo "the run-time error box came up; dismissed, pelk ended with status 47"
 }
 
+file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
+
+live_scenario() {
+  mkdir "$work/window"
+  # Long enough for a split of some seconds in a debug build.
+  "$make_large_survey" "$work/window/long.raw" 60000
+  cd "$work/window"
+  open_and_split "$work/window/long.raw" Return
+  wait_for 10 test -s "$work/window/Pelk.log" || fail "no split after Enter"
+  # Inside the status list, in the window's pixels.
+  python3 "$here/x_cover.py" "$window" 40 40 160 120 1.5 || fail "the list kept the cover's picture"
+  log_at_check=$(file_size Pelk.log)
+  xdotool key Escape
+  kill -0 "$pelk_pid" || fail "Esc ended pelk before the split ended"
+  wait_for_pelk
+  [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after Esc"; }
+  log_at_end=$(file_size Pelk.log)
+  [ "$log_at_check" -lt "$log_at_end" ] || fail "the split had ended before the check"
+  [ "$(tail -n 1 Pelk.log | awk '{print $2}')" = 60000 ] || fail "the split was cut short"
+  echo "the list painted itself again while the split ran ($log_at_check of $log_at_end log bytes)"
+}
+
+frame_scenario() {
+  command -v openbox >/dev/null || { echo "no openbox here"; exit 77; }
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    fail "openbox did not start"
+  mkdir "$work/window" && cd "$work/window"
+  "$pelk" 2>"$work/pelk.err" &
+  pelk_pid=$!
+  window=$(timeout 10 xdotool search --sync --name '^Pelk v1\.03 Beta - ') || fail "no main window"
+  wait_for 10 sh -c "xprop -id $window _NET_FRAME_EXTENTS | grep -q =" || fail "no frame"
+  sleep 1  # the window moves once it knows its frame
+  # shellcheck disable=SC2046
+  set -- $(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  left=$1 right=$2 top=$3 bottom=$4
+  # The inside of the window, on the screen (xwininfo: xdotool counts the
+  # frame twice).
+  info=$(xwininfo -id "$window")
+  x=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
+  y=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
+  width=$(echo "$info" | sed -n 's/.*Width: *//p')
+  height=$(echo "$info" | sed -n 's/.*Height: *//p')
+  screen=$(xdotool getdisplaygeometry)  # no panel: the work area is the screen
+  dx=$((2 * (x - left) + width + left + right - ${screen% *}))
+  dy=$((2 * (y - top) + height + top + bottom - ${screen#* }))
+  # Twice the distance of the centres, in pixels: rounding allows one each.
+  [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] ||
+    fail "the frame's centre is ($dx, $dy)/2 off the screen's (frame $left $right $top $bottom)"
+  xdotool windowfocus --sync "$window"
+  xdotool key Escape
+  wait_for_pelk
+  [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after Esc"; }
+  echo "the window with its frame sits in the middle of the screen (off by ($dx, $dy)/2)"
+}
+
 start_x_server
 case "$scenario" in
   split) split_scenario ;;
   fatal) fatal_scenario ;;
+  live) live_scenario ;;
+  frame) frame_scenario ;;
   *) fail "unknown scenario $scenario" ;;
 esac

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "dialog_template.h"
 #include "driver_win32.h"
+#include "support/large_survey.h"
 #include "support/worked_example.h"
 
 namespace pelk::win32test {
@@ -38,6 +40,22 @@ class PelkWindowTest : public ::testing::Test {
   void openAndSplit(const std::string& rawName) {
     ASSERT_TRUE(openRawFile(*process_, window_, folder_->file(rawName)));
     press(item(ui::IDC_SPLIT));
+  }
+
+  // Enter at start: the file dialog; the path typed there, then Enter.
+  void openWithKeys(const std::string& rawName) {
+    ASSERT_TRUE(bringToFront(window_));
+    sendKey(VK_RETURN);
+    HWND dialog = process_->waitForWindow(kOpenDialogTitle);
+    ASSERT_NE(dialog, nullptr) << "no file-open dialog after Enter";
+    ASSERT_TRUE(typeFileName(dialog, folder_->file(rawName)));
+    ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 1));
+    ASSERT_TRUE(bringToFront(window_));
+  }
+
+  // The dialog's focus, once it has settled on `id`.
+  bool focusSettlesOn(int id) const {
+    return waitUntil([&] { return focusOf(window_) == item(id); }, 5000);
   }
 
   void expectExit(DWORD expected) {
@@ -84,35 +102,62 @@ TEST_F(PelkWindowTest, StartsReadyWithEveryControlOfTheTemplate) {
   EXPECT_TRUE(waitUntil([&] { return isChecked(item(ui::IDC_SAVE_LOG)); }));
 }
 
-TEST_F(PelkWindowTest, EveryWayOfClosingEndsWithExitCodeZero) {
-  struct Way {
+// Every state, reached with the keyboard alone, and every way of closing,
+// by real keys and mouse clicks to whatever has the focus or is under the
+// mouse: the focus always sits on an enabled button, and each way ends
+// pelk with exit code 0.
+TEST_F(PelkWindowTest, EveryStateEndsByEveryWayOfClosing) {
+  struct State {
     const char* name;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    bool toFocus;  // keys go to the focused control
+    int enters;  // Enter: "&Open RAW", then "&Split!!"
+    int focus;   // where the focus then is
   };
-  const Way ways[] = {
-      {"Esc", WM_KEYDOWN, VK_ESCAPE, 1, true},
-      {"Alt+F4", WM_SYSKEYDOWN, VK_F4, 1 | (1 << 29), true},
-      {"close box", WM_SYSCOMMAND, SC_CLOSE, 0, false},
-      {"&Exit", BM_CLICK, 0, 0, false},
+  const State states[] = {
+      {"Ready", 0, ui::IDC_OPEN_RAW},
+      {"Raw file open", 1, ui::IDC_SPLIT},
+      {"Split done", 2, IDCANCEL},
   };
+  const char* const ways[] = {
+      "Esc", "Alt+F4", "Alt+E", "Exit clicked", "close box clicked", "Tab to Exit, Space"};
   int number = 0;
-  for (const Way& way : ways) {
-    SCOPED_TRACE(way.name);
-    start("closing-" + std::to_string(++number));
-    HWND target = way.toFocus ? item(ui::IDC_OPEN_RAW) : window_;
-    if (way.message == BM_CLICK) target = item(IDCANCEL);
-    PostMessageW(target, way.message, way.wParam, way.lParam);
-    expectExit(0);
-    process_.reset();
+  for (const State& state : states) {
+    for (const char* way : ways) {
+      SCOPED_TRACE(std::string(state.name) + ", " + way);
+      start("closing-" + std::to_string(++number));
+      if (state.enters >= 1) {
+        ASSERT_NO_FATAL_FAILURE(openWithKeys("example.raw"));
+      }
+      if (state.enters >= 2) {
+        ASSERT_TRUE(focusSettlesOn(ui::IDC_SPLIT));
+        sendKey(VK_RETURN);
+        ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 9)) << "Enter did not split";
+      }
+      ASSERT_TRUE(focusSettlesOn(state.focus)) << "the focus is on " << focusOf(window_);
+      ASSERT_TRUE(bringToFront(window_));
+      std::string name = way;
+      if (name == "Esc") sendKey(VK_ESCAPE);
+      if (name == "Alt+F4") sendKey(VK_F4, Modifier::kAlt);
+      if (name == "Alt+E") sendKey('E', Modifier::kAlt);
+      if (name == "Exit clicked") clickAt(centreOf(item(IDCANCEL)));
+      if (name == "close box clicked") clickAt(closeBoxOf(window_));
+      if (name == "Tab to Exit, Space") {
+        for (int i = 0; i < 8 && focusOf(window_) != item(IDCANCEL); ++i) {
+          HWND before = focusOf(window_);
+          sendKey(VK_TAB);
+          waitUntil([&] { return focusOf(window_) != before; }, 2000);
+        }
+        sendKey(VK_SPACE);
+      }
+      expectExit(0);
+      process_.reset();
+    }
   }
 }
 
 TEST_F(PelkWindowTest, EnterOpensTheFileDialogAndCancelLeavesTheWindowReady) {
   start("cancel");
-  PostMessageW(item(ui::IDC_OPEN_RAW), WM_KEYDOWN, VK_RETURN, 1);
+  ASSERT_TRUE(bringToFront(window_));
+  sendKey(VK_RETURN);
   for (int attempt = 0; attempt < 2; ++attempt) {
     HWND dialog = attempt == 0 ? process_->waitForWindow(kOpenDialogTitle)
                                : openFileDialog(*process_, window_);
@@ -125,7 +170,9 @@ TEST_F(PelkWindowTest, EnterOpensTheFileDialogAndCancelLeavesTheWindowReady) {
     EXPECT_TRUE(IsWindowEnabled(item(ui::IDC_OPEN_RAW)));
     EXPECT_FALSE(IsWindowEnabled(item(ui::IDC_SPLIT)));
   }
-  PostMessageW(item(ui::IDC_OPEN_RAW), WM_KEYDOWN, VK_ESCAPE, 1);
+  ASSERT_TRUE(focusSettlesOn(ui::IDC_OPEN_RAW));
+  ASSERT_TRUE(bringToFront(window_));
+  sendKey(VK_ESCAPE);
   expectExit(0);
 }
 
@@ -178,6 +225,62 @@ TEST_F(PelkWindowTest, ReadOnlyLogEndsWithTheFatalBoxAndTheErrorNumber) {
   press(GetDlgItem(box, IDOK));
   expectExit(47);
   EXPECT_EQ(folder_->read("Pelk.log"), "old\r\n");
+}
+
+// A split of some seconds: the window keeps painting (a window laid over
+// the status list and taken away leaves no trace), it never counts as
+// hung, "Split!!" shows disabled, and Esc pressed meanwhile ends pelk only
+// once the split is through.
+TEST_F(PelkWindowTest, LongSplitKeepsTheWindowPaintedAndResponding) {
+  start("long");
+  const int kBlocks = 150000;  // 225 MB: some 10 s under Wine
+  {
+    HANDLE file = CreateFileW(folder_->file("long.raw").c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    for (int first = 1; first <= kBlocks; first += 1000) {
+      std::string text = testing::largeSurveyBlocks(first, 1000);
+      DWORD written = 0;
+      WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
+    CloseHandle(file);
+  }
+  ASSERT_NO_FATAL_FAILURE(openWithKeys("long.raw"));
+  ASSERT_TRUE(focusSettlesOn(ui::IDC_SPLIT));
+  // Pelk answers a message sent to it only while the split pauses to
+  // paint: an answer within a second shows that it pauses.
+  auto linesShown = [&] {
+    DWORD_PTR count = 0;
+    if (!SendMessageTimeoutW(item(ui::IDC_STATUS_LIST), LB_GETCOUNT, 0, 0, SMTO_NORMAL, 1000,
+                             &count)) {
+      return std::size_t{0};
+    }
+    return static_cast<std::size_t>(count);
+  };
+  const std::size_t kLinesBeforeSummary = 2 + testing::kLargeSurveyOutputs;
+
+  DWORD started = GetTickCount();
+  sendKey(VK_RETURN);
+  ASSERT_TRUE(waitUntil([&] { return linesShown() == kLinesBeforeSummary; }))
+      << "no split after Enter, or pelk answers nothing during it";
+  EXPECT_FALSE(IsWindowEnabled(item(ui::IDC_SPLIT)));
+
+  EXPECT_TRUE(coverLeavesNoTrace(item(ui::IDC_STATUS_LIST)));
+  EXPECT_EQ(linesShown(), kLinesBeforeSummary) << "the split ended before the check";
+  sendKey(VK_ESCAPE);  // the window closes once the split is through
+
+  int hungSamples = 0;
+  while (IsWindow(window_)) {
+    if (IsHungAppWindow(window_)) ++hungSamples;
+    Sleep(100);
+  }
+  DWORD lasted = GetTickCount() - started;
+  std::printf("the split and the close took %lu ms\n", static_cast<unsigned long>(lasted));
+  EXPECT_EQ(hungSamples, 0);
+  EXPECT_GT(lasted, 5500u) << "too short a split to tell a hung window; make the file longer";
+  expectExit(0);
+  std::string log = folder_->read("Pelk.log");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + kBlocks) << "the split was cut short";
 }
 
 TEST(PelkWithoutTemplateTest, ShowsOnlyTheStartUpErrorBoxAndEndsWithZero) {

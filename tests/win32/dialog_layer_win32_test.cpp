@@ -3,6 +3,8 @@
 // lines, the icons.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,66 @@ TEST_F(DialogLayerTest, ButtonWithoutHandlerDestroysTheWindowAndReportsIt) {
   click(IDCANCEL);
   EXPECT_EQ(events_, (std::vector<DialogEvent>{DialogEvent::kCreated, DialogEvent::kDestroyed}));
   EXPECT_EQ(dialog_.mainWindow(), nullptr);
+}
+
+// Checked here: another process cannot tell one cursor handle from another.
+TEST_F(DialogLayerTest, BusyShowsTheWaitCursorOverEveryControl) {
+  show();
+  HCURSOR wait = LoadCursorA(nullptr, IDC_WAIT);
+  dialog_.setBusy(true);
+  EXPECT_EQ(GetCursor(), wait);
+  SetCursor(nullptr);
+  // What the mouse moving over the list brings, once the split lets it.
+  SendMessageA(item(IDC_STATUS_LIST), WM_SETCURSOR, reinterpret_cast<WPARAM>(item(IDC_STATUS_LIST)),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), wait);
+  dialog_.setBusy(false);
+  EXPECT_NE(GetCursor(), wait);
+  SendMessageA(item(IDC_STATUS_LIST), WM_SETCURSOR, reinterpret_cast<WPARAM>(item(IDC_STATUS_LIST)),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_NE(GetCursor(), wait);
+}
+
+// scripts/test-windows.sh runs this at 96, 144 and 192 DPI: the manifest
+// makes the process DPI aware, the dialog font and with it the template
+// grow with the DPI, and every caption still fits its control.
+TEST_F(DialogLayerTest, TemplateScalesWithTheFontAndClipsNoCaption) {
+  show();
+  HDC screen = GetDC(nullptr);
+  int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  std::printf("%d DPI\n", dpi);
+  // The DPI the script set: a process that is not DPI aware would see 96.
+  if (const char* expected = std::getenv("PELK_TEST_DPI")) {
+    EXPECT_EQ(dpi, std::atoi(expected));
+  }
+  auto font = reinterpret_cast<HFONT>(SendMessageA(window(), WM_GETFONT, 0, 0));
+  LOGFONTA logFont{};
+  ASSERT_TRUE(GetObjectA(font, sizeof(logFont), &logFont));
+  EXPECT_EQ(logFont.lfHeight, -MulDiv(kMainDialog.fontPointSize, dpi, 72));
+
+  HDC dc = GetDC(window());
+  HGDIOBJ previous = SelectObject(dc, font);
+  for (const ControlTemplate& control : kMainDialog.controls) {
+    SCOPED_TRACE(control.name);
+    RECT units{0, 0, control.width, control.height};  // a size, rounded as one
+    MapDialogRect(window(), &units);
+    RECT shown;
+    GetWindowRect(item(control.id), &shown);
+    MapWindowPoints(nullptr, window(), reinterpret_cast<POINT*>(&shown), 2);
+    EXPECT_EQ(shown.right - shown.left, units.right - units.left);
+    EXPECT_EQ(shown.bottom - shown.top, units.bottom - units.top);
+    if (!control.caption) continue;
+    std::string text = control.caption;
+    text.erase(text.find('&'), 1);
+    SIZE size;
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    int mark = control.kind == ControlKind::kAutoCheckBox ? GetSystemMetrics(SM_CXMENUCHECK) : 0;
+    EXPECT_LE(mark + size.cx + 4, shown.right - shown.left) << text << " is clipped";
+    EXPECT_LE(size.cy, shown.bottom - shown.top) << text << " is clipped";
+  }
+  SelectObject(dc, previous);
+  ReleaseDC(window(), dc);
 }
 
 // Checked here: Wine answers WM_GETICON from another process with 0.

@@ -293,6 +293,160 @@ bool waitForLines(HWND list, std::size_t count) {
   return waitUntil([&] { return listLines(list).size() >= count; });
 }
 
+void sendKey(WORD virtualKey, Modifier modifier) {
+  std::vector<INPUT> inputs;
+  auto key = [&](WORD code, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = code;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(code, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    inputs.push_back(input);
+  };
+  if (modifier == Modifier::kAlt) key(VK_MENU, false);
+  key(virtualKey, false);
+  key(virtualKey, true);
+  if (modifier == Modifier::kAlt) key(VK_MENU, true);
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void typeText(const std::wstring& text) {
+  std::vector<INPUT> inputs;
+  for (wchar_t c : text) {
+    for (DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+      INPUT input{};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wScan = c;
+      input.ki.dwFlags = KEYEVENTF_UNICODE | up;
+      inputs.push_back(input);
+    }
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void clickAt(POINT point) {
+  INPUT inputs[3] = {};
+  int width = GetSystemMetrics(SM_CXSCREEN) - 1;
+  int height = GetSystemMetrics(SM_CYSCREEN) - 1;
+  inputs[0].type = INPUT_MOUSE;
+  inputs[0].mi.dx = (point.x * 65535 + width / 2) / width;
+  inputs[0].mi.dy = (point.y * 65535 + height / 2) / height;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  inputs[1].type = INPUT_MOUSE;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  inputs[2].type = INPUT_MOUSE;
+  inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(3, inputs, sizeof(INPUT));
+}
+
+POINT centreOf(HWND control) {
+  RECT rect;
+  GetWindowRect(control, &rect);
+  return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+bool bringToFront(HWND window) {
+  SetForegroundWindow(window);
+  return waitUntil([&] { return GetForegroundWindow() == window; });
+}
+
+HWND focusOf(HWND window) {
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof(thread);
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread)) return nullptr;
+  return thread.hwndFocus;
+}
+
+POINT closeBoxOf(HWND window) {
+  RECT frame;
+  GetWindowRect(window, &frame);
+  POINT client{0, 0};
+  ClientToScreen(window, &client);
+  int border = client.x - frame.left;
+  int caption = GetSystemMetrics(SM_CYCAPTION);
+  return POINT{frame.right - border - GetSystemMetrics(SM_CXSIZE) / 2, client.y - caption / 2};
+}
+
+namespace {
+
+constexpr COLORREF kCoverColour = RGB(255, 0, 255);  // never part of a window
+
+void pumpFor(int milliseconds) {
+  DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
+  while (GetTickCount() < end) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    Sleep(10);
+  }
+}
+
+// The screen's pixels in `area`, row by row.
+std::vector<COLORREF> screenPixels(const RECT& area) {
+  int width = area.right - area.left;
+  int height = area.bottom - area.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x)
+      pixels.push_back(GetPixel(memory, x, y));
+  }
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+}  // namespace
+
+bool coverLeavesNoTrace(HWND control) {
+  RECT area;
+  GetWindowRect(control, &area);
+  InflateRect(&area, -4, -4);
+  std::vector<COLORREF> before = screenPixels(area);
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hbrBackground = CreateSolidBrush(kCoverColour);
+  windowClass.lpszClassName = L"PelkTestCover";
+  RegisterClassW(&windowClass);
+  HWND cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+                               windowClass.lpszClassName, L"", WS_POPUP, area.left, area.top,
+                               area.right - area.left, area.bottom - area.top, nullptr, nullptr,
+                               windowClass.hInstance, nullptr);
+  ShowWindow(cover, SW_SHOWNOACTIVATE);
+  UpdateWindow(cover);
+  pumpFor(300);
+  std::vector<COLORREF> covered = screenPixels(area);
+  bool shown = std::count(covered.begin(), covered.end(), kCoverColour) > 0;
+  DestroyWindow(cover);
+  pumpFor(50);
+  // The control as it was, not only without the cover: a window that does
+  // not paint may show its background there.
+  bool restored = waitUntil([&] { return screenPixels(area) == before; }, 1500);
+  UnregisterClassW(windowClass.lpszClassName, windowClass.hInstance);
+  DeleteObject(windowClass.hbrBackground);
+  return shown && restored;
+}
+
+bool typeFileName(HWND openDialog, const std::wstring& path) {
+  if (!bringToFront(openDialog)) return false;
+  typeText(path);
+  // The name box may first take Enter for a completion it offers.
+  for (int attempt = 0; attempt < 3 && IsWindow(openDialog); ++attempt) {
+    sendKey(VK_RETURN);
+    waitUntil([&] { return !IsWindow(openDialog); }, 3000);
+  }
+  return !IsWindow(openDialog);
+}
+
 void chooseFile(HWND openDialog, const std::wstring& path) {
   EditSearch search{nullptr};
   EnumChildWindows(GetDlgItem(openDialog, kFileNameBox), matchEdit,

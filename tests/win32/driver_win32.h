@@ -91,9 +91,32 @@ void press(HWND button);
 // Waits until `list` holds `count` lines or more.
 bool waitForLines(HWND list, std::size_t count);
 
+// Real input, as the keyboard and the mouse give it: into the system's
+// input queue, to whatever window has the focus (or is under the mouse)
+// when the program under test gets round to reading it.
+enum class Modifier { kNone, kAlt };
+void sendKey(WORD virtualKey, Modifier modifier = Modifier::kNone);
+void typeText(const std::wstring& text);
+void clickAt(POINT screenPoint);
+// The middle of a control, in screen pixels.
+POINT centreOf(HWND control);
+// Makes `window` the foreground window, so that keys go to it.
+bool bringToFront(HWND window);
+// The window that has the keyboard focus in `window`'s thread, or null.
+HWND focusOf(HWND window);
+// The middle of a top-level window's close box, in screen pixels.
+POINT closeBoxOf(HWND window);
+// Lays a window of our own over the inside of `control`, takes it away and
+// waits a while for the control to be painted again: false when pixels of
+// the cover are left on the screen.
+bool coverLeavesNoTrace(HWND control);
+
 // Types `path` into the "File name" box of a file-open dialog and presses
 // its Open button.
 void chooseFile(HWND openDialog, const std::wstring& path);
+// The same with the keyboard: the path typed where the dialog put the
+// focus, then Enter.
+bool typeFileName(HWND openDialog, const std::wstring& path);
 
 // Presses "&Open RAW" in pelk's main window; the file-open dialog, or null.
 HWND openFileDialog(const Process& pelk, HWND mainWindow);

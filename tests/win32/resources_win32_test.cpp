@@ -134,13 +134,15 @@ TEST(ResourcesTest, IconGroupOneHoldsThe256And48And24PixelImages) {
   EXPECT_EQ(sizes, (std::set<int>{24, 48, 256}));
 }
 
-TEST(ResourcesTest, ManifestNamesPelkForThisArchitectureAndCommonControls6) {
+TEST(ResourcesTest, ManifestNamesPelkCommonControls6AndSystemDpiAwareness) {
   std::string manifest = resourceBytes(RT_MANIFEST, 1, static_cast<WORD>(kMainDialog.language));
   std::string architecture = sizeof(void*) == 8 ? "amd64" : "X86";
   for (const std::string& part :
        {std::string("name=\"Microsoft.Windows.Pelk\" version=\"1.0.0.0\""),
         "processorArchitecture=\"" + architecture + "\"",
-        std::string("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"")}) {
+        std::string("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+        std::string("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">"
+                    "true</dpiAware>")}) {
     EXPECT_NE(manifest.find(part), std::string::npos) << part << "\n" << manifest;
   }
 }

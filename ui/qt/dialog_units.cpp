@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QString>
+#include <algorithm>
 
 namespace pelk::ui::qt {
 
@@ -22,7 +23,10 @@ DialogUnits::DialogUnits(const QFont& font) {
   QFontMetrics metrics(font);
   int width = metrics.horizontalAdvance(QString::fromLatin1(kAlphabet));
   baseX_ = (width + kAlphabetLength / 2) / kAlphabetLength;
-  baseY_ = metrics.height();
+  // Song-style faces draw the underline below their own descent; without
+  // room for it the Alt letters of the 10-unit check boxes lose theirs.
+  baseY_ =
+      std::max(metrics.height(), metrics.ascent() + metrics.underlinePos() + metrics.lineWidth());
 }
 
 int DialogUnits::pixelsX(int units) const {

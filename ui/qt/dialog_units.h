@@ -1,6 +1,7 @@
 // Dialog units to pixels, as the Windows dialog manager converts a dialog
 // template: x by a quarter of the dialog font's average character width,
-// y by an eighth of the font's height, each rounded to the nearest pixel.
+// y by an eighth of the font's height (with room for its underline), each
+// rounded to the nearest pixel.
 #pragma once
 
 #include <QFont>

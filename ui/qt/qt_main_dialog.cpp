@@ -1,12 +1,14 @@
 #include "qt_main_dialog.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QIcon>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <functional>
 
 #include "dialog_units.h"
@@ -30,6 +32,35 @@ class CheckBox : public QCheckBox {
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
+// The status list. Qt rounds a child's position and its size to device
+// pixels one by one, so at a fractional scale (150 %) the list's viewport
+// or scroll bar can cover the column of pixels where the list drew its
+// frame. A copy of the frame lies over them, drawn last; it takes no input.
+class StatusListBox : public QListWidget {
+ public:
+  explicit StatusListBox(QWidget* parent) : QListWidget(parent), border_(new QFrame(this)) {
+    border_->setFrameShape(frameShape());
+    border_->setFrameShadow(frameShadow());
+    border_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    border_->setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QListWidget::resizeEvent(event);
+    border_->setGeometry(rect());
+    border_->raise();
+  }
+  // The scroll bar comes up above everything else when it appears.
+  void updateGeometries() override {
+    QListWidget::updateGeometries();
+    border_->raise();
+  }
+
+ private:
+  QFrame* border_;
+};
+
 QFont dialogFont() {
   QFont font(QString::fromUtf8(kMainDialog.fontFace));
   font.setPointSize(kMainDialog.fontPointSize);
@@ -50,8 +81,28 @@ class DialogWindow : public QDialog {
 
   void reject() override { onCancel_(); }
 
+  // Centres the whole window, frame included, in the screen's work area.
+  void centre() {
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    QRect outer(QPoint(), size().grownBy(frame));
+    outer.moveCenter(screen()->availableGeometry().center());
+    move(outer.topLeft());  // a window's position is its frame's
+    centredWithFrame_ = !frame.isNull();
+  }
+
+ protected:
+  // A window manager tells the frame's size only once the window is on
+  // screen; the window is then centred again, frame and all.
+  void moveEvent(QMoveEvent* event) override {
+    QDialog::moveEvent(event);
+    if (!centredWithFrame_ && windowHandle() && !windowHandle()->frameMargins().isNull()) {
+      centre();
+    }
+  }
+
  private:
   std::function<void()> onCancel_;
+  bool centredWithFrame_ = false;
 };
 
 QtMainDialog::QtMainDialog() = default;
@@ -61,7 +112,9 @@ QtMainDialog::~QtMainDialog() {
 }
 
 bool QtMainDialog::init(int templateId) {
-  return table_.load(templateId);
+  if (!table_.load(templateId)) return false;
+  table_.setCloseAction([this] { destroyWindow(); });
+  return true;
 }
 
 bool QtMainDialog::setControlHandler(int controlId, ControlHandler handler) {
@@ -103,9 +156,7 @@ void QtMainDialog::createWindow() {
   }
   if (firstTabStop) firstTabStop->setFocus();
 
-  QRect frame(QPoint(), window_->size());
-  frame.moveCenter(window_->screen()->availableGeometry().center());
-  window_->move(frame.topLeft());
+  window_->centre();
 }
 
 QWidget* QtMainDialog::createControl(const ControlState& state) {
@@ -129,7 +180,7 @@ QWidget* QtMainDialog::createControl(const ControlState& state) {
     case ControlKind::kListBox:
       break;
   }
-  auto* list = new QListWidget(window_.get());
+  auto* list = new StatusListBox(window_.get());
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -141,7 +192,7 @@ QWidget* QtMainDialog::createControl(const ControlState& state) {
 }
 
 void QtMainDialog::onClicked(int controlId) {
-  if (table_.click(controlId) == ClickResult::kCloseDialog) destroyWindow();
+  table_.click(controlId);
 }
 
 void QtMainDialog::destroyWindow() {
@@ -153,17 +204,33 @@ void QtMainDialog::destroyWindow() {
 }
 
 bool QtMainDialog::setControlEnabled(int controlId, bool enabled) {
-  ControlState* state = table_.find(controlId);
-  if (!state) return false;
-  state->enabled = enabled;
+  if (!table_.find(controlId)) return false;
+  QWidget* focused = mainWindow() ? window_->focusWidget() : nullptr;
+  int focusedId = focused ? focused->property(kControlIdProperty).toInt() : kNoControl;
+  int next = table_.setEnabled(controlId, enabled, focusedId);
   QWidget* widget = control(controlId);
   if (!widget) return true;
-  // Qt would hand the focus on to the next control, so that Enter or Space
-  // could press a button nobody aimed at; the dialog keeps it instead and
-  // Enter goes to the default button.
-  if (!enabled && window_->focusWidget() == widget) window_->setFocus(Qt::OtherFocusReason);
+  // Before Qt would hand the focus to the next control in Tab order. A
+  // push button with the focus is the one Enter presses.
+  if (next != kNoControl) control(next)->setFocus(Qt::OtherFocusReason);
   widget->setEnabled(enabled);
   return true;
+}
+
+void QtMainDialog::setBusy(bool busy) {
+  if (!mainWindow()) return;
+  if (busy) {
+    window_->setCursor(Qt::WaitCursor);
+  } else {
+    window_->unsetCursor();
+  }
+}
+
+void QtMainDialog::paintPending() {
+  // Expose and update events, the list's layout and the like; key presses,
+  // mouse clicks and the close box stay queued. A click that a timer would
+  // still deliver waits in the control table until the split has ended.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void QtMainDialog::setWindowIcons() {

@@ -31,6 +31,7 @@ class QtMainDialog : public MainDialog {
   bool setDialogHandler(DialogHandler handler) override;
   bool showModeless(int showMode) override;
   bool setControlEnabled(int controlId, bool enabled) override;
+  void setBusy(bool busy) override;
   void setWindowIcons() override;
   int runMessageLoop() override;
   void quit(int exitCode) override;
@@ -42,6 +43,9 @@ class QtMainDialog : public MainDialog {
 
   // The real control of `controlId`, or null when there is no window.
   QWidget* control(int controlId) const;
+
+ protected:
+  void paintPending() override;
 
  private:
   void createWindow();

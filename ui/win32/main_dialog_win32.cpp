@@ -6,6 +6,7 @@ bool Win32Dialog::init(int templateId) {
   HRSRC resource = FindResourceA(instance_, MAKEINTRESOURCEA(templateId), RT_DIALOG);
   if (!resource || !LoadResource(instance_, resource)) return false;
   if (!table_.load(templateId)) return false;
+  table_.setCloseAction([this] { DestroyWindow(window_); });
   templateId_ = templateId;
   return true;
 }
@@ -42,6 +43,12 @@ INT_PTR CALLBACK Win32Dialog::dialogProc(HWND window, UINT message, WPARAM wPara
       return TRUE;
     case WM_DESTROY:
       dialog->onDestroyed();
+      return TRUE;
+    case WM_SETCURSOR:
+      // Only while busy: otherwise each control shows its own cursor.
+      if (!dialog->busy_) return FALSE;
+      SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+      SetWindowLongPtrA(window, DWLP_MSGRESULT, TRUE);
       return TRUE;
   }
   return FALSE;
@@ -90,15 +97,41 @@ void Win32Dialog::onClicked(int controlId) {
       if (!IsWindowEnabled(item)) return;
       break;
   }
-  if (table_.click(controlId) == ClickResult::kCloseDialog) DestroyWindow(window_);
+  table_.click(controlId);
 }
 
 bool Win32Dialog::setControlEnabled(int controlId, bool enabled) {
-  ControlState* control = table_.find(controlId);
-  if (!control) return false;
-  control->enabled = enabled;
-  if (window_) EnableWindow(GetDlgItem(window_, controlId), enabled);
+  if (!table_.find(controlId)) return false;
+  HWND focused = window_ ? GetFocus() : nullptr;
+  int focusedId = focused && IsChild(window_, focused) ? GetDlgCtrlID(focused) : kNoControl;
+  int next = table_.setEnabled(controlId, enabled, focusedId);
+  if (!window_) return true;
+  // As the dialog moves the focus itself: the new focus, a push button,
+  // also becomes the button that Enter presses.
+  if (next != kNoControl) {
+    SendMessageA(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window_, next)), TRUE);
+  }
+  EnableWindow(GetDlgItem(window_, controlId), enabled);
   return true;
+}
+
+void Win32Dialog::setBusy(bool busy) {
+  busy_ = busy;
+  SetCursor(LoadCursorA(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+}
+
+void Win32Dialog::paintPending() {
+  // Only paint messages: keys, clicks and the close box stay queued until
+  // the split has ended. Messages sent from elsewhere are delivered inside
+  // PeekMessage anyway; a click among them waits in the control table. A
+  // window that keeps its update region would repaint forever: a bound.
+  MSG message;
+  for (UINT type : {WM_NCPAINT, WM_PAINT}) {
+    for (int count = 0; count < kMaxPaintMessages; ++count) {
+      if (!PeekMessageA(&message, nullptr, type, type, PM_REMOVE)) break;
+      DispatchMessageA(&message);
+    }
+  }
 }
 
 void Win32Dialog::appendStatusLine(const std::string& text) {

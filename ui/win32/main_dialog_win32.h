@@ -21,6 +21,7 @@ class Win32Dialog : public MainDialog {
   bool setDialogHandler(DialogHandler handler) override;
   bool showModeless(int showMode) override;
   bool setControlEnabled(int controlId, bool enabled) override;
+  void setBusy(bool busy) override;
   void setWindowIcons() override;
   int runMessageLoop() override;
   void quit(int exitCode) override;
@@ -30,7 +31,12 @@ class Win32Dialog : public MainDialog {
   void appendStatusLine(const std::string& text) override;
   void repaintMainWindow() override;
 
+ protected:
+  void paintPending() override;
+
  private:
+  static constexpr int kMaxPaintMessages = 64;
+
   static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void onCreated(HWND window);
   void onDestroyed();
@@ -42,6 +48,7 @@ class Win32Dialog : public MainDialog {
   HWND window_ = nullptr;
   ControlTable table_;  // a check box's `checked` is its mark as the handler last saw it
   DialogHandler dialogHandler_;
+  bool busy_ = false;
 };
 
 }  // namespace pelk::ui
