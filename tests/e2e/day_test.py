@@ -13,29 +13,14 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pelk_split_test import BINARY, RUNNER, WORKED_EXAMPLE, Folder, head, run_split  # noqa: E402
+from pelk_split_test import (BINARY, RUNNER, WORKED_EXAMPLE, Folder, head, run_split,  # noqa: E402
+                             snapshot)
 
 UNDER_WINE = bool(RUNNER)
 
 REFUSED = b"1\r\nCR\r\nd\r\nd\r\n\r\n" + head(2, b"CR", b"     100")
 BAD_KEY = head(1, b"TD", b"     200") + head(2, b"CR?", b"     100")
 BAD_NUMBER = head(1, b"CR", b"     100") + b"12abc\nCR\nx\nx\n\n"
-
-
-def snapshot(path):
-    """Every entry under `path`: kind, content and modification time."""
-    result = {}
-    for folder, _, names in os.walk(path):
-        for name in names + [folder]:
-            full = os.path.join(folder, name)
-            info = os.lstat(full)
-            content = None
-            if stat.S_ISREG(info.st_mode):
-                with open(full, "rb") as f:
-                    content = f.read()
-            result[os.path.relpath(full, path)] = (stat.S_IFMT(info.st_mode), content,
-                                                   info.st_mtime_ns)
-    return result
 
 
 class DayTestCase(unittest.TestCase):

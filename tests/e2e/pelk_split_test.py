@@ -13,6 +13,7 @@ import os
 import random
 import shlex
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -67,6 +68,22 @@ class Folder:
     def remove(self):
         subprocess.run(["chattr", "-R", "-i", self.path], stderr=subprocess.DEVNULL, check=False)
         shutil.rmtree(self.path, ignore_errors=True)
+
+
+def snapshot(path):
+    """Every entry under `path`: kind, content and modification time."""
+    result = {}
+    for folder, _, names in os.walk(path):
+        for name in names + [folder]:
+            full = os.path.join(folder, name)
+            info = os.lstat(full)
+            content = None
+            if stat.S_ISREG(info.st_mode):
+                with open(full, "rb") as f:
+                    content = f.read()
+            result[os.path.relpath(full, path)] = (stat.S_IFMT(info.st_mode), content,
+                                                   info.st_mtime_ns)
+    return result
 
 
 def run_split(folder, *args):

@@ -23,7 +23,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pelk_split_test import BINARY, RUNNER, WORKED_EXAMPLE, head  # noqa: E402
+from pelk_split_test import BINARY, RUNNER, WORKED_EXAMPLE, head, snapshot  # noqa: E402
 
 UNDER_WINE = bool(RUNNER)
 
@@ -57,7 +57,7 @@ class Place:
         self.raw_name = name
         self.raw = raw
         self.write(name, raw)
-        self.outside_before = self.snapshot(self.outside)
+        self.outside_before = snapshot(self.outside)
 
     def path(self, name):
         return os.path.join(self.folder, name)
@@ -70,22 +70,9 @@ class Place:
         with open(self.path(name), "rb") as f:
             return f.read()
 
-    @staticmethod
-    def snapshot(folder):
-        result = {}
-        for name in sorted(os.listdir(folder)):
-            full = os.path.join(folder, name)
-            info = os.lstat(full)
-            content = None
-            if stat.S_ISREG(info.st_mode):
-                with open(full, "rb") as f:
-                    content = f.read()
-            result[name] = (stat.S_IFMT(info.st_mode), content)
-        return result
-
     def regular_files(self):
-        return {name: content for name, (kind, content) in self.snapshot(self.folder).items()
-                if kind == stat.S_IFREG}
+        return {name: content for name, (kind, content, _) in snapshot(self.folder).items()
+                if kind == stat.S_IFREG and os.sep not in name}
 
     def remove(self):
         shutil.rmtree(self.root, ignore_errors=True)
@@ -123,7 +110,7 @@ class SafetyTestCase(unittest.TestCase):
 
     def assert_untouched(self, place):
         self.assertEqual(place.read(place.raw_name), place.raw, "the raw file changed")
-        self.assertEqual(Place.snapshot(place.outside), place.outside_before,
+        self.assertEqual(snapshot(place.outside), place.outside_before,
                          "something outside the raw file's folder changed")
 
     def assert_whole_lines(self, place, complete):
@@ -191,14 +178,14 @@ class TrapNamesTest(SafetyTestCase):
                         make(place, name)
                     except PermissionError:
                         self.skipTest("cannot make a device node here")
-                    before = Place.snapshot(place.folder)[name]
+                    before = snapshot(place.folder)[name]
                     status, _, stderr = run(place, "line.raw", timeout=30)
                     self.assertEqual(status, 9, stderr)
                     self.assertIn("severe (9): permission to access file denied, unit %d, file "
                                   % unit, stderr)
                     self.assertIn(name, stderr)
                     self.assert_untouched(place)
-                    self.assertEqual(Place.snapshot(place.folder)[name], before)
+                    self.assertEqual(snapshot(place.folder)[name], before)
                     self.assertFalse(os.path.lexists(os.path.join(place.outside, "new.txt")))
 
     def test_links_above_the_raw_file_are_followed(self):

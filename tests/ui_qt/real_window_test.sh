@@ -38,22 +38,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# Waits up to SECONDS for a command to succeed.
-#   wait_for SECONDS COMMAND...
-wait_for() {
-  tenths=$(($1 * 10))
-  shift
-  for _ in $(seq "$tenths"); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+. "$here/../../scripts/test-lib.sh"
 
 start_x_server() {
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
