@@ -2,12 +2,16 @@
 // byte chooses the options and whether the disk is nearly full; then, when
 // it is, two bytes give the free space. Any outcome but a fatal file error
 // or a normal end is a fault, and so are counts that do not add up, a raw
-// file that changed, or a file that ends in a piece of a line.
+// file that changed, or a file that ends in a piece of a line. On a disk
+// with room, a dry run of the same bytes must foretell the split: the same
+// status lines, the same fatal error, and each file's size.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "dry_run_system.h"
 #include "split_run.h"
 #include "support/fake_system.h"
 #include "support/recording_status.h"
@@ -27,12 +31,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (diskNearlyFull) system.setFreeSpace(data[1] | (data[2] << 8));
   pelk::Engine engine(system, status, options);
   bool ended = true;
+  int fatalNumber = 0;
   try {
     engine.openDiscardSink();
     engine.openRawFile("/s/in.raw");
     engine.splitRun();
-  } catch (const pelk::FatalError&) {
+  } catch (const pelk::FatalError& error) {
     ended = false;
+    fatalNumber = error.number();
+  }
+  if (!diskNearlyFull) {
+    pelk::testing::FakeSystem fresh;
+    fresh.addFile("/s/in.raw", raw);
+    pelk::SplitPreview preview = pelk::previewSplit(fresh, "/s/in.raw", options, nullptr);
+    std::vector<std::string> lines(status.lines.begin(), status.lines.end());
+    if (preview.statusLines != lines || preview.fatalNumber != fatalNumber) std::abort();
+    for (const pelk::DryOutput& output : preview.outputs) {
+      if (ended && output.bytes != system.contentOf(output.path).size()) std::abort();
+    }
+    if (fresh.filePaths().size() != 2) std::abort();  // the raw file and the null device
   }
   const pelk::BlockCounters& counts = engine.counters();
   if (ended && counts.foundCount != counts.copiedCount + counts.discardedCount) std::abort();
