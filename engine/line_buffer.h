@@ -58,7 +58,6 @@ class Field {
     if (n < used_) std::fill(chars.begin() + n, chars.begin() + used_, kBlank);
     used_ = n;
   }
-  std::size_t used() const { return used_; }
 
   std::string_view view() const { return std::string_view(chars.data(), N); }
   std::string_view trimmedView() const { return trimmed(view().substr(0, used_)); }
