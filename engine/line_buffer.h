@@ -39,7 +39,7 @@ inline std::string_view leftAdjustedTrimmed(std::string_view text) {
 template <std::size_t N>
 class Field {
  public:
-  std::array<char, N> chars;  // writers keep every character from used() on blank
+  std::array<char, N> chars;  // writers keep every character past the content blank
 
   Field() { chars.fill(kBlank); }
   explicit Field(std::string_view text) : Field() { assign(text); }
