@@ -88,8 +88,18 @@ def snapshot(path):
 
 def run_split(folder, *args):
     command = RUNNER + [BINARY] + list(args)
-    done = subprocess.run(command, cwd=folder.path, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120, check=False)
+    for attempt in (1, 2):
+        done = subprocess.run(command, cwd=folder.path, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120,
+                              check=False)
+        # Every exit of pelk-split that is not --quiet says something. Exit 1
+        # with nothing on either stream is Wine failing to start the program,
+        # which happens rarely under load: that start is tried once more.
+        silent_failure = (done.returncode == 1 and not done.stdout and not done.stderr
+                          and "--quiet" not in args and "-q" not in args)
+        if not (RUNNER and silent_failure):
+            break
+        print("Wine did not start pelk-split (exit 1, no output); trying again", file=sys.stderr)
     stdout = done.stdout.replace(b"\r\n", b"\n").decode("latin-1")
     stderr = done.stderr.replace(b"\r\n", b"\n").decode("latin-1")
     return done.returncode, stdout.splitlines(), stderr
@@ -360,7 +370,7 @@ class ModelTest(SplitTestCase):
             with self.subTest(case=case):
                 folder = self.folder({b"line.raw": raw})
                 code, stdout, stderr = run_split(folder, *options_args(*options), "line.raw")
-                self.assertEqual(code, 1 if refused else 0, stderr)
+                self.assertEqual(code, 1 if refused else 0, (stdout, stderr))
                 self.assertEqual(stdout, ["Open file OK!"] + status)
                 actual = folder.files()
                 self.assertEqual(sorted(actual), sorted(files))
