@@ -101,7 +101,7 @@ class LineFiles::OpenUnit {
 
   bool readLine(LineBuffer& buffer);
   bool readToken(LineBuffer& buffer);
-  void writeLine(std::string_view text);
+  void writeLine(std::string_view text, std::vector<char>& line);
   void stepBack();
 
  private:
@@ -122,7 +122,8 @@ class LineFiles::OpenUnit {
 
   Unit unit_;
   std::unique_ptr<SystemFile> file_;
-  FileIdentity identity_;  // taken once: asking the system is slow on some
+  // Taken once: asking the system again at each open made n opens cost n² calls.
+  FileIdentity identity_;
   std::string path_;
   // Lines written to the null device reach no file: they are dropped here,
   // without a system call.
@@ -131,7 +132,6 @@ class LineFiles::OpenUnit {
   const PieceReadListener& pieceRead_;  // owned by LineFiles
   bool truncateMark_ = true;
   std::uint64_t writeOffset_ = 0;  // where the next written line begins
-  std::vector<char> line_;         // the line being written, with its CR LF
 
   std::vector<char> buffer_;
   std::size_t bufferEnd_ = 0;
@@ -312,15 +312,15 @@ void LineFiles::OpenUnit::passOverRestOfLine() {
   takeRestOfLine(nullptr, 0);
 }
 
-void LineFiles::OpenUnit::writeLine(std::string_view text) {
+void LineFiles::OpenUnit::writeLine(std::string_view text, std::vector<char>& line) {
   if (discards_) return;
   if (readOnly_) fail(kErrWriteReadOnly);
   const std::size_t size = text.size() + 2;
-  if (line_.size() < size) line_.resize(size);
-  std::memcpy(line_.data(), text.data(), text.size());
-  line_[text.size()] = kCarriageReturn;
-  line_[text.size() + 1] = kLineFeed;
-  std::size_t written = file_->write(line_.data(), size);
+  if (line.size() < size) line.resize(size);
+  std::memcpy(line.data(), text.data(), text.size());
+  line[text.size()] = kCarriageReturn;
+  line[text.size() + 1] = kLineFeed;
+  std::size_t written = file_->write(line.data(), size);
   if (written != size) {
     // A file holds whole lines only: the piece of this line that reached it
     // goes again (a full disk lets a piece through before it refuses).
@@ -435,7 +435,7 @@ bool LineFiles::readToken(Unit unit, LineBuffer& buffer) {
 }
 
 void LineFiles::writeLine(Unit unit, std::string_view text) {
-  unitFor(unit).writeLine(text);
+  unitFor(unit).writeLine(text, line_);
 }
 
 void LineFiles::stepBack(Unit unit) {

@@ -98,6 +98,9 @@ class LineFiles {
   System& system_;
   std::vector<std::unique_ptr<OpenUnit>> units_;  // indexed by unit
   PieceReadListener pieceRead_;
+  // The line being written, with its CR LF: one for all units, so that
+  // writing touches the same memory whichever file the line goes to.
+  std::vector<char> line_;
 };
 
 // The error number of an open that failed for `error`.
