@@ -12,12 +12,13 @@ std::string_view BlockCopier::withOneBlank(std::size_t length) {
 }
 
 bool BlockCopier::copyBlock(const Unit& inputUnit, const Unit& destUnit) {
-  const Unit input = inputUnit;
   const Unit dest = destUnit;
+  LineFiles::OpenUnit& from = files_.unitFor(inputUnit);
+  LineFiles::OpenUnit& to = files_.unitFor(dest);
   bool endedByBlankLine = false;
-  while (files_.readLine(input, copyBuffer_)) {
+  while (files_.readLine(from, copyBuffer_)) {
     std::size_t length = copyBuffer_.trimmedView().size();
-    files_.writeLine(dest, withOneBlank(length));
+    files_.writeLine(to, withOneBlank(length));
     if (length == 0) {
       endedByBlankLine = true;
       break;

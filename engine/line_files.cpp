@@ -427,7 +427,11 @@ LineFiles::OpenUnit& LineFiles::unitFor(Unit unit) const {
 }
 
 bool LineFiles::readLine(Unit unit, LineBuffer& buffer) {
-  return unitFor(unit).readLine(buffer);
+  return readLine(unitFor(unit), buffer);
+}
+
+bool LineFiles::readLine(OpenUnit& unit, LineBuffer& buffer) {
+  return unit.readLine(buffer);
 }
 
 bool LineFiles::readToken(Unit unit, LineBuffer& buffer) {
@@ -435,7 +439,11 @@ bool LineFiles::readToken(Unit unit, LineBuffer& buffer) {
 }
 
 void LineFiles::writeLine(Unit unit, std::string_view text) {
-  unitFor(unit).writeLine(text, line_);
+  writeLine(unitFor(unit), text);
+}
+
+void LineFiles::writeLine(OpenUnit& unit, std::string_view text) {
+  unit.writeLine(text, line_);
 }
 
 void LineFiles::stepBack(Unit unit) {

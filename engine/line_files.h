@@ -69,6 +69,14 @@ class LineFiles {
   // failure is raised: files hold whole lines only.
   void writeLine(Unit unit, std::string_view text);
 
+  // An open unit, looked up once for a run of lines: a block's lines all go
+  // from one unit to one other, and looking both up again for every line
+  // showed in the time of a split. Valid until the unit is closed.
+  class OpenUnit;
+  OpenUnit& unitFor(Unit unit) const;
+  bool readLine(OpenUnit& unit, LineBuffer& buffer);
+  void writeLine(OpenUnit& unit, std::string_view text);
+
   // Moves back to the start of the line before the position. Within the
   // lines recently read this needs no disk access.
   void stepBack(Unit unit);
@@ -91,9 +99,7 @@ class LineFiles {
   System& system() { return system_; }
 
  private:
-  class OpenUnit;
   OpenUnit* find(Unit unit) const;
-  OpenUnit& unitFor(Unit unit) const;
 
   System& system_;
   std::vector<std::unique_ptr<OpenUnit>> units_;  // indexed by unit
