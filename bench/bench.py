@@ -7,7 +7,8 @@ Run by scripts/bench.sh, which builds the programs. In one run:
   one write() per line into one file, nothing else), pelk-split with the
   default options and with --discard-sync --discard-skip, cp of the file,
   and a buffered awk split; medians of wall, user and system time, the
-  peak resident memory of each, and the ratios pelk-split / floor;
+  peak resident memory of each, and the ratios pelk-split / floor (the
+  median of each run against the floor's run of its round);
 - a raw file whose one data line is 1 GB long (sparse), for memory;
 - raw files with 400 and 900 output keys: the time to open each hundred
   output files, read from pelk-split's status lines as they come (also
@@ -127,12 +128,17 @@ def print_throughput(title, results):
         medians[name] = [median(column) for column in zip(*runs)]
         wall, user, system, rss = medians[name]
         print("| %s | %.2f | %.2f | %.2f | %.1f |" % (name, wall, user, system, max(r[3] for r in runs)))
-    floor = medians["floor"]
-    ratio = lambda a, b: "%.2f" % (a / b) if b >= 0.05 else "-"  # too short to tell
+    # Each run against the floor's run of the same round: the machine's
+    # speed drifts over minutes, and a round is over in seconds.
+    def ratio(name, column):
+        pairs = list(zip(results[name], results["floor"]))
+        if min(floor[column] for _, floor in pairs) < 0.05:
+            return "-"  # too short to tell
+        return "%.2f" % median(run[column] / floor[column] for run, floor in pairs)
+
     for name in medians:
         if name.startswith("pelk-split"):
-            wall, user = medians[name][:2]
-            print("%s / floor: wall %s, user %s" % (name, ratio(wall, floor[0]), ratio(user, floor[1])))
+            print("%s / floor: wall %s, user %s" % (name, ratio(name, 0), ratio(name, 1)))
     sys.stdout.flush()
 
 
