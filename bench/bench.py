@@ -3,12 +3,13 @@
 
 Run by scripts/bench.sh, which builds the programs. In one run:
 - survey-like raw files of 1 MB, SIZE (200 MB) and 1 GB from make_survey
-  (seed 1); on each, alternating, several times: the floor (write_floor:
-  one write() per line into one file, nothing else), pelk-split with the
-  default options and with --discard-sync --discard-skip, cp of the file,
-  and a buffered awk split; medians of wall, user and system time, the
-  peak resident memory of each, and the ratios pelk-split / floor (the
-  median of each run against the floor's run of its round);
+  (seed 1); on each, alternating, 7 times (3 for 1 GB): the floor
+  (write_floor: one write() per line into one file, nothing else),
+  pelk-split with the default options and with --discard-sync
+  --discard-skip, cp of the file, and a buffered awk split; medians of
+  wall, user and system time, the peak resident memory of each, and the
+  ratios pelk-split / floor (the median of each run against the floor's
+  run of its round);
 - a raw file whose one data line is 1 GB long (sparse), for memory;
 - raw files with 400 and 900 output keys: the time to open each hundred
   output files, read from pelk-split's status lines as they come (also
@@ -147,7 +148,7 @@ def main():
     for name in ("pelk-split", "floor", "make-survey", "awk-script", "work"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--size", type=int, default=200 * MB)
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--wine-pelk-split", help="pelk-split.exe, run through --wine-runner")
     parser.add_argument("--wine-runner")
     args = parser.parse_args()
@@ -163,7 +164,7 @@ def main():
         print_throughput("1 MB survey, %d runs" % args.runs, bench.throughput(1 * MB, args.runs, every))
         print_throughput("%d MB survey, %d runs" % (args.size // MB, args.runs),
                          bench.throughput(args.size, args.runs, every))
-        print_throughput("1 GB survey, 1 run", bench.throughput(1 * GB, 1, every[:3]))
+        print_throughput("1 GB survey, 3 runs", bench.throughput(1 * GB, 3, every[:3]))
         wall, user, system, rss = bench.long_line(1 << 30)
         print("\nOne 1 GiB line: pelk-split %.2f s wall, %.2f s user, peak RSS %.1f MB"
               % (wall, user, rss))
