@@ -86,12 +86,12 @@ def snapshot(path):
     return result
 
 
-def run_split(folder, *args):
+def run_pelk_split(args, cwd, timeout=120, **kwargs):
+    """Runs pelk-split with `args` in `cwd`, its output caught."""
     command = RUNNER + [BINARY] + list(args)
-    for attempt in (1, 2):
-        done = subprocess.run(command, cwd=folder.path, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120,
-                              check=False)
+    for _ in (1, 2):
+        done = subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=timeout, check=False, **kwargs)
         # Every exit of pelk-split that is not --quiet says something. Exit 1
         # with nothing on either stream is Wine failing to start the program,
         # which happens rarely under load: that start is tried once more.
@@ -100,6 +100,11 @@ def run_split(folder, *args):
         if not (RUNNER and silent_failure):
             break
         print("Wine did not start pelk-split (exit 1, no output); trying again", file=sys.stderr)
+    return done
+
+
+def run_split(folder, *args):
+    done = run_pelk_split(args, folder.path)
     stdout = done.stdout.replace(b"\r\n", b"\n").decode("latin-1")
     stderr = done.stderr.replace(b"\r\n", b"\n").decode("latin-1")
     return done.returncode, stdout.splitlines(), stderr

@@ -23,7 +23,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pelk_split_test import BINARY, RUNNER, WORKED_EXAMPLE, head, snapshot  # noqa: E402
+from pelk_split_test import (BINARY, RUNNER, WORKED_EXAMPLE, head, run_pelk_split,  # noqa: E402
+                             snapshot)
 
 UNDER_WINE = bool(RUNNER)
 
@@ -83,9 +84,7 @@ def command(*args):
 
 
 def run(place, *args, timeout=120, **kwargs):
-    done = subprocess.run(command(*args), cwd=place.folder, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout,
-                          check=False, **kwargs)
+    done = run_pelk_split(args, place.folder, timeout=timeout, **kwargs)
     return done.returncode, done.stdout.replace(b"\r\n", b"\n"), done.stderr.decode("latin-1")
 
 
