@@ -70,6 +70,15 @@ bool lockAsShared(int fd, Access access, Sharing sharing) {
   return result == 0 || errno != EWOULDBLOCK;
 }
 
+// open(2), tried again when a signal cuts it short.
+int openName(const std::string& name, int flags) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 FileIdentity identityOf(const struct stat& info) {
   FileIdentity id;
   id.known = true;
@@ -83,10 +92,7 @@ FileIdentity identityOf(const struct stat& info) {
 // also sees immutable files and read-only mounts.
 void probeExistingOutput(const std::string& name, Access access, Sharing sharing,
                          OutputProbe* probe) {
-  int fd;
-  do {
-    fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  int fd = openName(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     probe->error = openErrorOf(errno);
     return;
@@ -141,13 +147,7 @@ class PosixFile : public SystemFile {
     return here != static_cast<off_t>(-1) && ::ftruncate(fd_, here) == 0;
   }
 
-  FileIdentity identity() const override {
-    FileIdentity id;
-    id.known = true;
-    id.volume = static_cast<std::uint64_t>(info_.st_dev);
-    id.index = static_cast<std::uint64_t>(info_.st_ino);
-    return id;
-  }
+  FileIdentity identity() const override { return identityOf(info_); }
 
   std::uint64_t size() const override {
     struct stat now;
@@ -181,10 +181,7 @@ class PosixSystem : public System {
       *error = OpenError::kNotAFile;
       return nullptr;
     }
-    int fd;
-    do {
-      fd = ::open(name.c_str(), openFlags(role, access), 0666);
-    } while (fd < 0 && errno == EINTR);
+    int fd = openName(name, openFlags(role, access));
     if (fd < 0) {
       *error = openErrorOf(errno);
       return nullptr;

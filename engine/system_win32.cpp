@@ -153,15 +153,7 @@ class Win32File : public SystemFile {
   // The null device and other character devices have no end to set.
   bool truncateHere() override { return !isDisk_ || SetEndOfFile(handle_) != 0; }
 
-  FileIdentity identity() const override {
-    FileIdentity id;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!isDisk_ || !GetFileInformationByHandle(handle_, &info)) return id;
-    id.known = true;
-    id.volume = info.dwVolumeSerialNumber;
-    id.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return id;
-  }
+  FileIdentity identity() const override { return isDisk_ ? identityOf(handle_) : FileIdentity(); }
 
   std::uint64_t size() const override {
     LARGE_INTEGER size;
