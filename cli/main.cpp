@@ -209,9 +209,7 @@ int splitFile(pelk::System& system, const std::string& file, const pelk::OptionF
               StandardOutput& status) {
   pelk::Engine engine(system, status, options);
   try {
-    engine.openDiscardSink();
-    engine.openRawFile(file);
-    return engine.splitRun() == pelk::SplitOutcome::kRefused ? kExitRefused : kExitSplit;
+    return engine.splitRawFile(file) == pelk::SplitOutcome::kRefused ? kExitRefused : kExitSplit;
   } catch (const pelk::FatalError& error) {
     reportFatal(error.severeText(), status);
     engine.files().closeAll();

@@ -93,9 +93,7 @@ SplitPreview previewSplit(System& real, const std::string& rawFile, const Option
     std::map<Unit, std::int32_t> blocks;
     engine.setBlockListener([&blocks](BlockType, Unit destUnit) { ++blocks[destUnit]; });
     try {
-      engine.openDiscardSink();
-      engine.openRawFile(rawFile);
-      preview.refused = engine.splitRun() == SplitOutcome::kRefused;
+      preview.refused = engine.splitRawFile(rawFile) == SplitOutcome::kRefused;
     } catch (const FatalError& error) {
       preview.fatalNumber = error.number();
       preview.severeText = error.severeText();

@@ -94,6 +94,12 @@ SplitOutcome Engine::splitRun() {
   return SplitOutcome::kCompleted;
 }
 
+SplitOutcome Engine::splitRawFile(const std::string& path) {
+  openDiscardSink();
+  openRawFile(path);
+  return splitRun();
+}
+
 void Engine::reportProgress(std::uint64_t bytesRead) {
   SplitProgress progress;
   progress.bytesRead = bytesRead;

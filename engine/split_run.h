@@ -54,6 +54,9 @@ class Engine {
   // it. The log and output files stay open while the Engine lives.
   SplitOutcome splitRun();
 
+  // The three steps above in a row, as a run without a window takes them.
+  SplitOutcome splitRawFile(const std::string& path);
+
   // Called after each block of the loop has been copied, with its type and
   // its destination unit (the discard sink included).
   using BlockListener = std::function<void(BlockType type, Unit destUnit)>;

@@ -60,9 +60,7 @@ RealSplit realSplit(FakeSystem& system) {
   Engine engine(system, status, flags);
   RealSplit result;
   try {
-    engine.openDiscardSink();
-    engine.openRawFile(kRaw);
-    engine.splitRun();
+    engine.splitRawFile(kRaw);
   } catch (const FatalError& error) {
     result = {error.number(), error.unit(), error.path(), {}};
   }

@@ -53,9 +53,7 @@ Outcome split(const std::string& raw, const std::function<void(FakeSystem&)>& fa
   Engine engine(system, status, options);
   Outcome outcome;
   try {
-    engine.openDiscardSink();
-    engine.openRawFile(kRaw);
-    engine.splitRun();
+    engine.splitRawFile(kRaw);
   } catch (const FatalError& error) {
     outcome = {error.number(), error.unit(), error.path(), {}};
   }

@@ -33,9 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool ended = true;
   int fatalNumber = 0;
   try {
-    engine.openDiscardSink();
-    engine.openRawFile("/s/in.raw");
-    engine.splitRun();
+    engine.splitRawFile("/s/in.raw");
   } catch (const pelk::FatalError& error) {
     ended = false;
     fatalNumber = error.number();
