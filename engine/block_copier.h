@@ -34,11 +34,9 @@ class BlockCopier {
   const BlockCounters& counters() const { return counters_; }
 
  private:
-  std::string_view withOneBlank(std::size_t length);
+  static constexpr std::string_view kOneBlank{" "};
 
   LineFiles& files_;
-  LineBuffer copyBuffer_;
-  std::string longLine_;  // a line of 512 characters and its blank
   BlockCounters counters_;
 };
 

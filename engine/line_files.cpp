@@ -1,5 +1,6 @@
 #include "line_files.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -100,11 +101,14 @@ class LineFiles::OpenUnit {
   const FileIdentity& identity() const { return identity_; }
 
   bool readLine(LineBuffer& buffer);
+  bool readLine(std::string_view* line, char* scratch);
   bool readToken(LineBuffer& buffer);
-  void writeLine(std::string_view text, std::vector<char>& line);
+  void writeLine(std::string_view text, std::string_view tail, std::vector<char>& line);
   void stepBack();
 
  private:
+  [[noreturn]] void failWrite(std::size_t written);
+  void truncateOldContent();
   std::uint64_t offset() const { return bufferOffset_ + position_; }
   bool fill();
   int peek();
@@ -198,6 +202,25 @@ bool LineFiles::OpenUnit::readLine(LineBuffer& buffer) {
   if (peek() == kEndOfFile) return false;
   rememberLineStart(offset());
   buffer.setUsed(takeRestOfLine(buffer.chars.data(), kLineLength));
+  return true;
+}
+
+// A line that lies whole in the buffer is seen where it lies; one that runs
+// past the buffer's end is copied to `scratch` (kLineLength characters).
+bool LineFiles::OpenUnit::readLine(std::string_view* line, char* scratch) {
+  if (peek() == kEndOfFile) return false;
+  rememberLineStart(offset());
+  const char* begin = buffer_.data() + position_;
+  const char* lf = static_cast<const char*>(std::memchr(begin, kLineFeed, bufferEnd_ - position_));
+  if (!lf) {
+    *line = std::string_view(scratch, takeRestOfLine(scratch, kLineLength));
+    return true;
+  }
+  std::size_t length = static_cast<std::size_t>(lf - begin);
+  position_ += length + 1;
+  atLineStart_ = true;
+  if (length > 0 && begin[length - 1] == kCarriageReturn) --length;
+  *line = std::string_view(begin, std::min(length, kLineLength));
   return true;
 }
 
@@ -312,26 +335,34 @@ void LineFiles::OpenUnit::passOverRestOfLine() {
   takeRestOfLine(nullptr, 0);
 }
 
-void LineFiles::OpenUnit::writeLine(std::string_view text, std::vector<char>& line) {
+// Runs once per line: its failures are out of line, so that it stays small.
+void LineFiles::OpenUnit::writeLine(std::string_view text, std::string_view tail,
+                                    std::vector<char>& line) {
   if (discards_) return;
   if (readOnly_) fail(kErrWriteReadOnly);
-  const std::size_t size = text.size() + 2;
+  const std::size_t size = text.size() + tail.size() + 2;
   if (line.size() < size) line.resize(size);
+  char* end = std::copy(tail.begin(), tail.end(), line.data() + text.size());
   std::memcpy(line.data(), text.data(), text.size());
-  line[text.size()] = kCarriageReturn;
-  line[text.size() + 1] = kLineFeed;
+  end[0] = kCarriageReturn;
+  end[1] = kLineFeed;
   std::size_t written = file_->write(line.data(), size);
-  if (written != size) {
-    // A file holds whole lines only: the piece of this line that reached it
-    // goes again (a full disk lets a piece through before it refuses).
-    if (written > 0 && file_->seek(writeOffset_)) file_->truncateHere();
-    fail(kErrDuringWrite);
-  }
+  if (written != size) failWrite(written);
   writeOffset_ += size;
-  if (truncateMark_) {
-    if (!file_->truncateHere()) fail(kErrDuringWrite);
-    truncateMark_ = false;
-  }
+  if (truncateMark_) truncateOldContent();
+}
+
+// A file holds whole lines only: the piece of a line that reached it goes
+// again (a full disk lets a piece through before it refuses).
+void LineFiles::OpenUnit::failWrite(std::size_t written) {
+  if (written > 0 && file_->seek(writeOffset_)) file_->truncateHere();
+  fail(kErrDuringWrite);
+}
+
+// The first line written replaces what the file held.
+void LineFiles::OpenUnit::truncateOldContent() {
+  if (!file_->truncateHere()) fail(kErrDuringWrite);
+  truncateMark_ = false;
 }
 
 void LineFiles::OpenUnit::stepBack() {
@@ -427,11 +458,11 @@ LineFiles::OpenUnit& LineFiles::unitFor(Unit unit) const {
 }
 
 bool LineFiles::readLine(Unit unit, LineBuffer& buffer) {
-  return readLine(unitFor(unit), buffer);
+  return unitFor(unit).readLine(buffer);
 }
 
-bool LineFiles::readLine(OpenUnit& unit, LineBuffer& buffer) {
-  return unit.readLine(buffer);
+bool LineFiles::readLine(OpenUnit& unit, std::string_view* line) {
+  return unit.readLine(line, readScratch_.data());
 }
 
 bool LineFiles::readToken(Unit unit, LineBuffer& buffer) {
@@ -439,11 +470,11 @@ bool LineFiles::readToken(Unit unit, LineBuffer& buffer) {
 }
 
 void LineFiles::writeLine(Unit unit, std::string_view text) {
-  writeLine(unitFor(unit), text);
+  writeLine(unitFor(unit), text, {});
 }
 
-void LineFiles::writeLine(OpenUnit& unit, std::string_view text) {
-  unit.writeLine(text, line_);
+void LineFiles::writeLine(OpenUnit& unit, std::string_view text, std::string_view tail) {
+  unit.writeLine(text, tail, line_);
 }
 
 void LineFiles::stepBack(Unit unit) {

@@ -10,6 +10,7 @@
 // reads return false). A unit is used either for reading or for writing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -74,8 +75,12 @@ class LineFiles {
   // showed in the time of a split. Valid until the unit is closed.
   class OpenUnit;
   OpenUnit& unitFor(Unit unit) const;
-  bool readLine(OpenUnit& unit, LineBuffer& buffer);
-  void writeLine(OpenUnit& unit, std::string_view text);
+  // The next line as `readLine` reads it, without the padding: most lines
+  // are seen where they lie in the read-ahead, not copied. The view is valid
+  // until the next read of any unit.
+  bool readLine(OpenUnit& unit, std::string_view* line);
+  // Writes `text`, then `tail`, then CR LF, in one system write.
+  void writeLine(OpenUnit& unit, std::string_view text, std::string_view tail);
 
   // Moves back to the start of the line before the position. Within the
   // lines recently read this needs no disk access.
@@ -107,6 +112,8 @@ class LineFiles {
   // The line being written, with its CR LF: one for all units, so that
   // writing touches the same memory whichever file the line goes to.
   std::vector<char> line_;
+  // A line that runs past the end of the read-ahead, as far as it is seen.
+  std::array<char, kLineLength> readScratch_;
 };
 
 // The error number of an open that failed for `error`.

@@ -18,8 +18,23 @@ struct CopyCase {
   bool endedByBlankLine;
 };
 
+// 652 lines of 99 characters, then a long line across the end of the first
+// 64 KiB read, then lines after it.
+CopyCase acrossTheEndOfARead() {
+  CopyCase c{"lines across the end of a read", "", "", true};
+  for (int i = 0; i < 652; ++i) {
+    std::string line = std::to_string(i) + std::string(96, '-');
+    c.input += line.substr(0, 99) + "\n";
+    c.output += line.substr(0, 99) + " \r\n";
+  }
+  c.input += std::string(600, 'x') + "\r\nend\r\n\r\nnext\n";
+  c.output += std::string(512, 'x') + " \r\nend \r\n \r\n";
+  return c;
+}
+
 TEST(BlockCopierTest, CopiesOneBlockLineByLineUpToItsBlankLine) {
   const std::string x600(600, 'x');
+  const std::string x511(511, 'x');
   const std::vector<CopyCase> cases = {
       {"trailing blanks become one", "ABC   \n  ABC\n\nnext\n", "ABC \r\n  ABC \r\n \r\n", true},
       {"crlf input, tabs kept", "a\tb\r\n\t\r\n  \r\nnext\r\n", "a\tb \r\n\t \r\n \r\n", true},
@@ -28,6 +43,10 @@ TEST(BlockCopierTest, CopiesOneBlockLineByLineUpToItsBlankLine) {
        " \r\n", true},
       {"the end of the input ends the block", "a\nb", "a \r\nb \r\n", false},
       {"only the first blank line belongs to the block", "a\n\n\nb\n", "a \r\n \r\n", true},
+      {"only the CR right before the LF ends the line", "a\r\r\n\r\n", "a\r \r\n \r\n", true},
+      {"a CR in column 512 is the line end", x511 + "\r\n\n", x511 + " \r\n \r\n", true},
+      {"a CR ending the input is data", "a\r", "a\r \r\n", false},
+      acrossTheEndOfARead(),
   };
   for (const CopyCase& c : cases) {
     SCOPED_TRACE(c.name);
