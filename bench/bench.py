@@ -4,12 +4,13 @@
 Run by scripts/bench.sh, which builds the programs. In one run:
 - survey-like raw files of 1 MB, SIZE (200 MB) and 1 GB from make_survey
   (seed 1); on each, alternating, 7 times (3 for 1 GB): the floor
-  (write_floor: one write() per line into one file, nothing else),
-  pelk-split with the default options and with --discard-sync
-  --discard-skip, cp of the file, and a buffered awk split; medians of
-  wall, user and system time, the peak resident memory of each, and the
-  ratios pelk-split / floor (the median of each run against the floor's
-  run of its round);
+  (write_floor: one write() per line into one file, nothing else), the
+  floor with a log (one write more per block, so the split's own writes;
+  not for 1 GB), pelk-split with the default options and with
+  --discard-sync --discard-skip, cp of the file, and a buffered awk split;
+  medians of wall, user and system time, the peak resident memory of each,
+  and the ratios pelk-split / floor (the median of each run against the
+  floor's run of its round), and of the default split / floor + log;
 - a raw file whose one data line is 1 GB long (sparse), for memory;
 - raw files with 400 and 900 output keys: the time to open each hundred
   output files, read from pelk-split's status lines as they come (also
@@ -56,6 +57,8 @@ class Bench:
         self.work = args.work
         self.commands = {
             "floor": lambda raw, out: [args.floor, raw, os.path.join(out, "floor.out")],
+            "floor + log": lambda raw, out: [args.floor, raw, os.path.join(out, "floor.out"),
+                                             os.path.join(out, "floor.log")],
             "pelk-split": lambda raw, out: [args.pelk_split, raw],
             "pelk-split --discard-sync --discard-skip":
                 lambda raw, out: [args.pelk_split, "--discard-sync", "--discard-skip", raw],
@@ -131,8 +134,8 @@ def print_throughput(title, results):
         print("| %s | %.2f | %.2f | %.2f | %.1f |" % (name, wall, user, system, max(r[3] for r in runs)))
     # Each run against the floor's run of the same round: the machine's
     # speed drifts over minutes, and a round is over in seconds.
-    def ratio(name, column):
-        pairs = list(zip(results[name], results["floor"]))
+    def ratio(name, column, floor_name="floor"):
+        pairs = list(zip(results[name], results[floor_name]))
         if min(floor[column] for _, floor in pairs) < 0.05:
             return "-"  # too short to tell
         return "%.2f" % median(run[column] / floor[column] for run, floor in pairs)
@@ -140,6 +143,9 @@ def print_throughput(title, results):
     for name in medians:
         if name.startswith("pelk-split"):
             print("%s / floor: wall %s, user %s" % (name, ratio(name, 0), ratio(name, 1)))
+    if "floor + log" in results:
+        print("pelk-split / floor + log (the same writes): wall %s, user %s"
+              % (ratio("pelk-split", 0, "floor + log"), ratio("pelk-split", 1, "floor + log")))
     sys.stdout.flush()
 
 
@@ -164,7 +170,9 @@ def main():
         print_throughput("1 MB survey, %d runs" % args.runs, bench.throughput(1 * MB, args.runs, every))
         print_throughput("%d MB survey, %d runs" % (args.size // MB, args.runs),
                          bench.throughput(args.size, args.runs, every))
-        print_throughput("1 GB survey, 3 runs", bench.throughput(1 * GB, 3, every[:3]))
+        print_throughput("1 GB survey, 3 runs",
+                         bench.throughput(1 * GB, 3, ["floor", "pelk-split",
+                                                      "pelk-split --discard-sync --discard-skip"]))
         wall, user, system, rss = bench.long_line(1 << 30)
         print("\nOne 1 GiB line: pelk-split %.2f s wall, %.2f s user, peak RSS %.1f MB"
               % (wall, user, rss))
