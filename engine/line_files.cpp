@@ -100,7 +100,6 @@ class LineFiles::OpenUnit {
   const SystemFile& file() const { return *file_; }
   const FileIdentity& identity() const { return identity_; }
 
-  bool readLine(LineBuffer& buffer);
   bool readLine(std::string_view* line, char* scratch);
   bool readToken(LineBuffer& buffer);
   void writeLine(std::string_view text, std::string_view tail, std::vector<char>& line);
@@ -196,13 +195,6 @@ int LineFiles::OpenUnit::take() {
 void LineFiles::OpenUnit::rememberLineStart(std::uint64_t start) {
   lineStarts_.pushBack(start);
   atLineStart_ = false;
-}
-
-bool LineFiles::OpenUnit::readLine(LineBuffer& buffer) {
-  if (peek() == kEndOfFile) return false;
-  rememberLineStart(offset());
-  buffer.setUsed(takeRestOfLine(buffer.chars.data(), kLineLength));
-  return true;
 }
 
 // A line that lies whole in the buffer is seen where it lies; one that runs
@@ -458,7 +450,10 @@ LineFiles::OpenUnit& LineFiles::unitFor(Unit unit) const {
 }
 
 bool LineFiles::readLine(Unit unit, LineBuffer& buffer) {
-  return unitFor(unit).readLine(buffer);
+  std::string_view line;
+  if (!readLine(unitFor(unit), &line)) return false;
+  buffer.assign(line);
+  return true;
 }
 
 bool LineFiles::readLine(OpenUnit& unit, std::string_view* line) {
