@@ -18,12 +18,12 @@ class DryFile : public SystemFile {
 
   std::int64_t read(char*, std::size_t) override { return 0; }
 
-  std::size_t write(const char* data, std::size_t size) override {
+  std::int64_t writeOnce(const char* data, std::size_t size) override {
     if (output_) {
       output_->bytes += size;
       output_->lines += static_cast<std::uint64_t>(std::count(data, data + size, '\n'));
     }
-    return size;
+    return static_cast<std::int64_t>(size);
   }
 
   bool seek(std::uint64_t) override { return true; }

@@ -73,8 +73,22 @@ class SystemFile {
 
   // Writes `size` bytes at the position and returns how many reached the
   // file: `size`, or fewer when the system refused the rest (a full disk, a
-  // file size limit). Nothing is buffered in user space.
-  virtual std::size_t write(const char* data, std::size_t size) = 0;
+  // file size limit). Nothing is buffered in user space. Inline, so that a
+  // line whose one system write takes it whole returns straight to the caller:
+  // the engine writes every line this way.
+  std::size_t write(const char* data, std::size_t size) {
+    std::int64_t first = writeOnce(data, size);
+    if (first == static_cast<std::int64_t>(size)) return size;
+    return finishWrite(data, size, first);
+  }
+
+  // One system write of up to `size` bytes at the position: the count that
+  // reached the file, which may be fewer, or -1 when the system refused it.
+  virtual std::int64_t writeOnce(const char* data, std::size_t size) = 0;
+
+  // Whether the refusal of the last writeOnce was only an interruption, so
+  // that the write may be tried again.
+  virtual bool writeInterrupted() const { return false; }
 
   // Moves the position to `offset` bytes from the start of the file.
   virtual bool seek(std::uint64_t offset) = 0;
@@ -86,6 +100,10 @@ class SystemFile {
 
   // The size of the file in bytes now; 0 for devices.
   virtual std::uint64_t size() const = 0;
+
+ private:
+  // Goes on with a write whose first writeOnce returned `first`.
+  std::size_t finishWrite(const char* data, std::size_t size, std::int64_t first);
 };
 
 // What opening a name as an output would meet, found by looking only.

@@ -126,16 +126,13 @@ class PosixFile : public SystemFile {
     }
   }
 
-  std::size_t write(const char* data, std::size_t size) override {
-    std::size_t written = 0;
-    while (written < size) {
-      ssize_t n = ::write(fd_, data + written, size - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      written += static_cast<std::size_t>(n);
-    }
-    return written;
+  // The bare call and nothing after it, so the system returns straight to
+  // the line's writer.
+  std::int64_t writeOnce(const char* data, std::size_t size) override {
+    return ::write(fd_, data, size);
   }
+
+  bool writeInterrupted() const override { return errno == EINTR; }
 
   bool seek(std::uint64_t offset) override {
     return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(-1);

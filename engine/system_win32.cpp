@@ -132,16 +132,11 @@ class Win32File : public SystemFile {
 
   // One WriteFile for every line a caller could write; only a piece beyond
   // a gigabyte takes a second call.
-  std::size_t write(const char* data, std::size_t size) override {
-    std::size_t done = 0;
-    while (done < size) {
-      DWORD piece = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
-      DWORD written = 0;
-      BOOL ok = WriteFile(handle_, data + done, piece, &written, nullptr);
-      done += written;
-      if (!ok || written != piece) break;
-    }
-    return done;
+  std::int64_t writeOnce(const char* data, std::size_t size) override {
+    DWORD written = 0;
+    BOOL ok = WriteFile(handle_, data, static_cast<DWORD>(std::min(size, kMaxTransfer)), &written,
+                        nullptr);
+    return ok || written > 0 ? static_cast<std::int64_t>(written) : -1;
   }
 
   bool seek(std::uint64_t offset) override {

@@ -30,12 +30,18 @@ class FakeOpenFile : public SystemFile {
     return static_cast<std::int64_t>(n);
   }
 
-  std::size_t write(const char* data, std::size_t size) override {
+  std::int64_t writeOnce(const char* data, std::size_t size) override {
     if (file_->writesBeforeFailure >= 0 && file_->writeCalls >= file_->writesBeforeFailure) {
       file_->failWrites = true;
     }
     ++file_->writeCalls;
-    std::size_t reaching = file_->failWrites ? std::min(size, file_->failingWriteReaches) : size;
+    std::size_t reaching = size;
+    if (file_->failWrites) {
+      // What still reaches the file does so once; the write that tries the
+      // rest is refused.
+      reaching = std::min(size, file_->failingWriteReaches);
+      file_->failingWriteReaches -= reaching;
+    }
     if (!device_) {
       // A full disk takes what still fits.
       std::uint64_t end = position_ + reaching;
@@ -47,7 +53,7 @@ class FakeOpenFile : public SystemFile {
       content.replace(position_, reaching, data, reaching);
       position_ += reaching;
     }
-    return reaching;
+    return reaching > 0 || size == 0 ? static_cast<std::int64_t>(reaching) : -1;
   }
 
   bool seek(std::uint64_t offset) override {

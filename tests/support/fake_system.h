@@ -28,7 +28,7 @@ struct FakeFile {
   int readsBeforeFailure = -1;          // when >= 0: so many reads succeed, then failReads
   bool failWrites = false;              // e.g. a full disk
   int writesBeforeFailure = -1;         // when >= 0: so many writes succeed, then failWrites
-  std::size_t failingWriteReaches = 0;  // bytes of a failing write that reach the file
+  std::size_t failingWriteReaches = 0;  // bytes that still reach the file once writes fail
   bool failSeeks = false;
   int writeCalls = 0;
 };
