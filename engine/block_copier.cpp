@@ -2,7 +2,12 @@
 
 namespace pelk {
 
-bool BlockCopier::copyBlock(const Unit& inputUnit, const Unit& destUnit) {
+// This loop and what it calls for each line (LineFiles' line read and line
+// write, the file's one system write) are marked hot, so the compiler puts
+// them side by side in one page of code. Every write system call may flush
+// the TLB (kernels that keep their page tables apart from the process's), and
+// the code of the next line is then found again in one page, not in four.
+[[gnu::hot]] bool BlockCopier::copyBlock(const Unit& inputUnit, const Unit& destUnit) {
   const Unit dest = destUnit;
   LineFiles::OpenUnit& from = files_.unitFor(inputUnit);
   LineFiles::OpenUnit& to = files_.unitFor(dest);

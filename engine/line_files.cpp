@@ -456,7 +456,8 @@ bool LineFiles::readLine(Unit unit, LineBuffer& buffer) {
   return true;
 }
 
-bool LineFiles::readLine(OpenUnit& unit, std::string_view* line) {
+// Hot: beside the block copier's loop, which calls it for every line.
+[[gnu::hot]] bool LineFiles::readLine(OpenUnit& unit, std::string_view* line) {
   return unit.readLine(line, readScratch_.data());
 }
 
@@ -468,7 +469,9 @@ void LineFiles::writeLine(Unit unit, std::string_view text) {
   writeLine(unitFor(unit), text, {});
 }
 
-void LineFiles::writeLine(OpenUnit& unit, std::string_view text, std::string_view tail) {
+// Hot: beside the block copier's loop, which calls it for every line.
+[[gnu::hot]] void LineFiles::writeLine(OpenUnit& unit, std::string_view text,
+                                       std::string_view tail) {
   unit.writeLine(text, tail, line_);
 }
 

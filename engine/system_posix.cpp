@@ -127,8 +127,8 @@ class PosixFile : public SystemFile {
   }
 
   // The bare call and nothing after it, so the system returns straight to
-  // the line's writer.
-  std::int64_t writeOnce(const char* data, std::size_t size) override {
+  // the line's writer. Hot: beside the engine's line copy loop.
+  [[gnu::hot]] std::int64_t writeOnce(const char* data, std::size_t size) override {
     return ::write(fd_, data, size);
   }
 
