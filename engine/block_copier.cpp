@@ -15,7 +15,7 @@ namespace pelk {
   std::string_view line;
   while (files_.readLine(from, &line)) {
     std::string_view text = trimmed(line);
-    files_.writeLine(to, text, kOneBlank);
+    files_.writeLine(to, text, kBlankAtEnd);
     if (text.empty()) {
       endedByBlankLine = true;
       break;

@@ -34,7 +34,8 @@ class BlockCopier {
   const BlockCounters& counters() const { return counters_; }
 
  private:
-  static constexpr std::string_view kOneBlank{" "};
+  // Copied lines end with one blank before the CR LF.
+  static constexpr bool kBlankAtEnd = true;
 
   LineFiles& files_;
   BlockCounters counters_;

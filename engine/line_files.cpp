@@ -102,7 +102,7 @@ class LineFiles::OpenUnit {
 
   bool readLine(std::string_view* line, char* scratch);
   bool readToken(LineBuffer& buffer);
-  void writeLine(std::string_view text, std::string_view tail, std::vector<char>& line);
+  void writeLine(std::string_view text, bool blankAtEnd, std::vector<char>& line);
   void stepBack();
 
  private:
@@ -328,16 +328,19 @@ void LineFiles::OpenUnit::passOverRestOfLine() {
 }
 
 // Runs once per line: its failures are out of line, so that it stays small.
-void LineFiles::OpenUnit::writeLine(std::string_view text, std::string_view tail,
+// The blank and the line end go in as immediates: a constant read from
+// memory (which the compiler made of two single-byte stores) touches one
+// more page for every line.
+void LineFiles::OpenUnit::writeLine(std::string_view text, bool blankAtEnd,
                                     std::vector<char>& line) {
   if (discards_) return;
   if (readOnly_) fail(kErrWriteReadOnly);
-  const std::size_t size = text.size() + tail.size() + 2;
+  const std::size_t size = text.size() + (blankAtEnd ? 1 : 0) + 2;
   if (line.size() < size) line.resize(size);
-  char* end = std::copy(tail.begin(), tail.end(), line.data() + text.size());
   std::memcpy(line.data(), text.data(), text.size());
-  end[0] = kCarriageReturn;
-  end[1] = kLineFeed;
+  char* end = line.data() + text.size();
+  if (blankAtEnd) *end++ = kBlank;
+  std::memcpy(end, "\r\n", 2);
   std::size_t written = file_->write(line.data(), size);
   if (written != size) failWrite(written);
   writeOffset_ += size;
@@ -466,13 +469,12 @@ bool LineFiles::readToken(Unit unit, LineBuffer& buffer) {
 }
 
 void LineFiles::writeLine(Unit unit, std::string_view text) {
-  writeLine(unitFor(unit), text, {});
+  writeLine(unitFor(unit), text, false);
 }
 
 // Hot: beside the block copier's loop, which calls it for every line.
-[[gnu::hot]] void LineFiles::writeLine(OpenUnit& unit, std::string_view text,
-                                       std::string_view tail) {
-  unit.writeLine(text, tail, line_);
+[[gnu::hot]] void LineFiles::writeLine(OpenUnit& unit, std::string_view text, bool blankAtEnd) {
+  unit.writeLine(text, blankAtEnd, line_);
 }
 
 void LineFiles::stepBack(Unit unit) {

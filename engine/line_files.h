@@ -79,8 +79,9 @@ class LineFiles {
   // are seen where they lie in the read-ahead, not copied. The view is valid
   // until the next read of any unit.
   bool readLine(OpenUnit& unit, std::string_view* line);
-  // Writes `text`, then `tail`, then CR LF, in one system write.
-  void writeLine(OpenUnit& unit, std::string_view text, std::string_view tail);
+  // Writes `text`, then a blank when `blankAtEnd`, then CR LF, in one system
+  // write.
+  void writeLine(OpenUnit& unit, std::string_view text, bool blankAtEnd);
 
   // Moves back to the start of the line before the position. Within the
   // lines recently read this needs no disk access.
