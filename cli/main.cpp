@@ -154,7 +154,7 @@ int usageError(const std::string& problem) {
   return kExitUsage;
 }
 
-int parseArguments(int argc, char** argv, Settings* settings) {
+int parseArguments(std::vector<std::string> arguments, Settings* settings) {
   CLI::App app(kProgram);
   app.set_help_flag();
   app.allow_extras();
@@ -175,7 +175,8 @@ int parseArguments(int argc, char** argv, Settings* settings) {
   for (CLI::Option* option : app.get_options())
     option->disable_flag_override();
   try {
-    app.parse(argc, argv);
+    std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them from the back
+    app.parse(arguments);
   } catch (const CLI::ParseError& error) {
     return usageError(error.what());
   }
@@ -304,7 +305,7 @@ std::string sharedOutputProblem(const pelk::SharedOutput& shared, const Settings
 int main(int argc, char** argv) {
   pelk::prepareProcess();
   Settings settings;
-  int parsed = parseArguments(argc, argv, &settings);
+  int parsed = parseArguments(pelk::commandLineArguments(argc, argv), &settings);
   if (parsed != kGoOn) return parsed;
 
   pelk::System& system = pelk::platformSystem();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pelk {
 
@@ -166,6 +167,9 @@ System& platformSystem();
 // Signals that would end the process on a failed write (a closed pipe, a
 // file size limit) are ignored: such writes fail and are reported instead.
 void prepareProcess();
+
+// The program's arguments after its name, as UTF-8 text on every platform.
+std::vector<std::string> commandLineArguments(int argc, char** argv);
 
 // Whether standard error is a terminal (a console on Windows), where a line
 // can be drawn over again.

@@ -262,6 +262,11 @@ void prepareProcess() {
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
+// The bytes as the shell handed them over: names on Linux are bytes.
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 bool standardErrorIsTerminal() {
   return ::isatty(STDERR_FILENO) == 1;
 }

@@ -284,6 +284,10 @@ System& platformSystem() {
 // stream's, and a failed write raises no signal.
 void prepareProcess() {}
 
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 // A console handle has a console mode; a pipe or a file has none.
 bool standardErrorIsTerminal() {
   DWORD mode = 0;
