@@ -9,10 +9,13 @@ namespace {
 const char kOutputExtension[] = ".raw";
 const char kNewOutputText[] = "split block(s) to file:";
 
-// Names that Windows takes for a device whatever their extension.
+// Names that Windows takes for a device whatever their extension; current
+// Windows also takes COM and LPT with the superscript digits 1 to 3, which
+// a key holds as bytes of code page 1252 (B9, B2, B3).
 const char* const kDeviceNames[] = {
-    "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
-    "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
+    "CON",  "PRN",  "AUX",  "NUL",  "CONIN$", "CONOUT$", "COM1",    "COM2",    "COM3",    "COM4",
+    "COM5", "COM6", "COM7", "COM8", "COM9",   "COM\xb9", "COM\xb2", "COM\xb3", "LPT1",    "LPT2",
+    "LPT3", "LPT4", "LPT5", "LPT6", "LPT7",   "LPT8",    "LPT9",    "LPT\xb9", "LPT\xb2", "LPT\xb3",
 };
 
 bool isDeviceName(std::string_view key) {
