@@ -30,6 +30,7 @@ class DryFile : public SystemFile {
   bool truncateHere() override { return true; }
   FileIdentity identity() const override { return output_ ? output_->file : FileIdentity(); }
   std::uint64_t size() const override { return output_ ? output_->bytes : 0; }
+  bool flush() override { return true; }
 
  private:
   DryOutput* output_;

@@ -104,6 +104,9 @@ class LineFiles::OpenUnit {
   bool readToken(LineBuffer& buffer);
   void writeLine(std::string_view text, bool blankAtEnd, std::vector<char>& line);
   void stepBack();
+  // Whether a line has been written to the unit's file.
+  bool written() const { return !truncateMark_ && !discards_; }
+  void flush();
 
  private:
   [[noreturn]] void failWrite(std::size_t written);
@@ -335,6 +338,7 @@ void LineFiles::OpenUnit::writeLine(std::string_view text, bool blankAtEnd,
                                     std::vector<char>& line) {
   if (discards_) return;
   if (readOnly_) fail(kErrWriteReadOnly);
+  if (truncateMark_) truncateOldContent();
   const std::size_t size = text.size() + (blankAtEnd ? 1 : 0) + 2;
   if (line.size() < size) line.resize(size);
   std::memcpy(line.data(), text.data(), text.size());
@@ -344,7 +348,6 @@ void LineFiles::OpenUnit::writeLine(std::string_view text, bool blankAtEnd,
   std::size_t written = file_->write(line.data(), size);
   if (written != size) failWrite(written);
   writeOffset_ += size;
-  if (truncateMark_) truncateOldContent();
 }
 
 // A file holds whole lines only: the piece of a line that reached it goes
@@ -354,10 +357,17 @@ void LineFiles::OpenUnit::failWrite(std::size_t written) {
   fail(kErrDuringWrite);
 }
 
-// The first line written replaces what the file held.
+// The first line written replaces what the file held. The old content goes
+// right before that line is written, not after: a process killed between
+// the two leaves an empty file, never a new line followed by the rest of
+// an old one.
 void LineFiles::OpenUnit::truncateOldContent() {
   if (!file_->truncateHere()) fail(kErrDuringWrite);
   truncateMark_ = false;
+}
+
+void LineFiles::OpenUnit::flush() {
+  if (!file_->flush()) fail(kErrDuringWrite);
 }
 
 void LineFiles::OpenUnit::stepBack() {
@@ -487,6 +497,12 @@ void LineFiles::closeUnit(Unit unit) {
 
 void LineFiles::closeAll() {
   units_.clear();
+}
+
+void LineFiles::flushWrittenFiles() {
+  for (const auto& unit : units_) {
+    if (unit && unit->written()) unit->flush();
+  }
 }
 
 bool LineFiles::isOpen(Unit unit) const {

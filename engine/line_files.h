@@ -91,6 +91,10 @@ class LineFiles {
   void closeUnit(Unit unit);
   void closeAll();
 
+  // Brings every file that a line was written to onto the medium (see
+  // SystemFile::flush), in the order of the units. A refusal is fatal (38).
+  void flushWrittenFiles();
+
   bool isOpen(Unit unit) const;
   // The full path shown in messages for an open unit.
   const std::string& pathOf(Unit unit) const;

@@ -89,6 +89,9 @@ SplitOutcome Engine::splitRun() {
     if (!endedByBlankLine) break;
   }
 
+  // The summary tells the user the files are done: they must be on the
+  // medium by then, also on a stick pulled out right after.
+  files_.flushWrittenFiles();
   reportSummary();
   files_.closeUnit(kRawUnit);
   return SplitOutcome::kCompleted;

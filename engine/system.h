@@ -102,6 +102,11 @@ class SystemFile {
   // The size of the file in bytes now; 0 for devices.
   virtual std::uint64_t size() const = 0;
 
+  // Brings everything written so far to the medium, past every cache, and
+  // with it the file's name in its folder when this open created the file:
+  // a power cut after it loses none of it. False when the system refuses.
+  virtual bool flush() = 0;
+
  private:
   // Goes on with a write whose first writeOnce returned `first`.
   std::size_t finishWrite(const char* data, std::size_t size, std::int64_t first);

@@ -113,9 +113,31 @@ void probeExistingOutput(const std::string& name, Access access, Sharing sharing
   ::close(fd);
 }
 
+// fsync(2), tried again when a signal cuts it short.
+bool syncDescriptor(int fd) {
+  int result;
+  do {
+    result = ::fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+// A new file's name lives in its folder, which the file's own fsync does
+// not reach. A folder that cannot be opened or that its file system cannot
+// sync (EINVAL) is left as it is: the file's data is on the medium.
+bool syncFolder(const std::string& folder) {
+  int fd = openName(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
+  bool synced = syncDescriptor(fd) || errno == EINVAL;
+  ::close(fd);
+  return synced;
+}
+
 class PosixFile : public SystemFile {
  public:
-  PosixFile(int fd, const struct stat& info) : fd_(fd), info_(info) {}
+  // `createdIn`: the folder of a file this open created, else "".
+  PosixFile(int fd, const struct stat& info, std::string createdIn)
+      : fd_(fd), info_(info), createdIn_(std::move(createdIn)) {}
   ~PosixFile() override { ::close(fd_); }
 
   std::int64_t read(char* data, std::size_t size) override {
@@ -152,9 +174,16 @@ class PosixFile : public SystemFile {
     return static_cast<std::uint64_t>(now.st_size);
   }
 
+  bool flush() override {
+    if (!S_ISREG(info_.st_mode)) return true;
+    if (!syncDescriptor(fd_)) return false;
+    return createdIn_.empty() || syncFolder(createdIn_);
+  }
+
  private:
   int fd_;
   struct stat info_;
+  std::string createdIn_;
 };
 
 class PosixSystem : public System {
@@ -172,11 +201,19 @@ class PosixSystem : public System {
   std::unique_ptr<SystemFile> open(const std::string& name, FileRole role, Access access,
                                    Sharing sharing, OpenError* error) override {
     struct stat info;
-    // Something other than a regular file under an output's name is
-    // refused before it is opened at all: opening a device can act on it.
-    if (role == FileRole::kOutput && ::lstat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-      *error = OpenError::kNotAFile;
-      return nullptr;
+    std::string createdIn;
+    if (role == FileRole::kOutput) {
+      // Something other than a regular file under an output's name is
+      // refused before it is opened at all: opening a device can act on it.
+      if (::lstat(name.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) {
+          *error = OpenError::kNotAFile;
+          return nullptr;
+        }
+      } else if (errno == ENOENT) {
+        createdIn = folderPart(name);
+        if (createdIn.empty()) createdIn = ".";
+      }
     }
     int fd = openName(name, openFlags(role, access));
     if (fd < 0) {
@@ -195,7 +232,7 @@ class PosixSystem : public System {
       ::close(fd);
       return nullptr;
     }
-    return std::make_unique<PosixFile>(fd, info);
+    return std::make_unique<PosixFile>(fd, info, createdIn);
   }
 
   std::string nullDeviceName() const override { return kNullDevice; }
@@ -239,6 +276,7 @@ class PosixSystem : public System {
   }
 
   bool sameFileName(const std::string& a, const std::string& b) const override { return a == b; }
+
 };
 
 }  // namespace

@@ -156,6 +156,9 @@ class Win32File : public SystemFile {
     return static_cast<std::uint64_t>(size.QuadPart);
   }
 
+  // Also writes the file's entry in its folder.
+  bool flush() override { return !isDisk_ || FlushFileBuffers(handle_) != 0; }
+
  private:
   HANDLE handle_;
   bool isDisk_;

@@ -228,6 +228,34 @@ class TornLinesTest(SafetyTestCase):
         self.assertEqual(len(place.read("CR100.raw")) // 1000, 49, "written up to the limit")
 
 
+@unittest.skipIf(UNDER_WINE or not shutil.which("strace"), "strace stops POSIX programs")
+class KilledRunTest(SafetyTestCase):
+    def test_a_kill_at_any_call_leaves_whole_lines(self):
+        """The process killed as it enters each of its first truncations and
+        writes: an output or log that held lines before keeps them all, or
+        holds whole lines of the new split, never a mix."""
+        old = b"".join(b"OLD LINE %04d of an earlier split\r\n" % i for i in range(20))
+        complete = reference_split(WORKED_EXAMPLE)
+        moments = [("ftruncate", n) for n in (1, 2, 3)] + [("write", n) for n in range(1, 40)]
+        for call, when in moments:
+            with self.subTest(call=call, when=when):
+                place = self.place(WORKED_EXAMPLE)
+                for name in ("CR100.raw", "Pelk.log"):
+                    place.write(name, old)
+                strace = ["strace", "-f", "-o", "/dev/null", "-e", "trace=" + call,
+                          "-e", "inject=%s:signal=SIGKILL:when=%d" % (call, when)]
+                subprocess.run(strace + [BINARY, "line.raw"], cwd=place.folder,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, timeout=60, check=False)
+                self.assert_untouched(place)
+                for name, content in place.regular_files().items():
+                    if name == place.raw_name or content == old:
+                        continue
+                    with self.subTest(file=name):
+                        self.assertTrue(content == b"" or content.endswith(b"\r\n"), content)
+                        self.assertTrue(complete[name].startswith(content), content[:40])
+
+
 class CollidingRunsTest(SafetyTestCase):
     @unittest.skipIf(UNDER_WINE, "flock of another POSIX program")
     def test_a_log_held_by_another_run_is_not_written(self):

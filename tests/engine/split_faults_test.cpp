@@ -40,7 +40,8 @@ struct Outcome {
   int number = 0;
   Unit unit = 0;
   std::string path;
-  std::map<std::string, std::string> files;  // what exists of kWritten afterwards
+  std::map<std::string, std::string> files;     // what exists of kWritten afterwards
+  std::map<std::string, std::string> journals;  // their calls: FakeFile::journal
 };
 
 Outcome split(const std::string& raw, const std::function<void(FakeSystem&)>& fault) {
@@ -55,10 +56,12 @@ Outcome split(const std::string& raw, const std::function<void(FakeSystem&)>& fa
   try {
     engine.splitRawFile(kRaw);
   } catch (const FatalError& error) {
-    outcome = {error.number(), error.unit(), error.path(), {}};
+    outcome = {error.number(), error.unit(), error.path(), {}, {}};
   }
   for (const char* path : kWritten) {
-    if (system.exists(path)) outcome.files[path] = system.contentOf(path);
+    if (!system.exists(path)) continue;
+    outcome.files[path] = system.contentOf(path);
+    outcome.journals[path] = system.file(path).journal;
   }
   EXPECT_EQ(system.contentOf(kRaw), raw) << "the raw file is never written";
   return outcome;
@@ -142,6 +145,10 @@ TEST(SplitFaultTest, EveryFatalNumberInEveryFileRole) {
        999},
       {"output: disk full in its first line", failWrite(kOutput, 1, 1), 38, 100, kOutput, "",
        kOutput, 0},
+      // Bringing the written files onto the medium at the end, the log first.
+      {"log: flush refused", onFile(kLog, [](FakeFile& f) { f.failFlushes = true; }), 38, 12, kLog},
+      {"output: flush refused", onFile(kOutput, [](FakeFile& f) { f.failFlushes = true; }), 38, 100,
+       kOutput},
       // The discard sink; its lines never reach the system, so no write of
       // it can fail.
       {"sink: access denied", failOpen(kSink, OpenError::kAccessDenied), 9, 11, kSink},
@@ -152,6 +159,11 @@ TEST(SplitFaultTest, EveryFatalNumberInEveryFileRole) {
   const Outcome complete = split(raw, [](FakeSystem&) {});
   ASSERT_EQ(complete.number, 0) << complete.path;
   ASSERT_EQ(complete.files.size(), 4u);
+  for (const auto& [path, journal] : complete.journals) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(journal.front(), 't') << "the old content goes before the first line";
+    EXPECT_EQ(journal.find('f'), journal.size() - 1) << "one flush, after the last line";
+  }
 
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,6 +173,11 @@ TEST(SplitFaultTest, EveryFatalNumberInEveryFileRole) {
     EXPECT_EQ(outcome.path, c.path);
     for (const auto& [path, content] : outcome.files) {
       SCOPED_TRACE(path);
+      const bool flushFault = std::string(c.name).find("flush") != std::string::npos;
+      if (!flushFault) {
+        EXPECT_EQ(outcome.journals.at(path).find('f'), std::string::npos)
+            << "flushed although the split failed";
+      }
       EXPECT_TRUE(endsOnALine(content)) << "a torn line at the end";
       EXPECT_EQ(complete.files.at(path).compare(0, content.size(), content), 0)
           << "not the beginning of what a complete split writes";
@@ -175,8 +192,9 @@ TEST(SplitFaultTest, EveryFatalNumberInEveryFileRole) {
   }
 }
 
-// A file that already held lines: a first line refused outright leaves the
-// old content as it was; one torn part-way is cut back to the line's start.
+// A file that already held lines loses them right before its first line is
+// written, so a first line refused outright or torn part-way leaves it
+// empty: never a piece of a new line, never new lines before old ones.
 TEST(SplitFaultTest, AFailedFirstLineLeavesNoTornContent) {
   const std::string old = "old line 1\r\nold line 2\r\n";
   for (std::size_t reaching : {0u, 2u}) {
@@ -186,7 +204,34 @@ TEST(SplitFaultTest, AFailedFirstLineLeavesNoTornContent) {
       failWrite(kOutput, 1, reaching)(s);
     });
     EXPECT_EQ(outcome.number, 38);
-    EXPECT_EQ(outcome.files.at(kOutput), reaching == 0 ? old : "");
+    EXPECT_EQ(outcome.files.at(kOutput), "");
+  }
+}
+
+// What a process killed at any moment leaves: the file after each of the
+// system calls that change it. Each is the old content whole, or whole new
+// lines that begin what the split writes there.
+TEST(SplitFaultTest, AKillAtAnyMomentLeavesWholeLines) {
+  std::string old;
+  for (int i = 0; i < 20; ++i)
+    old += "OLD LINE " + std::to_string(1000 + i) + " of an earlier split\r\n";
+  FakeSystem system;
+  system.addFile(kRaw, testing::headBlock(1, "CR", "     100") + testing::dataBlock(2) +
+                           testing::dataBlock(3));
+  FakeFile& output = system.addFile(kOutput, old);
+  output.keepHistory = true;
+  testing::RecordingStatus status;
+  OptionFlags options;
+  Engine engine(system, status, options);
+  engine.splitRawFile(kRaw);
+  const std::string& complete = system.contentOf(kOutput);
+  ASSERT_GT(output.history.size(), 2u);
+  for (std::size_t call = 0; call < output.history.size(); ++call) {
+    SCOPED_TRACE(call);
+    const std::string& content = output.history[call];
+    if (content == old) continue;
+    EXPECT_TRUE(endsOnALine(content));
+    EXPECT_EQ(complete.compare(0, content.size(), content), 0);
   }
 }
 

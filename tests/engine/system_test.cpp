@@ -36,6 +36,7 @@ class ScriptedFile : public SystemFile {
   bool truncateHere() override { return true; }
   FileIdentity identity() const override { return {}; }
   std::uint64_t size() const override { return content.size(); }
+  bool flush() override { return true; }
 
   std::string content;
   std::size_t calls() const { return calls_; }

@@ -35,6 +35,7 @@ class FakeOpenFile : public SystemFile {
       file_->failWrites = true;
     }
     ++file_->writeCalls;
+    file_->journal += 'w';
     std::size_t reaching = size;
     if (file_->failWrites) {
       // What still reaches the file does so once; the write that tries the
@@ -52,6 +53,7 @@ class FakeOpenFile : public SystemFile {
       if (content.size() < position_ + reaching) content.resize(position_ + reaching);
       content.replace(position_, reaching, data, reaching);
       position_ += reaching;
+      if (file_->keepHistory) file_->history.push_back(content);
     }
     return reaching > 0 || size == 0 ? static_cast<std::int64_t>(reaching) : -1;
   }
@@ -63,10 +65,13 @@ class FakeOpenFile : public SystemFile {
   }
 
   bool truncateHere() override {
+    file_->journal += 't';
     if (!device_ && position_ < file_->content.size()) {
-      *freeSpace_ += file_->content.size() - position_;
+      std::uint64_t released = file_->content.size() - position_;
+      *freeSpace_ += std::min(released, UINT64_MAX - *freeSpace_);  // no room beyond "unlimited"
       file_->content.resize(position_);
     }
+    if (file_->keepHistory) file_->history.push_back(file_->content);
     return true;
   }
 
@@ -80,10 +85,17 @@ class FakeOpenFile : public SystemFile {
 
   std::uint64_t size() const override { return device_ ? 0 : file_->content.size(); }
 
+  bool flush() override {
+    ++file_->flushCalls;
+    file_->journal += 'f';
+    return !file_->failFlushes;
+  }
+
  private:
   std::shared_ptr<FakeFile> file_;
   bool device_;
   std::uint64_t* freeSpace_;
+  std::shared_ptr<std::uint64_t> openNow_;
   std::uint64_t position_ = 0;
   int reads_ = 0;
 };

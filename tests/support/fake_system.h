@@ -30,7 +30,16 @@ struct FakeFile {
   int writesBeforeFailure = -1;         // when >= 0: so many writes succeed, then failWrites
   std::size_t failingWriteReaches = 0;  // bytes that still reach the file once writes fail
   bool failSeeks = false;
+  bool failFlushes = false;
   int writeCalls = 0;
+  int flushCalls = 0;
+  // The calls that change the file, in order: 'w' write, 't' truncate,
+  // 'f' flush.
+  std::string journal;
+  // When set, `history` gets the content after each write and truncate:
+  // what a process killed right after that call would leave.
+  bool keepHistory = false;
+  std::vector<std::string> history;
 };
 
 class FakeSystem : public System {
