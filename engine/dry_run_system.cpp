@@ -59,20 +59,33 @@ bool outputsMeet(const DryOutput& a, const DryOutput& b, const System& system) {
 
 }  // namespace
 
+// Each open takes a slot, as the real one takes a descriptor. The real
+// system looks at what lies under an output's name before it asks for a
+// descriptor, so that refusal comes first.
 std::unique_ptr<SystemFile> DryRunSystem::open(const std::string& name, FileRole role,
                                                Access access, Sharing sharing, OpenError* error) {
+  if (role != FileRole::kOutput && outOfSlots()) {
+    *error = OpenError::kTooManyFiles;
+    return nullptr;
+  }
   if (role == FileRole::kNullDevice) {
     *error = OpenError::kNone;
+    ++opened_;
     return std::make_unique<DryFile>(nullptr);
   }
   if (role == FileRole::kInput) {
     std::unique_ptr<SystemFile> file = real_.open(name, role, access, sharing, error);
-    if (file) inputs_.push_back(file->identity());
+    if (file) {
+      ++opened_;
+      inputs_.push_back(file->identity());
+    }
     return file;
   }
   OutputProbe probe = real_.probeOutput(name, access, sharing);
   *error = probe.error;
-  if (probe.error != OpenError::kNone) return nullptr;
+  if (probe.error != OpenError::kNotAFile && outOfSlots()) *error = OpenError::kTooManyFiles;
+  if (*error != OpenError::kNone) return nullptr;
+  ++opened_;
   DryOutput output;
   output.name = name;
   output.path = real_.fullPath(name);

@@ -34,7 +34,9 @@ struct DryOutput {
 
 class DryRunSystem : public System {
  public:
-  explicit DryRunSystem(System& real) : real_(real) {}
+  // Takes the real system's free file slots now: the split that follows
+  // starts with as many, and an open beyond them fails as it would there.
+  explicit DryRunSystem(System& real) : real_(real), freeSlots_(real.freeFileSlots()) {}
 
   // Every output and log opened so far, in the order of opening.
   const std::deque<DryOutput>& outputs() const { return outputs_; }
@@ -59,9 +61,18 @@ class DryRunSystem : public System {
   bool sameFileName(const std::string& a, const std::string& b) const override {
     return real_.sameFileName(a, b);
   }
+  std::uint64_t freeFileSlots() override {
+    return freeSlots_ == kNoFileLimit ? kNoFileLimit : freeSlots_ - opened_;
+  }
 
  private:
+  // Whether the real system would refuse another open for the limit. A
+  // split closes no file before its last open, so opens only add up.
+  bool outOfSlots() const { return freeSlots_ != kNoFileLimit && opened_ >= freeSlots_; }
+
   System& real_;
+  std::uint64_t freeSlots_;
+  std::uint64_t opened_ = 0;
   std::deque<DryOutput> outputs_;  // a deque: the files point into it
   std::vector<FileIdentity> inputs_;
 };

@@ -44,6 +44,7 @@ int openErrorNumber(OpenError error) {
     case OpenError::kBadName:
       return kErrFileNameSpecification;
     case OpenError::kSharingViolation:
+    case OpenError::kTooManyFiles:
     case OpenError::kOther:
     case OpenError::kNone:
       break;

@@ -24,7 +24,8 @@ enum class OpenError {
   kNoDevice,          // the drive or device does not exist
   kBadName,           // characters the file system refuses, or a name too long
   kNotAFile,          // the name is taken by a folder, a link, a pipe or a device
-  kOther,             // too many open files, or anything else
+  kTooManyFiles,      // the process may hold no more open files
+  kOther,             // anything else
 };
 
 // What a file is opened as; decides creation, links and locks.
@@ -120,6 +121,9 @@ struct OutputProbe {
   FileIdentity folder;                 // of the folder the name lands in
 };
 
+// System::freeFileSlots() where nothing limits the open files.
+constexpr std::uint64_t kNoFileLimit = UINT64_MAX;
+
 class System {
  public:
   virtual ~System() = default;
@@ -161,6 +165,11 @@ class System {
   // compares names: byte for byte on POSIX, regardless of letter case on
   // Windows.
   virtual bool sameFileName(const std::string& a, const std::string& b) const = 0;
+
+  // How many more files open() could open now before the process's limit
+  // refuses one (kTooManyFiles); kNoFileLimit where the system sets none
+  // that a split could reach.
+  virtual std::uint64_t freeFileSlots() = 0;
 };
 
 // The running platform's implementation; lives for the whole process.

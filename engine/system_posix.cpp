@@ -2,12 +2,16 @@
 //
 // Share modes become advisory locks (flock) on regular files, held while a
 // file stays open: see Sharing in system.h.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <climits>
 #include <vector>
@@ -41,6 +45,9 @@ OpenError openErrorOf(int error) {
     case ENAMETOOLONG:
     case EILSEQ:
       return OpenError::kBadName;
+    case EMFILE:
+    case ENFILE:
+      return OpenError::kTooManyFiles;
     case EISDIR:
     case ELOOP:  // a link where O_NOFOLLOW forbids one
       return OpenError::kNotAFile;
@@ -277,6 +284,36 @@ class PosixSystem : public System {
 
   bool sameFileName(const std::string& a, const std::string& b) const override { return a == b; }
 
+  // open() takes the lowest free descriptor below the limit: the slots are
+  // the descriptors below it that are not open.
+  std::uint64_t freeFileSlots() override {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+      return kNoFileLimit;
+    }
+    std::uint64_t slots = limit.rlim_cur;
+    std::uint64_t open = openDescriptorsBelow(slots);
+    return open < slots ? slots - open : 0;
+  }
+
+ private:
+  static std::uint64_t openDescriptorsBelow(std::uint64_t limit) {
+    std::uint64_t count = 0;
+    if (DIR* folder = ::opendir("/proc/self/fd")) {
+      int own = ::dirfd(folder);
+      while (const struct dirent* entry = ::readdir(folder)) {
+        if (entry->d_name[0] == '.') continue;
+        long fd = std::strtol(entry->d_name, nullptr, 10);
+        if (fd != own && static_cast<std::uint64_t>(fd) < limit) ++count;
+      }
+      ::closedir(folder);
+      return count;
+    }
+    for (std::uint64_t fd = 0; fd < limit; ++fd) {
+      if (::fcntl(static_cast<int>(fd), F_GETFD) != -1) ++count;
+    }
+    return count;
+  }
 };
 
 }  // namespace

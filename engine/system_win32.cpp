@@ -44,7 +44,9 @@ OpenError openErrorOf(DWORD error) {
       return OpenError::kBadName;
     case ERROR_CANT_ACCESS_FILE:  // a link that cannot be followed
       return OpenError::kNotAFile;
-    default:  // ERROR_TOO_MANY_OPEN_FILES and the rest
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return OpenError::kTooManyFiles;
+    default:
       return OpenError::kOther;
   }
 }
@@ -263,6 +265,9 @@ class Win32System : public System {
     return CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
                                 static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
   }
+
+  // Handles are limited only by memory, far beyond what a split opens.
+  std::uint64_t freeFileSlots() override { return kNoFileLimit; }
 
  private:
   // File names in the ANSI code page, as the A functions take them.

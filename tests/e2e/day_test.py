@@ -5,6 +5,7 @@ call, the refusal of calls whose files would meet, and --dry-run.
     PELK_SPLIT=path/to/pelk-split [PELK_SPLIT_RUNNER=wine] python3 day_test.py
 """
 import os
+import resource
 import shutil
 import stat
 import subprocess
@@ -169,14 +170,19 @@ class DryRunTest(DayTestCase):
                     self.assertEqual(split_files[name], old, "opened, never written: unchanged")
 
     def test_fatal_errors_as_the_split_meets_them(self):
-        cases = [("bad key", BAD_KEY, 43), ("bad block number", BAD_NUMBER, 59)]
-        for name, raw, number in cases:
+        cases = [("bad key", BAD_KEY, 43, None), ("bad block number", BAD_NUMBER, 59, None)]
+        if not UNDER_WINE:  # Windows sets no limit a split could reach
+            many_keys = b"".join(head(i, b"CR", b"%8d" % i) for i in range(1, 1101))
+            cases.append(("more outputs than open files allowed", many_keys, 30,
+                          lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (1024, 1024))))
+        for name, raw, number, limit in cases:
             with self.subTest(name):
                 folder = self.folder({b"line.raw": raw})
                 before = snapshot(folder.path)
-                status, stdout, stderr = run_split(folder, "-n", "line.raw")
+                status, stdout, stderr = run_split(folder, "-n", "line.raw", preexec_fn=limit)
                 self.assertEqual(snapshot(folder.path), before)
-                split_status, split_stdout, split_stderr = run_split(folder, "line.raw")
+                split_status, split_stdout, split_stderr = run_split(folder, "line.raw",
+                                                                     preexec_fn=limit)
                 self.assertEqual(status, split_status)
                 self.assertEqual(status, number)
                 self.assertEqual(stderr, split_stderr)

@@ -103,8 +103,8 @@ def run_pelk_split(args, cwd, timeout=120, **kwargs):
     return done
 
 
-def run_split(folder, *args):
-    done = run_pelk_split(args, folder.path)
+def run_split(folder, *args, **kwargs):
+    done = run_pelk_split(args, folder.path, **kwargs)
     stdout = done.stdout.replace(b"\r\n", b"\n").decode("latin-1")
     stderr = done.stderr.replace(b"\r\n", b"\n").decode("latin-1")
     return done.returncode, stdout.splitlines(), stderr
@@ -232,6 +232,16 @@ class FixtureTest(SplitTestCase):
              "file name specification error", []),
             ("key with a slash", head(1, b"CR", b"   L/100"), 29, "unit 100",
              "file not found", []),
+            # Names Windows takes for devices: the console's, and COM and
+            # LPT with superscript digits (code page 1252).
+            ("key CONIN$", head(1, b"CONI", b"      N$"), 43, "unit 100",
+             "file name specification error", []),
+            ("key conout$", head(1, b"cono", b"     ut$"), 43, "unit 100",
+             "file name specification error", []),
+            ("key COM superscript 1", head(1, b"COM\xb9", b"        "), 43, "unit 100",
+             "file name specification error", []),
+            ("key LPT superscript 3", head(1, b"LPT\xb3", b"        "), 43, "unit 100",
+             "file name specification error", []),
             ("bad block number", bad_number, 59, "unit -5, file Internal List-Directed Read",
              "list-directed I/O syntax error", [b"CR100.raw", b"Pelk.log"]),
         ]

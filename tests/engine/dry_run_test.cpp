@@ -141,6 +141,14 @@ TEST(DryRunTest, MeetsTheFatalErrorsOfARealSplit) {
       {"bad block number", [](FakeSystem&) {}, "12abc\nCR\nd\nd\n"},
       {"key with a question mark", [](FakeSystem&) {}, testing::headBlock(7, "CR?", "     100")},
       {"output is the raw file", [](FakeSystem&) {}, testing::headBlock(7, "li", "      ne")},
+      // The sink, the raw file, the log and two outputs fit; the third does not.
+      {"open files limited", [](FakeSystem& s) { s.setFileLimit(5); }},
+      {"open files limited, a folder in the way first",
+       [](FakeSystem& s) {
+         s.setFileLimit(4);
+         s.addFile(kOutput, "").notAFile = true;
+       }},
+      {"open files limited before the raw file", [](FakeSystem& s) { s.setFileLimit(1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

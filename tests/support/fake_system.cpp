@@ -15,8 +15,15 @@ std::string parentOf(const std::string& path) {
 
 class FakeOpenFile : public SystemFile {
  public:
-  FakeOpenFile(std::shared_ptr<FakeFile> file, bool device, std::uint64_t* freeSpace)
-      : file_(std::move(file)), device_(device), freeSpace_(freeSpace) {}
+  FakeOpenFile(std::shared_ptr<FakeFile> file, bool device, std::uint64_t* freeSpace,
+               std::shared_ptr<std::uint64_t> openNow)
+      : file_(std::move(file)),
+        device_(device),
+        freeSpace_(freeSpace),
+        openNow_(std::move(openNow)) {
+    ++*openNow_;
+  }
+  ~FakeOpenFile() override { --*openNow_; }
 
   std::int64_t read(char* data, std::size_t size) override {
     if (file_->readsBeforeFailure >= 0 && reads_++ >= file_->readsBeforeFailure) {
@@ -144,6 +151,13 @@ std::unique_ptr<SystemFile> FakeSystem::open(const std::string& name, FileRole r
     return nullptr;
   }
   auto it = files_.find(path);
+  // As on POSIX: what lies under an output's name is looked at before a
+  // descriptor is taken.
+  bool refusedAsNotAFile = it != files_.end() && it->second->notAFile && role != FileRole::kInput;
+  if (!refusedAsNotAFile && freeFileSlots() == 0) {
+    *error = OpenError::kTooManyFiles;
+    return nullptr;
+  }
   if (it == files_.end()) {
     std::string folder = parentOf(path);
     if (role == FileRole::kInput || !folderExists(folder)) {
@@ -171,7 +185,12 @@ std::unique_ptr<SystemFile> FakeSystem::open(const std::string& name, FileRole r
     return nullptr;
   }
   ++openCount_;
-  return std::make_unique<FakeOpenFile>(it->second, path == "/dev/null", &freeSpace_);
+  return std::make_unique<FakeOpenFile>(it->second, path == "/dev/null", &freeSpace_, openNow_);
+}
+
+std::uint64_t FakeSystem::freeFileSlots() {
+  if (fileLimit_ == kNoFileLimit) return kNoFileLimit;
+  return *openNow_ < fileLimit_ ? fileLimit_ - *openNow_ : 0;
 }
 
 // Finds what open() would, without creating or counting an open.

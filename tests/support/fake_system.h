@@ -58,6 +58,9 @@ class FakeSystem : public System {
   void setFreeSpace(std::uint64_t bytes) { freeSpace_ = bytes; }
   // Changing into any folder fails with `error`.
   void failChangeDirectory(OpenError error) { changeDirectoryFault_ = error; }
+  // At most `count` files may be open at once; opens beyond fail with
+  // kTooManyFiles, as at a process's descriptor limit.
+  void setFileLimit(std::uint64_t count) { fileLimit_ = count; }
 
   bool exists(const std::string& path) const { return files_.count(resolve(path)) != 0; }
   FakeFile& file(const std::string& path) { return *files_.at(resolve(path)); }
@@ -83,6 +86,7 @@ class FakeSystem : public System {
   OpenError setCurrentDirectory(const std::string& folder) override;
   OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override;
   bool sameFileName(const std::string& a, const std::string& b) const override { return a == b; }
+  std::uint64_t freeFileSlots() override;
 
  private:
   std::string resolve(const std::string& name) const;
@@ -97,6 +101,9 @@ class FakeSystem : public System {
   std::map<std::string, std::shared_ptr<FakeFile>> files_;
   std::uint64_t nextIndex_ = 1;
   int openCount_ = 0;
+  std::uint64_t fileLimit_ = kNoFileLimit;
+  // Files open now; shared with each, which counts itself out when closed.
+  std::shared_ptr<std::uint64_t> openNow_ = std::make_shared<std::uint64_t>(0);
 };
 
 }  // namespace pelk::testing
