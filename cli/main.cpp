@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dry_run_system.h"
+#include "fatal_causes.h"
 #include "fatal_error.h"
 #include "options.h"
 #include "progress_line.h"
@@ -138,9 +139,12 @@ const char* fileProblem(pelk::OpenError error) {
   switch (error) {
     case pelk::OpenError::kPathNotFound:
       return "no such file";
+    case pelk::OpenError::kFolderInTheWay:
+    case pelk::OpenError::kLinkInTheWay:
     case pelk::OpenError::kNotAFile:
       return "not a regular file";
     case pelk::OpenError::kBadName:
+    case pelk::OpenError::kNameTooLong:
       return "file name too long or not valid";
     case pelk::OpenError::kAccessDenied:
       return "permission denied";
@@ -201,9 +205,16 @@ int parseArguments(std::vector<std::string> arguments, Settings* settings) {
   return kGoOn;
 }
 
-void reportFatal(const std::string& severeText, StandardOutput& status) {
+// The severe line, which scripts read, then what it means in plain words.
+void reportFatal(const std::string& severeText, const std::string& plainWords,
+                 StandardOutput& status) {
   status.pause();
-  std::fprintf(stderr, "%s: %s\n", kProgram, severeText.c_str());
+  std::fprintf(stderr, "%s: %s\n%s: %s\n", kProgram, severeText.c_str(), kProgram,
+               plainWords.c_str());
+}
+
+void reportFatal(const pelk::FatalError& error, StandardOutput& status) {
+  reportFatal(error.severeText(), pelk::plainWords(error), status);
 }
 
 int splitFile(pelk::System& system, const std::string& file, const pelk::OptionFlags& options,
@@ -212,7 +223,7 @@ int splitFile(pelk::System& system, const std::string& file, const pelk::OptionF
   try {
     return engine.splitRawFile(file) == pelk::SplitOutcome::kRefused ? kExitRefused : kExitSplit;
   } catch (const pelk::FatalError& error) {
-    reportFatal(error.severeText(), status);
+    reportFatal(error, status);
     engine.files().closeAll();
     return error.number();
   }
@@ -253,7 +264,7 @@ int reportPreview(const pelk::SplitPreview& preview, StandardOutput& status) {
   for (const std::string& line : outputTable(preview))
     status.writeLine(line);
   if (preview.fatalNumber != 0) {
-    reportFatal(preview.severeText, status);
+    reportFatal(preview.severeText, preview.plainWords, status);
     return preview.fatalNumber;
   }
   return preview.refused ? kExitRefused : kExitSplit;
@@ -270,7 +281,8 @@ class StartFolder {
   void enter() {
     pelk::OpenError error = system_.setCurrentDirectory(path_);
     if (error != pelk::OpenError::kNone) {
-      throw pelk::FatalError(pelk::openErrorNumber(error), pelk::kRawUnit, path_);
+      throw pelk::FatalError(pelk::openErrorNumber(error), pelk::kRawUnit, path_,
+                             pelk::causeOf(error));
     }
   }
 
@@ -288,6 +300,7 @@ pelk::SplitPreview preview(pelk::System& system, StartFolder& start, const std::
     failed.rawFile = file;
     failed.fatalNumber = error.number();
     failed.severeText = error.severeText();
+    failed.plainWords = pelk::plainWords(error);
     return failed;
   }
   return pelk::previewSplit(system, file, settings.options, &status);
@@ -345,7 +358,7 @@ int main(int argc, char** argv) {
         if (several) start.enter();
         fileStatus = splitFile(system, file, settings.options, status);
       } catch (const pelk::FatalError& error) {
-        reportFatal(error.severeText(), status);
+        reportFatal(error, status);
         fileStatus = error.number();
       }
       progress.erase();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "fatal_causes.h"
 #include "fatal_error.h"
 #include "split_run.h"
 
@@ -83,7 +84,7 @@ std::unique_ptr<SystemFile> DryRunSystem::open(const std::string& name, FileRole
   }
   OutputProbe probe = real_.probeOutput(name, access, sharing);
   *error = probe.error;
-  if (probe.error != OpenError::kNotAFile && outOfSlots()) *error = OpenError::kTooManyFiles;
+  if (!isNotAFile(probe.error) && outOfSlots()) *error = OpenError::kTooManyFiles;
   if (*error != OpenError::kNone) return nullptr;
   ++opened_;
   DryOutput output;
@@ -111,6 +112,7 @@ SplitPreview previewSplit(System& real, const std::string& rawFile, const Option
     } catch (const FatalError& error) {
       preview.fatalNumber = error.number();
       preview.severeText = error.severeText();
+      preview.plainWords = pelk::plainWords(error);
     }
     for (const auto& [unit, count] : blocks) {
       if (unit < kFirstOutputUnit || !engine.files().isOpen(unit)) continue;

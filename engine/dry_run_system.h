@@ -64,6 +64,7 @@ class DryRunSystem : public System {
   std::uint64_t freeFileSlots() override {
     return freeSlots_ == kNoFileLimit ? kNoFileLimit : freeSlots_ - opened_;
   }
+  std::uint64_t openFileLimit() override { return real_.openFileLimit(); }
 
  private:
   // Whether the real system would refuse another open for the limit. A
@@ -86,6 +87,7 @@ struct SplitPreview {
   bool refused = false;
   int fatalNumber = 0;     // the fatal error the split would meet, or 0
   std::string severeText;  // its "severe (N): ..." text
+  std::string plainWords;  // and what it means to the user
 };
 
 // Splits `rawFile` through a DryRunSystem over `real`. `progress` (may be

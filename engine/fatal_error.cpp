@@ -34,9 +34,11 @@ const char* messageFormatOf(int number) {
   return "unexpected error";
 }
 
-// `path` as it can be shown: control characters (a NUL or a line feed in a
-// key, say) would cut or break the message, so they appear as \xNN.
-std::string shown(const std::string& path) {
+}  // namespace
+
+// Control characters (a NUL or a line feed in a key, say) would cut or break
+// the message, so they appear as \xNN.
+std::string printable(const std::string& path) {
   static const char kHex[] = "0123456789abcdef";
   std::string text;
   for (char c : path) {
@@ -52,18 +54,22 @@ std::string shown(const std::string& path) {
   return text;
 }
 
+namespace {
+
 std::string describe(int number, Unit unit, const std::string& path) {
   return std::string(messageFormatOf(number)) + ", unit " + std::to_string(unit) + ", file " +
-         shown(path);
+         printable(path);
 }
 
 }  // namespace
 
-FatalError::FatalError(int number, Unit unit, std::string path)
+FatalError::FatalError(int number, Unit unit, std::string path, Cause cause, std::uint64_t detail)
     : std::runtime_error(describe(number, unit, path)),
       number_(number),
       unit_(unit),
-      path_(std::move(path)) {}
+      path_(std::move(path)),
+      cause_(cause),
+      detail_(detail) {}
 
 std::string FatalError::message() const {
   return what();

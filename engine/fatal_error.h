@@ -31,13 +31,49 @@ enum ErrorNumber : int {
 constexpr Unit kInternalReadUnit = -5;
 extern const char kInternalReadName[];  // "Internal List-Directed Read"
 
+// What lay behind a fatal error, as the system layer saw it. One number
+// covers several causes (9: a folder in the way, or a refused right), and a
+// user can act on the cause, not on the number: see plainWords().
+enum class Cause {
+  kUnknown,
+  kFolderInTheWay,   // a folder under an output's or the log's name
+  kLinkInTheWay,     // a link there
+  kDeviceInTheWay,   // a device, a pipe or the like there
+  kAccessDenied,     // no right to open the file, or to make one in its folder
+  kReadOnlyFile,     // the file refuses changes (read-only mark, immutable flag)
+  kWriteProtected,   // the medium or file system is read-only
+  kHeldByOther,      // another program, or a second split, holds the file
+  kMissing,          // the file or a folder on its way does not exist
+  kNoDrive,          // its drive does not exist
+  kBadName,          // a character the file system refuses
+  kNameTooLong,      // longer than the system takes
+  kTooManyFiles,     // more files than the process may hold open; detail: the limit
+  kRawFileIsOutput,  // an output of the split is the raw file itself
+  kOutputTwice,      // two outputs are one file (links of one file)
+  kKeyWithSlash,     // a method or line that holds a slash or backslash
+  kDeviceName,       // a key that Windows takes for a device
+  kDiskFull,         // no room left on the medium
+  kFileTooLarge,     // a file would grow beyond what may be written
+  kWriteFailed,      // a write or flush refused otherwise: a medium failing or gone
+  kReadFailed,       // a read or a step back refused
+  kNotANumber,       // a block's first value is no whole number
+  kBadValue,         // a value too long, or a quote never closed
+};
+
+// `path` as a message can show it.
+std::string printable(const std::string& path);
+
 class FatalError : public std::runtime_error {
  public:
-  FatalError(int number, Unit unit, std::string path);
+  FatalError(int number, Unit unit, std::string path, Cause cause = Cause::kUnknown,
+             std::uint64_t detail = 0);
 
   int number() const { return number_; }
   Unit unit() const { return unit_; }
   const std::string& path() const { return path_; }
+  Cause cause() const { return cause_; }
+  // A figure the cause speaks of (kTooManyFiles: the limit), else 0.
+  std::uint64_t detail() const { return detail_; }
 
   // The fixed text of the number with unit and path filled in, e.g.
   // "write to READONLY file, unit 12, file /survey/Pelk.log". Control
@@ -51,6 +87,8 @@ class FatalError : public std::runtime_error {
   int number_;
   Unit unit_;
   std::string path_;
+  Cause cause_;
+  std::uint64_t detail_;
 };
 
 }  // namespace pelk

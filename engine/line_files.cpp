@@ -1,5 +1,7 @@
 #include "line_files.h"
 
+#include "fatal_causes.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -34,7 +36,10 @@ bool endsPlainToken(int c) {
 int openErrorNumber(OpenError error) {
   switch (error) {
     case OpenError::kAccessDenied:
+    case OpenError::kReadOnlyFile:
     case OpenError::kWriteProtected:
+    case OpenError::kFolderInTheWay:
+    case OpenError::kLinkInTheWay:
     case OpenError::kNotAFile:
       return kErrPermissionDenied;
     case OpenError::kPathNotFound:
@@ -42,6 +47,7 @@ int openErrorNumber(OpenError error) {
     case OpenError::kNoDevice:
       return kErrNoSuchDevice;
     case OpenError::kBadName:
+    case OpenError::kNameTooLong:
       return kErrFileNameSpecification;
     case OpenError::kSharingViolation:
     case OpenError::kTooManyFiles:
@@ -87,16 +93,19 @@ class RecentLineStarts {
 // back is a move within the buffer.
 class LineFiles::OpenUnit {
  public:
+  // `readOnlyBecause`: why the file was opened for reading only (kNone:
+  // it may be written).
   OpenUnit(Unit unit, std::unique_ptr<SystemFile> file, std::string path, FileRole role,
-           bool readOnly, const PieceReadListener& pieceRead)
+           OpenError readOnlyBecause, const PieceReadListener& pieceRead)
       : unit_(unit),
         file_(std::move(file)),
         identity_(file_->identity()),
         path_(std::move(path)),
         discards_(role == FileRole::kNullDevice),
-        readOnly_(readOnly),
+        readOnlyBecause_(readOnlyBecause),
         pieceRead_(pieceRead) {}
 
+  Unit unit() const { return unit_; }
   const std::string& path() const { return path_; }
   const SystemFile& file() const { return *file_; }
   const FileIdentity& identity() const { return identity_; }
@@ -125,7 +134,9 @@ class LineFiles::OpenUnit {
   void checkTokenLength(const std::string& token) const;
   std::uint64_t lineStartBeforeOnDisk(std::uint64_t offset);
   void restartReadingAt(std::uint64_t offset);
-  [[noreturn]] void fail(int number) const { throw FatalError(number, unit_, path_); }
+  [[noreturn]] void fail(int number, Cause cause) const {
+    throw FatalError(number, unit_, path_, cause);
+  }
 
   Unit unit_;
   std::unique_ptr<SystemFile> file_;
@@ -135,7 +146,7 @@ class LineFiles::OpenUnit {
   // Lines written to the null device reach no file: they are dropped here,
   // without a system call.
   bool discards_;
-  bool readOnly_;
+  OpenError readOnlyBecause_;
   const PieceReadListener& pieceRead_;  // owned by LineFiles
   bool truncateMark_ = true;
   std::uint64_t writeOffset_ = 0;  // where the next written line begins
@@ -171,7 +182,7 @@ bool LineFiles::OpenUnit::fill() {
   // The storage only grows, and is never cleared: what it held is overwritten.
   if (buffer_.size() < bufferEnd_ + kReadChunk) buffer_.resize(bufferEnd_ + kReadChunk);
   std::int64_t got = file_->read(buffer_.data() + bufferEnd_, kReadChunk);
-  if (got < 0) fail(kErrDuringRead);
+  if (got < 0) fail(kErrDuringRead, Cause::kReadFailed);
   if (got == 0) {
     sourceEnded_ = true;
     return false;
@@ -287,7 +298,7 @@ std::size_t LineFiles::OpenUnit::takeCarriageReturns() {
 void LineFiles::OpenUnit::readQuotedToken(char mark, std::string* token) {
   for (;;) {
     int c = peek();
-    if (c == kEndOfFile) fail(kErrListDirectedSyntax);
+    if (c == kEndOfFile) fail(kErrListDirectedSyntax, Cause::kBadValue);
     if (c == kCarriageReturn) {
       std::size_t carriageReturns = takeCarriageReturns();
       if (peek() != kLineFeed) token->append(carriageReturns, kCarriageReturn);
@@ -321,7 +332,7 @@ void LineFiles::OpenUnit::readPlainToken(std::string* token) {
 }
 
 void LineFiles::OpenUnit::checkTokenLength(const std::string& token) const {
-  if (token.size() > kMaxTokenLength) fail(kErrListDirectedSyntax);
+  if (token.size() > kMaxTokenLength) fail(kErrListDirectedSyntax, Cause::kBadValue);
 }
 
 void LineFiles::OpenUnit::passOverRestOfLine() {
@@ -338,7 +349,7 @@ void LineFiles::OpenUnit::passOverRestOfLine() {
 void LineFiles::OpenUnit::writeLine(std::string_view text, bool blankAtEnd,
                                     std::vector<char>& line) {
   if (discards_) return;
-  if (readOnly_) fail(kErrWriteReadOnly);
+  if (readOnlyBecause_ != OpenError::kNone) fail(kErrWriteReadOnly, causeOf(readOnlyBecause_));
   if (truncateMark_) truncateOldContent();
   const std::size_t size = text.size() + (blankAtEnd ? 1 : 0) + 2;
   if (line.size() < size) line.resize(size);
@@ -355,7 +366,7 @@ void LineFiles::OpenUnit::writeLine(std::string_view text, bool blankAtEnd,
 // again (a full disk lets a piece through before it refuses).
 void LineFiles::OpenUnit::failWrite(std::size_t written) {
   if (written > 0 && file_->seek(writeOffset_)) file_->truncateHere();
-  fail(kErrDuringWrite);
+  fail(kErrDuringWrite, causeOf(file_->writeRefusal()));
 }
 
 // The first line written replaces what the file held. The old content goes
@@ -363,12 +374,12 @@ void LineFiles::OpenUnit::failWrite(std::size_t written) {
 // the two leaves an empty file, never a new line followed by the rest of
 // an old one.
 void LineFiles::OpenUnit::truncateOldContent() {
-  if (!file_->truncateHere()) fail(kErrDuringWrite);
+  if (!file_->truncateHere()) fail(kErrDuringWrite, causeOf(file_->refusal()));
   truncateMark_ = false;
 }
 
 void LineFiles::OpenUnit::flush() {
-  if (!file_->flush()) fail(kErrDuringWrite);
+  if (!file_->flush()) fail(kErrDuringWrite, causeOf(file_->refusal()));
 }
 
 void LineFiles::OpenUnit::stepBack() {
@@ -398,10 +409,10 @@ std::uint64_t LineFiles::OpenUnit::lineStartBeforeOnDisk(std::uint64_t offset) {
   while (end > 0) {
     std::uint64_t from = end > kReadChunk ? end - kReadChunk : 0;
     std::size_t size = static_cast<std::size_t>(end - from);
-    if (!file_->seek(from)) fail(kErrBackspace);
+    if (!file_->seek(from)) fail(kErrBackspace, Cause::kReadFailed);
     for (std::size_t got = 0; got < size;) {
       std::int64_t n = file_->read(chunk.data() + got, size - got);
-      if (n <= 0) fail(kErrDuringRead);
+      if (n <= 0) fail(kErrDuringRead, Cause::kReadFailed);
       got += static_cast<std::size_t>(n);
     }
     for (std::size_t i = size; i > 0; --i) {
@@ -413,7 +424,7 @@ std::uint64_t LineFiles::OpenUnit::lineStartBeforeOnDisk(std::uint64_t offset) {
 }
 
 void LineFiles::OpenUnit::restartReadingAt(std::uint64_t offset) {
-  if (!file_->seek(offset)) fail(kErrBackspace);
+  if (!file_->seek(offset)) fail(kErrBackspace, Cause::kReadFailed);
   bufferEnd_ = 0;
   bufferOffset_ = offset;
   position_ = 0;
@@ -429,23 +440,29 @@ void LineFiles::openUnit(Unit unit, const std::string& name, FileRole role) {
   std::string path = system_.fullPath(name);
   OpenError error = OpenError::kNone;
   Access access = role == FileRole::kInput ? Access::kReadOnly : Access::kReadWrite;
-  bool readOnly = access == Access::kReadOnly;
+  // The raw file is never written; any reason will do.
+  OpenError readOnlyBecause = access == Access::kReadOnly ? OpenError::kOther : OpenError::kNone;
   std::unique_ptr<SystemFile> file = system_.open(name, role, access, Sharing::kOthersRead, &error);
   if (!file && access == Access::kReadWrite &&
-      (error == OpenError::kAccessDenied || error == OpenError::kWriteProtected)) {
-    readOnly = true;
+      (error == OpenError::kAccessDenied || error == OpenError::kReadOnlyFile ||
+       error == OpenError::kWriteProtected)) {
+    readOnlyBecause = error;
     file = system_.open(name, role, Access::kReadOnly, Sharing::kOthersRead, &error);
   } else if (!file && error == OpenError::kSharingViolation) {
-    readOnly = true;
+    readOnlyBecause = error;
     file = system_.open(name, role, Access::kReadOnly, Sharing::kOthersReadWrite, &error);
   }
-  if (!file) throw FatalError(openErrorNumber(error), unit, path);
+  if (!file) {
+    std::uint64_t limit = error == OpenError::kTooManyFiles ? system_.openFileLimit() : 0;
+    throw FatalError(openErrorNumber(error), unit, path, causeOf(error), limit);
+  }
 
-  auto opened = std::make_unique<OpenUnit>(unit, std::move(file), std::move(path), role, readOnly,
-                                           pieceRead_);
+  auto opened = std::make_unique<OpenUnit>(unit, std::move(file), std::move(path), role,
+                                           readOnlyBecause, pieceRead_);
   for (const auto& other : units_) {
     if (other && opened->identity().sameFileAs(other->identity())) {
-      throw FatalError(kErrOpenFailure, unit, opened->path());
+      Cause cause = other->unit() == kRawUnit ? Cause::kRawFileIsOutput : Cause::kOutputTwice;
+      throw FatalError(kErrOpenFailure, unit, opened->path(), cause);
     }
   }
   if (static_cast<std::size_t>(unit) >= units_.size()) units_.resize(unit + 1);
@@ -531,12 +548,14 @@ std::int32_t parseInteger(const LineBuffer& buffer) {
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     magnitude = magnitude * 10 + (text[i] - '0');
     if (magnitude > limit)
-      throw FatalError(kErrListDirectedSyntax, kInternalReadUnit, kInternalReadName);
+      throw FatalError(kErrListDirectedSyntax, kInternalReadUnit, kInternalReadName,
+                       Cause::kNotANumber);
   }
   bool ended =
       i == text.size() || text[i] == kBlank || text[i] == kTab || text[i] == ',' || text[i] == '/';
   if (i == firstDigit || !ended) {
-    throw FatalError(kErrListDirectedSyntax, kInternalReadUnit, kInternalReadName);
+    throw FatalError(kErrListDirectedSyntax, kInternalReadUnit, kInternalReadName,
+                     Cause::kNotANumber);
   }
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }

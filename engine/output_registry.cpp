@@ -29,17 +29,25 @@ bool isDeviceName(std::string_view key) {
   return false;
 }
 
-// 0 when `key` may name an output file on every platform, else the error
-// number that opening such a name fails with.
-int outputNameError(std::string_view key) {
+struct NameError {
+  int number = 0;  // 0: the name is fine
+  Cause cause = Cause::kUnknown;
+};
+
+// Why `key` may not name an output file on some platform: the error number
+// that opening such a name fails with, and its cause.
+NameError outputNameError(std::string_view key) {
   for (char c : key) {
-    if (c == '/' || c == '\\') return kErrFileNotFound;
+    if (c == '/' || c == '\\') return {kErrFileNotFound, Cause::kKeyWithSlash};
   }
   for (char c : key) {
     auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || std::strchr("<>:\"|?*", c) != nullptr) return kErrFileNameSpecification;
+    if (byte < 32 || std::strchr("<>:\"|?*", c) != nullptr) {
+      return {kErrFileNameSpecification, Cause::kBadName};
+    }
   }
-  return isDeviceName(key) ? kErrFileNameSpecification : 0;
+  if (isDeviceName(key)) return {kErrFileNameSpecification, Cause::kDeviceName};
+  return {};
 }
 
 }  // namespace
@@ -59,8 +67,8 @@ Unit OutputRegistry::registerOutput(std::string_view key) {
 
   Unit unit = kFirstOutputUnit + static_cast<Unit>(registryNames_.size());
   std::string name = std::string(trimmed(key)) + kOutputExtension;
-  if (int error = outputNameError(key)) {
-    throw FatalError(error, unit, files_.system().fullPath(name));
+  if (NameError error = outputNameError(key); error.number != 0) {
+    throw FatalError(error.number, unit, files_.system().fullPath(name), error.cause);
   }
   files_.openUnit(unit, name, FileRole::kOutput);
   registryNames_.push_back(lookupKey);

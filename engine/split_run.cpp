@@ -1,5 +1,7 @@
 #include "split_run.h"
 
+#include "fatal_causes.h"
+
 namespace pelk {
 
 const char kLogFileName[] = "Pelk.log";
@@ -58,7 +60,9 @@ void Engine::openRawFile(const std::string& path) {
   std::string folder = system_.folderPart(path);
   if (!folder.empty()) {
     OpenError error = system_.setCurrentDirectory(folder);
-    if (error != OpenError::kNone) throw FatalError(openErrorNumber(error), kRawUnit, folder);
+    if (error != OpenError::kNone) {
+      throw FatalError(openErrorNumber(error), kRawUnit, folder, causeOf(error));
+    }
   }
   status_.appendStatusLine(kOpenedRawText);
 }

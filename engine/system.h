@@ -14,18 +14,37 @@
 namespace pelk {
 
 // Why the operating system refused to open a file. The line-file layer
-// decides on fallbacks from it and turns the final one into an error number.
+// decides on fallbacks from it, turns the final one into an error number,
+// and tells the user the cause in plain words.
 enum class OpenError {
   kNone,
-  kAccessDenied,      // no right to open the file this way
+  kAccessDenied,      // no right to open the file this way, or to make it
+  kReadOnlyFile,      // the file refuses changes: read-only mark, immutable flag
   kWriteProtected,    // read-only medium or file system
   kSharingViolation,  // another program holds the file in a conflicting way
   kPathNotFound,      // the file or a folder on the way does not exist
   kNoDevice,          // the drive or device does not exist
-  kBadName,           // characters the file system refuses, or a name too long
-  kNotAFile,          // the name is taken by a folder, a link, a pipe or a device
+  kBadName,           // characters the file system refuses
+  kNameTooLong,       // a name or path longer than the system takes
+  kFolderInTheWay,    // the name is taken by a folder
+  kLinkInTheWay,      // the name is a link (outputs never follow one)
+  kNotAFile,          // the name is taken by a device, a pipe or the like
   kTooManyFiles,      // the process may hold no more open files
   kOther,             // anything else
+};
+
+// Whether `error` says the name is taken by something else than a file.
+inline bool isNotAFile(OpenError error) {
+  return error == OpenError::kFolderInTheWay || error == OpenError::kLinkInTheWay ||
+         error == OpenError::kNotAFile;
+}
+
+// Why the system refused a write or a flush.
+enum class WriteRefusal {
+  kInterrupted,   // only a signal: the write may be tried again
+  kDiskFull,      // no room left on the medium (or in the user's quota)
+  kFileTooLarge,  // the file would grow beyond what may be written
+  kOther,         // the medium failed or went away, or anything else
 };
 
 // What a file is opened as; decides creation, links and locks.
@@ -88,9 +107,12 @@ class SystemFile {
   // reached the file, which may be fewer, or -1 when the system refused it.
   virtual std::int64_t writeOnce(const char* data, std::size_t size) = 0;
 
-  // Whether the refusal of the last writeOnce was only an interruption, so
-  // that the write may be tried again.
-  virtual bool writeInterrupted() const { return false; }
+  // Why the last writeOnce or flush that failed was refused; asked right
+  // after it.
+  virtual WriteRefusal refusal() const { return WriteRefusal::kOther; }
+
+  // Why the last write() took less than it was given.
+  WriteRefusal writeRefusal() const { return writeRefusal_; }
 
   // Moves the position to `offset` bytes from the start of the file.
   virtual bool seek(std::uint64_t offset) = 0;
@@ -111,6 +133,8 @@ class SystemFile {
  private:
   // Goes on with a write whose first writeOnce returned `first`.
   std::size_t finishWrite(const char* data, std::size_t size, std::int64_t first);
+
+  WriteRefusal writeRefusal_ = WriteRefusal::kOther;
 };
 
 // What opening a name as an output would meet, found by looking only.
@@ -170,6 +194,9 @@ class System {
   // refuses one (kTooManyFiles); kNoFileLimit where the system sets none
   // that a split could reach.
   virtual std::uint64_t freeFileSlots() = 0;
+
+  // How many files the process may hold open at once, or kNoFileLimit.
+  virtual std::uint64_t openFileLimit() = 0;
 };
 
 // The running platform's implementation; lives for the whole process.

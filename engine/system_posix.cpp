@@ -28,8 +28,9 @@ const char kNullDevice[] = "/dev/null";
 OpenError openErrorOf(int error) {
   switch (error) {
     case EACCES:
-    case EPERM:
       return OpenError::kAccessDenied;
+    case EPERM:  // for an open: an immutable or append-only file
+      return OpenError::kReadOnlyFile;
     case EROFS:
       return OpenError::kWriteProtected;
     case ETXTBSY:
@@ -43,16 +44,39 @@ OpenError openErrorOf(int error) {
     case ENODEV:
       return OpenError::kNoDevice;
     case ENAMETOOLONG:
+      return OpenError::kNameTooLong;
     case EILSEQ:
       return OpenError::kBadName;
     case EMFILE:
     case ENFILE:
       return OpenError::kTooManyFiles;
     case EISDIR:
+      return OpenError::kFolderInTheWay;
     case ELOOP:  // a link where O_NOFOLLOW forbids one
-      return OpenError::kNotAFile;
+      return OpenError::kLinkInTheWay;
     default:
       return OpenError::kOther;
+  }
+}
+
+// What takes a name that is not a regular file.
+OpenError notAFile(mode_t mode) {
+  if (S_ISDIR(mode)) return OpenError::kFolderInTheWay;
+  if (S_ISLNK(mode)) return OpenError::kLinkInTheWay;
+  return OpenError::kNotAFile;
+}
+
+WriteRefusal refusalOf(int error) {
+  switch (error) {
+    case EINTR:
+      return WriteRefusal::kInterrupted;
+    case ENOSPC:
+    case EDQUOT:
+      return WriteRefusal::kDiskFull;
+    case EFBIG:
+      return WriteRefusal::kFileTooLarge;
+    default:
+      return WriteRefusal::kOther;
   }
 }
 
@@ -108,7 +132,7 @@ void probeExistingOutput(const std::string& name, Access access, Sharing sharing
   if (::fstat(fd, &info) != 0) {
     probe->error = openErrorOf(errno);
   } else if (!S_ISREG(info.st_mode)) {
-    probe->error = OpenError::kNotAFile;
+    probe->error = notAFile(info.st_mode);
   } else if (access == Access::kReadWrite && ::access(name.c_str(), W_OK) != 0) {
     probe->error = openErrorOf(errno);
   } else if (!lockAsShared(fd, Access::kReadOnly, sharing)) {
@@ -136,7 +160,9 @@ bool syncFolder(const std::string& folder) {
   int fd = openName(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return true;
   bool synced = syncDescriptor(fd) || errno == EINVAL;
+  int error = errno;
   ::close(fd);
+  errno = error;  // for refusal()
   return synced;
 }
 
@@ -161,7 +187,7 @@ class PosixFile : public SystemFile {
     return ::write(fd_, data, size);
   }
 
-  bool writeInterrupted() const override { return errno == EINTR; }
+  WriteRefusal refusal() const override { return refusalOf(errno); }
 
   bool seek(std::uint64_t offset) override {
     return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(-1);
@@ -214,7 +240,7 @@ class PosixSystem : public System {
       // refused before it is opened at all: opening a device can act on it.
       if (::lstat(name.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) {
-          *error = OpenError::kNotAFile;
+          *error = notAFile(info.st_mode);
           return nullptr;
         }
       } else if (errno == ENOENT) {
@@ -231,7 +257,7 @@ class PosixSystem : public System {
     if (::fstat(fd, &info) != 0) {
       *error = openErrorOf(errno);
     } else if (role != FileRole::kNullDevice && !S_ISREG(info.st_mode)) {
-      *error = OpenError::kNotAFile;  // as on Windows: a folder cannot be opened as a file
+      *error = notAFile(info.st_mode);  // as on Windows: a folder cannot be opened as a file
     } else if (role != FileRole::kNullDevice && !lockAsShared(fd, access, sharing)) {
       *error = OpenError::kSharingViolation;
     }
@@ -247,7 +273,7 @@ class PosixSystem : public System {
   OpenError probeRegularFile(const std::string& path) override {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return openErrorOf(errno);
-    return S_ISREG(info.st_mode) ? OpenError::kNone : OpenError::kNotAFile;
+    return S_ISREG(info.st_mode) ? OpenError::kNone : notAFile(info.st_mode);
   }
 
   std::string folderPart(const std::string& path) const override {
@@ -274,7 +300,7 @@ class PosixSystem : public System {
       return probe;
     }
     if (!S_ISREG(info.st_mode)) {
-      probe.error = OpenError::kNotAFile;
+      probe.error = notAFile(info.st_mode);
       return probe;
     }
     probe.exists = true;
@@ -294,6 +320,14 @@ class PosixSystem : public System {
     std::uint64_t slots = limit.rlim_cur;
     std::uint64_t open = openDescriptorsBelow(slots);
     return open < slots ? slots - open : 0;
+  }
+
+  std::uint64_t openFileLimit() override {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+      return kNoFileLimit;
+    }
+    return limit.rlim_cur;
   }
 
  private:

@@ -39,11 +39,12 @@ OpenError openErrorOf(DWORD error) {
       return OpenError::kNoDevice;
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
-    case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_DIRECTORY:
       return OpenError::kBadName;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return OpenError::kNameTooLong;
     case ERROR_CANT_ACCESS_FILE:  // a link that cannot be followed
-      return OpenError::kNotAFile;
+      return OpenError::kLinkInTheWay;
     case ERROR_TOO_MANY_OPEN_FILES:
       return OpenError::kTooManyFiles;
     default:
@@ -61,17 +62,49 @@ bool onMissingDrive(const std::string& name) {
   return GetDriveTypeA(root) == DRIVE_NO_ROOT_DIR;
 }
 
-// A file on a disk that is neither a folder nor a link (reparse point).
-bool isPlainFile(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION info;
-  return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
-         !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+WriteRefusal refusalOf(DWORD error) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return WriteRefusal::kDiskFull;
+    case ERROR_FILE_TOO_LARGE:
+      return WriteRefusal::kFileTooLarge;
+    default:
+      return WriteRefusal::kOther;
+  }
 }
 
-bool isPlainFileOrMissing(const std::string& name) {
+// What the attributes say takes a name, if not a plain file: kNone for a
+// plain file.
+OpenError notAFile(DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return OpenError::kLinkInTheWay;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return OpenError::kFolderInTheWay;
+  return OpenError::kNone;
+}
+
+// kNone for a file on a disk that is neither a folder nor a link (reparse
+// point); otherwise what it is.
+OpenError notAFile(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)) {
+    return OpenError::kNotAFile;
+  }
+  return notAFile(info.dwFileAttributes);
+}
+
+// kNone when `name` is missing or a plain file.
+OpenError notAFile(const std::string& name) {
   DWORD attributes = GetFileAttributesA(name.c_str());
-  return attributes == INVALID_FILE_ATTRIBUTES ||
-         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+  return attributes == INVALID_FILE_ATTRIBUTES ? OpenError::kNone : notAFile(attributes);
+}
+
+// Windows refuses to open a read-only file for writing with the same error
+// as a file it may not be opened at all: the attribute tells them apart.
+OpenError accessDeniedCause(const std::string& name) {
+  DWORD attributes = GetFileAttributesA(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)
+             ? OpenError::kReadOnlyFile
+             : OpenError::kAccessDenied;
 }
 
 FileIdentity identityOf(HANDLE handle) {
@@ -100,7 +133,7 @@ FileIdentity folderIdentity(const std::string& folder) {
 void probeExistingOutput(const std::string& name, DWORD attributes, Access access, Sharing sharing,
                          OutputProbe* probe) {
   if (access == Access::kReadWrite && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    probe->error = OpenError::kAccessDenied;
+    probe->error = OpenError::kReadOnlyFile;
     return;
   }
   DWORD share = FILE_SHARE_READ | (sharing == Sharing::kOthersReadWrite ? FILE_SHARE_WRITE : 0);
@@ -110,11 +143,8 @@ void probeExistingOutput(const std::string& name, DWORD attributes, Access acces
     probe->error = openErrorOf(GetLastError());
     return;
   }
-  if (isPlainFile(handle)) {
-    probe->file = identityOf(handle);
-  } else {
-    probe->error = OpenError::kNotAFile;
-  }
+  probe->error = notAFile(handle);
+  if (probe->error == OpenError::kNone) probe->file = identityOf(handle);
   CloseHandle(handle);
 }
 
@@ -140,6 +170,8 @@ class Win32File : public SystemFile {
                         nullptr);
     return ok || written > 0 ? static_cast<std::int64_t>(written) : -1;
   }
+
+  WriteRefusal refusal() const override { return refusalOf(GetLastError()); }
 
   bool seek(std::uint64_t offset) override {
     LARGE_INTEGER distance;
@@ -189,9 +221,9 @@ class Win32System : public System {
                                    Sharing sharing, OpenError* error) override {
     // A folder or a link under an output's name is refused before it is
     // opened; the open itself does not follow a link either.
-    if (role == FileRole::kOutput && !isPlainFileOrMissing(name)) {
-      *error = OpenError::kNotAFile;
-      return nullptr;
+    if (role == FileRole::kOutput) {
+      *error = notAFile(name);
+      if (*error != OpenError::kNone) return nullptr;
     }
     DWORD desired = GENERIC_READ | (access == Access::kReadWrite ? GENERIC_WRITE : 0);
     DWORD share = FILE_SHARE_READ | (sharing == Sharing::kOthersReadWrite ? FILE_SHARE_WRITE : 0);
@@ -202,12 +234,13 @@ class Win32System : public System {
     if (handle == INVALID_HANDLE_VALUE) {
       *error = openErrorOf(GetLastError());
       if (*error == OpenError::kPathNotFound && onMissingDrive(name)) *error = OpenError::kNoDevice;
+      if (*error == OpenError::kAccessDenied) *error = accessDeniedCause(name);
       return nullptr;
     }
     auto file = std::make_unique<Win32File>(handle);
-    if (role != FileRole::kNullDevice && !isPlainFile(handle)) {
-      *error = OpenError::kNotAFile;
-      return nullptr;
+    if (role != FileRole::kNullDevice) {
+      *error = notAFile(handle);
+      if (*error != OpenError::kNone) return nullptr;
     }
     return file;
   }
@@ -220,9 +253,9 @@ class Win32System : public System {
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return openErrorOf(GetLastError());
-    bool regular = isPlainFile(handle);
+    OpenError error = notAFile(handle);
     CloseHandle(handle);
-    return regular ? OpenError::kNone : OpenError::kNotAFile;
+    return error;
   }
 
   std::string folderPart(const std::string& path) const override {
@@ -250,10 +283,8 @@ class Win32System : public System {
       }
       return probe;
     }
-    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
-      probe.error = OpenError::kNotAFile;
-      return probe;
-    }
+    probe.error = notAFile(attributes);
+    if (probe.error != OpenError::kNone) return probe;
     probe.exists = true;
     probeExistingOutput(name, attributes, access, sharing, &probe);
     return probe;
@@ -268,6 +299,7 @@ class Win32System : public System {
 
   // Handles are limited only by memory, far beyond what a split opens.
   std::uint64_t freeFileSlots() override { return kNoFileLimit; }
+  std::uint64_t openFileLimit() override { return kNoFileLimit; }
 
  private:
   // File names in the ANSI code page, as the A functions take them.

@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "dialog_template.h"
+#include "fatal_causes.h"
 #include "version.h"
 
 namespace pelk::ui {
@@ -20,7 +21,8 @@ const char kOpenFilterPattern[] = "*.raw";
 }  // namespace
 
 std::string fatalBoxText(const FatalError& error) {
-  return std::string(kFatalPrefix) + ": " + error.severeText() + "\n\nPelk has stopped.";
+  return std::string(kFatalPrefix) + ": " + error.severeText() + "\n\n" + plainWords(error) +
+         "\n\nPelk has stopped.";
 }
 
 Application::Application(MainDialog& dialog, Shell& shell, System& system)

@@ -47,7 +47,8 @@ class Shell {
 // Texts shared by the fatal error boxes of every toolkit.
 extern const char kFatalCaption[];  // "Pelk run-time error"
 extern const char kFatalPrefix[];   // "pelk"
-// "pelk: severe (N): <message>" and the further lines of the box.
+// "pelk: severe (N): <message>", then what it means in plain words and that
+// Pelk has stopped.
 std::string fatalBoxText(const FatalError& error);
 
 // The start-up error box of every toolkit.

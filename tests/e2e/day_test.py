@@ -195,6 +195,8 @@ class DryRunTest(DayTestCase):
         status, _, stderr = run_split(folder, "--dry-run", "line.raw")
         self.assertEqual(status, 9, stderr)
         self.assertIn("severe (9): permission to access file denied, unit 101, file ", stderr)
+        self.assertIn("pelk-split: A folder named SYNC#.raw stands where Pelk must write an output"
+                      " file.", stderr)
         self.assertEqual(snapshot(folder.path), before)
 
     @unittest.skipIf(UNDER_WINE, "Windows programs see no immutable flag before they write")
@@ -207,6 +209,7 @@ class DryRunTest(DayTestCase):
         status, stdout, stderr = run_split(folder, "--dry-run", "line.raw")
         self.assertEqual(status, 47, stderr)
         self.assertIn("severe (47): write to READONLY file, unit 12, file ", stderr)
+        self.assertIn("pelk-split: Pelk.log is read-only (or locked against changes)", stderr)
         self.assertEqual(stdout[:3], ["Open file OK!", "============",
                                       "split block(s) to file:CR100.raw"])
         self.assertEqual(snapshot(folder.path), before)

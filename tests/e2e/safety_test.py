@@ -27,6 +27,9 @@ from pelk_split_test import (BINARY, RUNNER, WORKED_EXAMPLE, head, run_pelk_spli
                              snapshot)
 
 UNDER_WINE = bool(RUNNER)
+# What pelk-split says under the severe line of each thing in an output's way.
+LINK = "%s is a link, and Pelk never writes through a link."
+DEVICE = "%s is a device or a pipe, not a file"
 
 
 def survey(keys, blocks_per_key, data_lines=8, seed_text=b""):
@@ -151,26 +154,26 @@ class TrapNamesTest(SafetyTestCase):
 
     def traps(self):
         outside = lambda place, name: os.path.join(place.outside, name)
-        traps = [("folder", lambda p, n: os.mkdir(p.path(n)))]
+        traps = [("folder", lambda p, n: os.mkdir(p.path(n)), "A folder named %s stands where")]
         # Unix links are plain files to Windows programs under Wine; the
         # Windows layer's own tests make Windows links where they can.
         if not UNDER_WINE:
             traps += [
                 ("link to a file outside",
-                 lambda p, n: os.symlink(outside(p, "victim.txt"), p.path(n))),
-                ("dangling link", lambda p, n: os.symlink(outside(p, "new.txt"), p.path(n))),
-                ("link to /dev/zero", lambda p, n: os.symlink("/dev/zero", p.path(n))),
-                ("FIFO", lambda p, n: os.mkfifo(p.path(n))),
+                 lambda p, n: os.symlink(outside(p, "victim.txt"), p.path(n)), LINK),
+                ("dangling link", lambda p, n: os.symlink(outside(p, "new.txt"), p.path(n)), LINK),
+                ("link to /dev/zero", lambda p, n: os.symlink("/dev/zero", p.path(n)), LINK),
+                ("FIFO", lambda p, n: os.mkfifo(p.path(n)), DEVICE),
                 ("character device", lambda p, n: os.mknod(p.path(n), stat.S_IFCHR | 0o666,
-                                                           os.makedev(1, 5))),
+                                                           os.makedev(1, 5)), DEVICE),
                 ("block device", lambda p, n: os.mknod(p.path(n), stat.S_IFBLK | 0o666,
-                                                       os.makedev(7, 200))),
+                                                       os.makedev(7, 200)), DEVICE),
             ]
         return traps
 
     def test_traps_under_output_and_log_names(self):
         for name, unit in [("CR100.raw", 100), ("Pelk.log", 12)]:
-            for trap, make in self.traps():
+            for trap, make, words in self.traps():
                 with self.subTest(name=name, trap=trap):
                     place = self.place(WORKED_EXAMPLE)
                     try:
@@ -183,6 +186,7 @@ class TrapNamesTest(SafetyTestCase):
                     self.assertIn("severe (9): permission to access file denied, unit %d, file "
                                   % unit, stderr)
                     self.assertIn(name, stderr)
+                    self.assertIn("pelk-split: " + words % name, stderr)
                     self.assert_untouched(place)
                     self.assertEqual(snapshot(place.folder)[name], before)
                     self.assertFalse(os.path.lexists(os.path.join(place.outside, "new.txt")))
@@ -212,6 +216,7 @@ class TornLinesTest(SafetyTestCase):
         status, _, stderr = run(place, "line.raw")
         self.assertEqual(status, 38, stderr)
         self.assertIn("severe (38): error during write, unit ", stderr)
+        self.assertIn("\npelk-split: The disk is full.", stderr)
         self.assert_untouched(place)
         self.assert_whole_lines(place, complete)
 
@@ -223,6 +228,7 @@ class TornLinesTest(SafetyTestCase):
         limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (50000, 50000))
         status, _, stderr = run(place, "line.raw", preexec_fn=limit)
         self.assertEqual(status, 38, stderr)
+        self.assertIn("pelk-split: CR100.raw has reached the largest file", stderr)
         self.assert_untouched(place)
         self.assert_whole_lines(place, complete)
         self.assertEqual(len(place.read("CR100.raw")) // 1000, 49, "written up to the limit")
@@ -266,6 +272,7 @@ class CollidingRunsTest(SafetyTestCase):
             status, _, stderr = run(place, "line.raw")
         self.assertEqual(status, 47, stderr)
         self.assertIn("severe (47): write to READONLY file, unit 12, file ", stderr)
+        self.assertIn("pelk-split: Another program holds Pelk.log", stderr)
         self.assertEqual(place.read("Pelk.log"), b"the other run's log\r\n")
         self.assert_untouched(place)
 
@@ -352,7 +359,9 @@ class MessagesTest(SafetyTestCase):
         status, _, stderr = run(place, "line.raw")
         self.assertEqual(status, 43)
         self.assertIn("C\\x00R100.raw", stderr)
-        self.assertTrue(stderr.rstrip("\r\n").endswith("C\\x00R100.raw"), stderr)
+        severe, words = stderr.splitlines()[:2]
+        self.assertTrue(severe.endswith("C\\x00R100.raw"), stderr)
+        self.assertIn("(C\\x00R100.raw)", words)
         self.assert_untouched(place)
 
 

@@ -122,12 +122,14 @@ TEST(DryRunTest, MeetsTheFatalErrorsOfARealSplit) {
   const std::vector<Case> cases = {
       {"log read-only", onFile(kLog, [](FakeFile& f) { f.readOnly = true; })},
       {"log held by another program", onFile(kLog, [](FakeFile& f) { f.heldByOther = true; })},
-      {"log not a file", onFile(kLog, [](FakeFile& f) { f.notAFile = true; })},
+      {"log not a file",
+       onFile(kLog, [](FakeFile& f) { f.inTheWay = OpenError::kFolderInTheWay; })},
       {"log denied", onFile(kLog, [](FakeFile& f) { f.denied = true; })},
       {"output read-only", onFile(kOutput, [](FakeFile& f) { f.readOnly = true; })},
       {"output held by another program",
        onFile(kOutput, [](FakeFile& f) { f.heldByOther = true; })},
-      {"output not a file", onFile(kOutput, [](FakeFile& f) { f.notAFile = true; })},
+      {"output not a file",
+       onFile(kOutput, [](FakeFile& f) { f.inTheWay = OpenError::kFolderInTheWay; })},
       {"output bad name", [](FakeSystem& s) { s.failOpen(kOutput, OpenError::kBadName); }},
       {"new files refused by the folder", [](FakeSystem& s) { s.protectFolder("/s"); }},
       {"existing log in a folder that refuses new files",
@@ -146,7 +148,7 @@ TEST(DryRunTest, MeetsTheFatalErrorsOfARealSplit) {
       {"open files limited, a folder in the way first",
        [](FakeSystem& s) {
          s.setFileLimit(4);
-         s.addFile(kOutput, "").notAFile = true;
+         s.addFile(kOutput, "").inTheWay = OpenError::kFolderInTheWay;
        }},
       {"open files limited before the raw file", [](FakeSystem& s) { s.setFileLimit(1); }},
   };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fatal_causes.h"
 #include "split_run.h"
 #include "support/fake_system.h"
 #include "support/raw_blocks.h"
@@ -40,6 +41,8 @@ struct Outcome {
   int number = 0;
   Unit unit = 0;
   std::string path;
+  Cause cause = Cause::kUnknown;
+  std::string plainWords;
   std::map<std::string, std::string> files;     // what exists of kWritten afterwards
   std::map<std::string, std::string> journals;  // their calls: FakeFile::journal
 };
@@ -56,7 +59,14 @@ Outcome split(const std::string& raw, const std::function<void(FakeSystem&)>& fa
   try {
     engine.splitRawFile(kRaw);
   } catch (const FatalError& error) {
-    outcome = {error.number(), error.unit(), error.path(), {}, {}};
+    outcome.number = error.number();
+    outcome.unit = error.unit();
+    outcome.path = error.path();
+    outcome.cause = error.cause();
+    outcome.plainWords = plainWords(error);
+    EXPECT_EQ(error.severeText(),
+              FatalError(error.number(), error.unit(), error.path()).severeText())
+        << "the severe line is the same whatever the cause";
   }
   for (const char* path : kWritten) {
     if (!system.exists(path)) continue;
@@ -77,6 +87,9 @@ struct FaultCase {
   int number;
   Unit unit;
   std::string path;
+  Cause cause;
+  // What the plain words under the severe line say of it (a part).
+  const char* words;
   std::string rawTail = "";  // appended to the raw file
   // When set: the file that failed a write and the whole lines it holds.
   const char* tornFile = nullptr;
@@ -92,67 +105,138 @@ std::function<void(FakeSystem&)> onFile(const char* path, std::function<void(Fak
 }
 
 // The `n`th write of `path` fails after `reaching` bytes of it were taken.
-std::function<void(FakeSystem&)> failWrite(const char* path, int n, std::size_t reaching) {
+std::function<void(FakeSystem&)> failWrite(const char* path, int n, std::size_t reaching,
+                                           WriteRefusal refusal = WriteRefusal::kDiskFull) {
   return onFile(path, [=](FakeFile& f) {
     f.writesBeforeFailure = n - 1;
     f.failingWriteReaches = reaching;
+    f.refusal = refusal;
+  });
+}
+
+std::function<void(FakeSystem&)> inTheWay(const char* path, OpenError what) {
+  return onFile(path, [=](FakeFile& f) { f.inTheWay = what; });
+}
+
+std::function<void(FakeSystem&)> failFlush(const char* path, WriteRefusal refusal) {
+  return onFile(path, [=](FakeFile& f) {
+    f.failFlushes = true;
+    f.refusal = refusal;
   });
 }
 
 TEST(SplitFaultTest, EveryFatalNumberInEveryFileRole) {
   const std::string longToken(2050, '7');
+  const auto denied = [](FakeFile& f) { f.denied = true; };
+  const auto readOnly = [](FakeFile& f) { f.readOnly = true; };
+  const auto protectedMedium = [](FakeFile& f) { f.writeProtected = true; };
+  const auto held = [](FakeFile& f) { f.heldByOther = true; };
+  const char* const kFolderWords = "A folder named CR100.raw stands where Pelk must write an";
   const std::vector<FaultCase> cases = {
       // The raw file.
-      {"raw: access denied", onFile(kRaw, [](FakeFile& f) { f.denied = true; }), 9, 10, kRaw},
-      {"raw: missing", failOpen(kRaw, OpenError::kPathNotFound), 29, 10, kRaw},
-      {"raw: open failure", failOpen(kRaw, OpenError::kOther), 30, 10, kRaw},
-      {"raw: no such device", failOpen(kRaw, OpenError::kNoDevice), 42, 10, kRaw},
-      {"raw: bad name", failOpen(kRaw, OpenError::kBadName), 43, 10, kRaw},
+      {"raw: access denied", onFile(kRaw, denied), 9, 10, kRaw, Cause::kAccessDenied,
+       "no right to read the raw file"},
+      {"raw: missing", failOpen(kRaw, OpenError::kPathNotFound), 29, 10, kRaw, Cause::kMissing,
+       "The raw file is not there any more"},
+      {"raw: open failure", failOpen(kRaw, OpenError::kOther), 30, 10, kRaw, Cause::kUnknown,
+       "The system refused to go on with line.raw."},
+      {"raw: no such drive", failOpen(kRaw, OpenError::kNoDevice), 42, 10, kRaw, Cause::kNoDrive,
+       "The drive of /s/line.raw is not there"},
+      {"raw: bad name", failOpen(kRaw, OpenError::kBadName), 43, 10, kRaw, Cause::kBadName,
+       "The name line.raw holds a character that the file system refuses"},
+      {"raw: name too long", failOpen(kRaw, OpenError::kNameTooLong), 43, 10, kRaw,
+       Cause::kNameTooLong, "The path of line.raw is longer than the system takes"},
       {"raw: read fails mid-file", onFile(kRaw, [](FakeFile& f) { f.readsBeforeFailure = 1; }), 39,
-       10, kRaw},
-      {"raw: step back fails", onFile(kRaw, [](FakeFile& f) { f.failSeeks = true; }), 23, 10, kRaw},
+       10, kRaw, Cause::kReadFailed, "The raw file could not be read"},
+      {"raw: step back fails", onFile(kRaw, [](FakeFile& f) { f.failSeeks = true; }), 23, 10, kRaw,
+       Cause::kReadFailed, "The raw file could not be read"},
       {"raw: folder cannot be made current",
-       [](FakeSystem& s) { s.failChangeDirectory(OpenError::kBadName); }, 43, 10, "/s/"},
-      {"raw: token too long", [](FakeSystem&) {}, 59, 10, kRaw, longToken + "\nCR\nd\nd\n"},
-      {"raw: quoted token never closed", [](FakeSystem&) {}, 59, 10, kRaw, "'7\nCR\nd\nd\n"},
+       [](FakeSystem& s) { s.failChangeDirectory(OpenError::kAccessDenied); }, 9, 10, "/s/",
+       Cause::kAccessDenied, "no right to read the raw file"},
+      {"raw: token too long", [](FakeSystem&) {}, 59, 10, kRaw, Cause::kBadValue,
+       "a value over 2049 characters long", longToken + "\nCR\nd\nd\n"},
+      {"raw: quoted token never closed", [](FakeSystem&) {}, 59, 10, kRaw, Cause::kBadValue,
+       "a quote never closed", "'7\nCR\nd\nd\n"},
       {"raw: block number not a number", [](FakeSystem&) {}, 59, -5, "Internal List-Directed Read",
-       "12abc\nCR\nd\nd\n"},
+       Cause::kNotANumber, "does not begin with its block number", "12abc\nCR\nd\nd\n"},
       // The log file.
-      {"log: access denied", onFile(kLog, [](FakeFile& f) { f.denied = true; }), 9, 12, kLog},
-      {"log: not a file", onFile(kLog, [](FakeFile& f) { f.notAFile = true; }), 9, 12, kLog},
-      {"log: folder missing", failOpen(kLog, OpenError::kPathNotFound), 29, 12, kLog},
-      {"log: open failure", failOpen(kLog, OpenError::kOther), 30, 12, kLog},
-      {"log: no such device", failOpen(kLog, OpenError::kNoDevice), 42, 12, kLog},
-      {"log: bad name", failOpen(kLog, OpenError::kBadName), 43, 12, kLog},
-      {"log: read-only", onFile(kLog, [](FakeFile& f) { f.readOnly = true; }), 47, 12, kLog},
-      {"log: held by another program", onFile(kLog, [](FakeFile& f) { f.heldByOther = true; }), 47,
-       12, kLog},
-      {"log: disk full in line 4", failWrite(kLog, 4, 5), 38, 12, kLog, "", kLog, 3},
+      {"log: access denied", onFile(kLog, denied), 9, 12, kLog, Cause::kAccessDenied,
+       "no right to write Pelk.log in this folder"},
+      {"log: a folder in the way", inTheWay(kLog, OpenError::kFolderInTheWay), 9, 12, kLog,
+       Cause::kFolderInTheWay, "A folder named Pelk.log stands where Pelk must write its log."},
+      {"log: a link in the way", inTheWay(kLog, OpenError::kLinkInTheWay), 9, 12, kLog,
+       Cause::kLinkInTheWay, "Pelk.log is a link, and Pelk never writes through a link."},
+      {"log: a pipe in the way", inTheWay(kLog, OpenError::kNotAFile), 9, 12, kLog,
+       Cause::kDeviceInTheWay, "Pelk.log is a device or a pipe, not a file"},
+      {"log: folder missing", failOpen(kLog, OpenError::kPathNotFound), 29, 12, kLog,
+       Cause::kMissing, "A folder on the way to Pelk.log is not there any more"},
+      {"log: open failure", failOpen(kLog, OpenError::kOther), 30, 12, kLog, Cause::kUnknown,
+       "refused to go on with Pelk.log"},
+      {"log: no such drive", failOpen(kLog, OpenError::kNoDevice), 42, 12, kLog, Cause::kNoDrive,
+       "The drive of /s/Pelk.log is not there"},
+      {"log: bad name", failOpen(kLog, OpenError::kBadName), 43, 12, kLog, Cause::kBadName,
+       "The name Pelk.log holds a character"},
+      {"log: read-only", onFile(kLog, readOnly), 47, 12, kLog, Cause::kReadOnlyFile,
+       "Pelk.log is read-only (or locked against changes)"},
+      {"log: write-protected medium", onFile(kLog, protectedMedium), 47, 12, kLog,
+       Cause::kWriteProtected, "write-protected or read-only"},
+      {"log: held by another program", onFile(kLog, held), 47, 12, kLog, Cause::kHeldByOther,
+       "Another program holds Pelk.log"},
+      {"log: disk full in line 4", failWrite(kLog, 4, 5), 38, 12, kLog, Cause::kDiskFull,
+       "The disk is full", "", kLog, 3},
+      {"log: file size limit in line 4", failWrite(kLog, 4, 5, WriteRefusal::kFileTooLarge), 38, 12,
+       kLog, Cause::kFileTooLarge, "Pelk.log has reached the largest file", "", kLog, 3},
+      {"log: a write refused in line 4", failWrite(kLog, 4, 0, WriteRefusal::kOther), 38, 12, kLog,
+       Cause::kWriteFailed, "could not write Pelk.log", "", kLog, 3},
       // An output file.
-      {"output: access denied", onFile(kOutput, [](FakeFile& f) { f.denied = true; }), 9, 100,
-       kOutput},
-      {"output: not a file", onFile(kOutput, [](FakeFile& f) { f.notAFile = true; }), 9, 100,
-       kOutput},
-      {"output: folder missing", failOpen(kOutput, OpenError::kPathNotFound), 29, 100, kOutput},
-      {"output: open failure", failOpen(kOutput, OpenError::kOther), 30, 100, kOutput},
-      {"output: no such device", failOpen(kOutput, OpenError::kNoDevice), 42, 100, kOutput},
-      {"output: bad name", failOpen(kOutput, OpenError::kBadName), 43, 100, kOutput},
-      {"output: read-only", onFile(kOutput, [](FakeFile& f) { f.readOnly = true; }), 47, 100,
-       kOutput},
-      {"output: held by another program",
-       onFile(kOutput, [](FakeFile& f) { f.heldByOther = true; }), 47, 100, kOutput},
-      {"output: disk full in line 1000", failWrite(kOutput, 1000, 3), 38, 100, kOutput, "", kOutput,
-       999},
-      {"output: disk full in its first line", failWrite(kOutput, 1, 1), 38, 100, kOutput, "",
-       kOutput, 0},
+      {"output: access denied", onFile(kOutput, denied), 9, 100, kOutput, Cause::kAccessDenied,
+       "no right to write CR100.raw in this folder"},
+      {"output: a folder in the way", inTheWay(kOutput, OpenError::kFolderInTheWay), 9, 100,
+       kOutput, Cause::kFolderInTheWay, kFolderWords},
+      {"output: folder missing", failOpen(kOutput, OpenError::kPathNotFound), 29, 100, kOutput,
+       Cause::kMissing, "A folder on the way to CR100.raw"},
+      {"output: open failure", failOpen(kOutput, OpenError::kOther), 30, 100, kOutput,
+       Cause::kUnknown, "refused to go on with CR100.raw"},
+      {"output: no such drive", failOpen(kOutput, OpenError::kNoDevice), 42, 100, kOutput,
+       Cause::kNoDrive, "The drive of /s/CR100.raw"},
+      {"output: bad name", failOpen(kOutput, OpenError::kBadName), 43, 100, kOutput,
+       Cause::kBadName, "A head block's method or line holds a character that no file name"},
+      {"output: read-only", onFile(kOutput, readOnly), 47, 100, kOutput, Cause::kReadOnlyFile,
+       "CR100.raw is read-only"},
+      {"output: held by another program", onFile(kOutput, held), 47, 100, kOutput,
+       Cause::kHeldByOther, "Another program holds CR100.raw"},
+      {"output: more than the open files allowed", [](FakeSystem& s) { s.setFileLimit(4); }, 30,
+       101, "/s/SYNC#.raw", Cause::kTooManyFiles, "hold open at once (4 files)"},
+      {"output: the raw file itself", [](FakeSystem&) {}, 30, 103, kRaw, Cause::kRawFileIsOutput,
+       "The raw file is itself the output file", testing::headBlock(7, "li", "      ne")},
+      {"output: another name of an output",
+       [](FakeSystem& s) {
+         s.addFile(kOutput, "");
+         s.addLink("/s/TD200.raw", kOutput);
+       },
+       30, 102, "/s/TD200.raw", Cause::kOutputTwice,
+       "TD200.raw is another name (a link) of a file this split already writes"},
+      {"output: a key with a slash", [](FakeSystem&) {}, 29, 103, "/s/TD/7.raw",
+       Cause::kKeyWithSlash, "holds a slash or backslash, which no file name may hold.",
+       testing::headBlock(7, "TD", "     /7")},
+      {"output: a device name as key", [](FakeSystem&) {}, 43, 103, "/s/CONIN$.raw",
+       Cause::kDeviceName, "CONIN$.raw is named after a device of Windows",
+       testing::headBlock(7, "CONI", "      N$")},
+      {"output: disk full in line 1000", failWrite(kOutput, 1000, 3), 38, 100, kOutput,
+       Cause::kDiskFull, "The disk is full", "", kOutput, 999},
+      {"output: disk full in its first line", failWrite(kOutput, 1, 1), 38, 100, kOutput,
+       Cause::kDiskFull, "The disk is full", "", kOutput, 0},
       // Bringing the written files onto the medium at the end, the log first.
-      {"log: flush refused", onFile(kLog, [](FakeFile& f) { f.failFlushes = true; }), 38, 12, kLog},
-      {"output: flush refused", onFile(kOutput, [](FakeFile& f) { f.failFlushes = true; }), 38, 100,
-       kOutput},
+      {"log: flush refused", failFlush(kLog, WriteRefusal::kOther), 38, 12, kLog,
+       Cause::kWriteFailed, "could not write Pelk.log: the disk or stick may be failing"},
+      {"output: flush finds the disk full", failFlush(kOutput, WriteRefusal::kDiskFull), 38, 100,
+       kOutput, Cause::kDiskFull, "The disk is full"},
       // The discard sink; its lines never reach the system, so no write of
       // it can fail.
-      {"sink: access denied", failOpen(kSink, OpenError::kAccessDenied), 9, 11, kSink},
-      {"sink: open failure", failOpen(kSink, OpenError::kOther), 30, 11, kSink},
+      {"sink: access denied", failOpen(kSink, OpenError::kAccessDenied), 9, 11, kSink,
+       Cause::kAccessDenied, "null device (/dev/null), which every split needs"},
+      {"sink: open failure", failOpen(kSink, OpenError::kOther), 30, 11, kSink, Cause::kUnknown,
+       "null device (/dev/null), which every split needs"},
   };
 
   const std::string raw = rawFile();
@@ -171,8 +255,11 @@ TEST(SplitFaultTest, EveryFatalNumberInEveryFileRole) {
     EXPECT_EQ(outcome.number, c.number);
     EXPECT_EQ(outcome.unit, c.unit);
     EXPECT_EQ(outcome.path, c.path);
+    EXPECT_EQ(outcome.cause, c.cause);
+    EXPECT_NE(outcome.plainWords.find(c.words), std::string::npos) << outcome.plainWords;
     for (const auto& [path, content] : outcome.files) {
       SCOPED_TRACE(path);
+      if (c.cause == Cause::kOutputTwice && path == c.path) continue;  // the other's lines
       const bool flushFault = std::string(c.name).find("flush") != std::string::npos;
       if (!flushFault) {
         EXPECT_EQ(outcome.journals.at(path).find('f'), std::string::npos)

@@ -4,8 +4,11 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "system.h"
 
@@ -86,15 +89,20 @@ TEST_F(PosixSystemTest, AnOutputNameHoldingAnythingButAFileIsRefused) {
   ASSERT_EQ(mkfifo("fifo.raw", 0666), 0);
   ASSERT_EQ(mkdir("folder.raw", 0777), 0);
   bool haveDevice = mknod("device.raw", S_IFCHR | 0666, makedev(1, 5)) == 0;  // root only
-  for (const char* name :
-       {"link.raw", "dangling.raw", "zero.raw", "fifo.raw", "folder.raw", "device.raw"}) {
-    if (std::string(name) == "device.raw" && !haveDevice) continue;
+  const std::pair<std::string, OpenError> cases[] = {
+      {"link.raw", OpenError::kLinkInTheWay},     {"dangling.raw", OpenError::kLinkInTheWay},
+      {"zero.raw", OpenError::kLinkInTheWay},     {"fifo.raw", OpenError::kNotAFile},
+      {"folder.raw", OpenError::kFolderInTheWay}, {"device.raw", OpenError::kNotAFile},
+  };
+  for (const auto& [name, expected] : cases) {
+    if (name == "device.raw" && !haveDevice) continue;
     for (Access access : {Access::kReadWrite, Access::kReadOnly}) {
       SCOPED_TRACE(name);
       OpenError error = OpenError::kNone;
       EXPECT_EQ(system_.open(name, FileRole::kOutput, access, Sharing::kOthersRead, &error),
                 nullptr);
-      EXPECT_EQ(error, OpenError::kNotAFile);
+      EXPECT_EQ(error, expected);
+      EXPECT_EQ(system_.probeOutput(name, access, Sharing::kOthersRead).error, expected);
     }
   }
   EXPECT_EQ(read("target"), "outside\n");
@@ -147,19 +155,27 @@ TEST_F(PosixSystemTest, LocksStandForShareModes) {
 
 TEST_F(PosixSystemTest, RefusalsAreSortedByCause) {
   mkdir((folder_ + "/sub").c_str(), 0777);
-  const std::pair<std::string, OpenError> cases[] = {
-      {"sub", OpenError::kNotAFile},
+  std::ofstream("fixed.raw") << "x\n";
+  bool immutable = std::system("chattr +i fixed.raw 2>/dev/null") == 0;  // root only
+  std::vector<std::pair<std::string, OpenError>> cases = {
+      {"sub", OpenError::kFolderInTheWay},
       {"missing/x.raw", OpenError::kPathNotFound},
-      {std::string(300, 'n') + ".raw", OpenError::kBadName},
+      {std::string(300, 'n') + ".raw", OpenError::kNameTooLong},
   };
+  if (immutable) cases.push_back({"fixed.raw", OpenError::kReadOnlyFile});
   for (const auto& [name, expected] : cases) {
     OpenError error = OpenError::kNone;
     EXPECT_EQ(openOutput(name, &error), nullptr);
     EXPECT_EQ(error, expected) << name;
   }
-  EXPECT_EQ(system_.probeRegularFile("sub"), OpenError::kNotAFile);
+  if (immutable) {
+    EXPECT_EQ(system_.probeOutput("fixed.raw", Access::kReadWrite, Sharing::kOthersRead).error,
+              OpenError::kReadOnlyFile);
+    std::system("chattr -i fixed.raw");
+  }
+  EXPECT_EQ(system_.probeRegularFile("sub"), OpenError::kFolderInTheWay);
   EXPECT_EQ(system_.probeRegularFile("missing.raw"), OpenError::kPathNotFound);
-  EXPECT_EQ(system_.probeRegularFile(std::string(300, 'n')), OpenError::kBadName);
+  EXPECT_EQ(system_.probeRegularFile(std::string(300, 'n')), OpenError::kNameTooLong);
 }
 
 TEST_F(PosixSystemTest, OneFileUnderTwoNamesHasOneIdentity) {

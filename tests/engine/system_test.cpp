@@ -23,13 +23,13 @@ class ScriptedFile : public SystemFile {
     std::int64_t answer =
         calls_ < answers_.size() ? answers_[calls_] : static_cast<std::int64_t>(size);
     ++calls_;
-    interrupted_ = answer == kInterrupted;
+    refusal_ = answer == kInterrupted ? WriteRefusal::kInterrupted : WriteRefusal::kDiskFull;
     if (answer < 0) return -1;
     std::size_t taken = std::min(size, static_cast<std::size_t>(answer));
     content.append(data, taken);
     return static_cast<std::int64_t>(taken);
   }
-  bool writeInterrupted() const override { return interrupted_; }
+  WriteRefusal refusal() const override { return refusal_; }
 
   std::int64_t read(char*, std::size_t) override { return 0; }
   bool seek(std::uint64_t) override { return true; }
@@ -44,7 +44,7 @@ class ScriptedFile : public SystemFile {
  private:
   std::vector<std::int64_t> answers_;
   std::size_t calls_ = 0;
-  bool interrupted_ = false;
+  WriteRefusal refusal_ = WriteRefusal::kOther;
 };
 
 TEST(SystemFileTest, WriteGoesOnUntilAllIsTakenOrTheSystemRefuses) {
@@ -69,6 +69,15 @@ TEST(SystemFileTest, WriteGoesOnUntilAllIsTakenOrTheSystemRefuses) {
     EXPECT_EQ(file.content, c.reached) << c.name;
     EXPECT_EQ(file.calls(), c.calls) << c.name;
   }
+  // Why a write ended short: the refusal that ended it, which the failure
+  // reports; a write the system took nothing of, without a refusal, counts
+  // as the system failing.
+  ScriptedFile refused({4, kInterrupted, kRefused});
+  refused.write(line.data(), line.size());
+  EXPECT_EQ(refused.writeRefusal(), WriteRefusal::kDiskFull);
+  ScriptedFile nothing({0});
+  nothing.write(line.data(), line.size());
+  EXPECT_EQ(nothing.writeRefusal(), WriteRefusal::kOther);
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_F(SystemWin32Test, OnlyFilesAreRegularFiles) {
   writeFile("file.raw", "");
   CreateDirectoryA("folder", nullptr);
   EXPECT_EQ(system_.probeRegularFile("file.raw"), OpenError::kNone);
-  EXPECT_EQ(system_.probeRegularFile("folder"), OpenError::kNotAFile);
+  EXPECT_EQ(system_.probeRegularFile("folder"), OpenError::kFolderInTheWay);
   EXPECT_EQ(system_.probeRegularFile("missing.raw"), OpenError::kPathNotFound);
   EXPECT_EQ(system_.probeRegularFile("NUL"), OpenError::kNotAFile);
   EXPECT_EQ(system_.probeRegularFile(std::string(300, 'n') + ".raw"), OpenError::kBadName);

@@ -44,6 +44,7 @@ class FakeOpenFile : public SystemFile {
     ++file_->writeCalls;
     file_->journal += 'w';
     std::size_t reaching = size;
+    refusal_ = file_->refusal;
     if (file_->failWrites) {
       // What still reaches the file does so once; the write that tries the
       // rest is refused.
@@ -54,7 +55,10 @@ class FakeOpenFile : public SystemFile {
       // A full disk takes what still fits.
       std::uint64_t end = position_ + reaching;
       std::uint64_t growth = end > file_->content.size() ? end - file_->content.size() : 0;
-      if (growth > *freeSpace_) reaching -= static_cast<std::size_t>(growth - *freeSpace_);
+      if (growth > *freeSpace_) {
+        reaching -= static_cast<std::size_t>(growth - *freeSpace_);
+        refusal_ = WriteRefusal::kDiskFull;
+      }
       *freeSpace_ -= std::min(growth, *freeSpace_);
       std::string& content = file_->content;
       if (content.size() < position_ + reaching) content.resize(position_ + reaching);
@@ -95,8 +99,11 @@ class FakeOpenFile : public SystemFile {
   bool flush() override {
     ++file_->flushCalls;
     file_->journal += 'f';
+    refusal_ = file_->refusal;
     return !file_->failFlushes;
   }
+
+  WriteRefusal refusal() const override { return refusal_; }
 
  private:
   std::shared_ptr<FakeFile> file_;
@@ -105,6 +112,7 @@ class FakeOpenFile : public SystemFile {
   std::shared_ptr<std::uint64_t> openNow_;
   std::uint64_t position_ = 0;
   int reads_ = 0;
+  WriteRefusal refusal_ = WriteRefusal::kOther;
 };
 
 }  // namespace
@@ -153,7 +161,8 @@ std::unique_ptr<SystemFile> FakeSystem::open(const std::string& name, FileRole r
   auto it = files_.find(path);
   // As on POSIX: what lies under an output's name is looked at before a
   // descriptor is taken.
-  bool refusedAsNotAFile = it != files_.end() && it->second->notAFile && role != FileRole::kInput;
+  bool refusedAsNotAFile =
+      it != files_.end() && isNotAFile(it->second->inTheWay) && role != FileRole::kInput;
   if (!refusedAsNotAFile && freeFileSlots() == 0) {
     *error = OpenError::kTooManyFiles;
     return nullptr;
@@ -172,12 +181,20 @@ std::unique_ptr<SystemFile> FakeSystem::open(const std::string& name, FileRole r
     it = files_.find(path);
   }
   FakeFile& file = *it->second;
-  if (file.notAFile && role != FileRole::kInput) {
-    *error = OpenError::kNotAFile;
+  if (isNotAFile(file.inTheWay) && role != FileRole::kInput) {
+    *error = file.inTheWay;
     return nullptr;
   }
-  if (file.denied || (access == Access::kReadWrite && file.readOnly)) {
+  if (file.denied) {
     *error = OpenError::kAccessDenied;
+    return nullptr;
+  }
+  if (access == Access::kReadWrite && file.readOnly) {
+    *error = OpenError::kReadOnlyFile;
+    return nullptr;
+  }
+  if (access == Access::kReadWrite && file.writeProtected) {
+    *error = OpenError::kWriteProtected;
     return nullptr;
   }
   if (access == Access::kReadWrite && file.heldByOther) {
@@ -216,10 +233,14 @@ OutputProbe FakeSystem::probeOutput(const std::string& name, Access access, Shar
   } else {
     const FakeFile& file = *it->second;
     probe.exists = true;
-    if (file.notAFile) {
-      probe.error = OpenError::kNotAFile;
-    } else if (file.denied || (access == Access::kReadWrite && file.readOnly)) {
+    if (isNotAFile(file.inTheWay)) {
+      probe.error = file.inTheWay;
+    } else if (file.denied) {
       probe.error = OpenError::kAccessDenied;
+    } else if (access == Access::kReadWrite && file.readOnly) {
+      probe.error = OpenError::kReadOnlyFile;
+    } else if (access == Access::kReadWrite && file.writeProtected) {
+      probe.error = OpenError::kWriteProtected;
     } else if (access == Access::kReadWrite && file.heldByOther) {
       probe.error = OpenError::kSharingViolation;
     } else {
@@ -234,7 +255,8 @@ OutputProbe FakeSystem::probeOutput(const std::string& name, Access access, Shar
 OpenError FakeSystem::probeRegularFile(const std::string& path) {
   auto it = files_.find(resolve(path));
   if (it == files_.end()) return OpenError::kPathNotFound;
-  return it->second->notAFile || it->first == "/dev/null" ? OpenError::kNotAFile : OpenError::kNone;
+  if (isNotAFile(it->second->inTheWay)) return it->second->inTheWay;
+  return it->first == "/dev/null" ? OpenError::kNotAFile : OpenError::kNone;
 }
 
 std::string FakeSystem::folderPart(const std::string& path) const {

@@ -20,13 +20,17 @@ namespace pelk::testing {
 struct FakeFile {
   std::string content;
   std::uint64_t index = 0;
-  bool readOnly = false;     // read-write opens are denied
-  bool denied = false;       // every open is denied
-  bool heldByOther = false;  // read-write opens meet a sharing violation
-  bool notAFile = false;     // a folder, link, pipe or device under this name
+  bool readOnly = false;        // read-write opens are refused: kReadOnlyFile
+  bool writeProtected = false;  // on a read-only medium: kWriteProtected
+  bool denied = false;          // every open is denied
+  bool heldByOther = false;     // read-write opens meet a sharing violation
+  // kFolderInTheWay, kLinkInTheWay or kNotAFile (a device, a pipe): what
+  // takes this name instead of a file.
+  OpenError inTheWay = OpenError::kNone;
   bool failReads = false;
-  int readsBeforeFailure = -1;          // when >= 0: so many reads succeed, then failReads
-  bool failWrites = false;              // e.g. a full disk
+  int readsBeforeFailure = -1;                  // when >= 0: so many reads succeed, then failReads
+  bool failWrites = false;                      // refused as `refusal` says
+  WriteRefusal refusal = WriteRefusal::kOther;  // of failing writes and flushes
   int writesBeforeFailure = -1;         // when >= 0: so many writes succeed, then failWrites
   std::size_t failingWriteReaches = 0;  // bytes that still reach the file once writes fail
   bool failSeeks = false;
@@ -48,6 +52,10 @@ class FakeSystem : public System {
 
   // Creates or replaces a file; its folder is created too.
   FakeFile& addFile(const std::string& path, const std::string& content);
+  // Gives the file at `existing` a second name (a hard link).
+  void addLink(const std::string& path, const std::string& existing) {
+    files_[resolve(path)] = files_.at(resolve(existing));
+  }
   void addFolder(const std::string& path);
   // A folder in which new files cannot be created.
   void protectFolder(const std::string& path) { protectedFolders_.insert(resolve(path)); }
@@ -87,6 +95,7 @@ class FakeSystem : public System {
   OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override;
   bool sameFileName(const std::string& a, const std::string& b) const override { return a == b; }
   std::uint64_t freeFileSlots() override;
+  std::uint64_t openFileLimit() override { return fileLimit_; }
 
  private:
   std::string resolve(const std::string& name) const;

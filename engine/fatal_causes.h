@@ -1,0 +1,25 @@
+// The causes behind fatal errors, and what each means to the user.
+//
+// The "severe (N): ..." line names a number and a unit, which scripts rely
+// on but a user in the field cannot act on. Every front end shows one more
+// line under it, from the one table here: what happened, and what to do.
+#pragma once
+
+#include <string>
+
+#include "fatal_error.h"
+#include "system.h"
+
+namespace pelk {
+
+// The cause of a failed open, as the system reported it.
+Cause causeOf(OpenError error);
+
+// The cause of a refused write or flush.
+Cause causeOf(WriteRefusal refusal);
+
+// One or two sentences for `error`: what happened, and what the user can do
+// about it. Never empty.
+std::string plainWords(const FatalError& error);
+
+}  // namespace pelk
