@@ -174,7 +174,7 @@ TEST_F(SystemWin32Test, OnlyFilesAreRegularFiles) {
   EXPECT_EQ(system_.probeRegularFile("folder"), OpenError::kFolderInTheWay);
   EXPECT_EQ(system_.probeRegularFile("missing.raw"), OpenError::kPathNotFound);
   EXPECT_EQ(system_.probeRegularFile("NUL"), OpenError::kNotAFile);
-  EXPECT_EQ(system_.probeRegularFile(std::string(300, 'n') + ".raw"), OpenError::kBadName);
+  EXPECT_EQ(system_.probeRegularFile(std::string(300, 'n') + ".raw"), OpenError::kNameTooLong);
 }
 
 TEST_F(SystemWin32Test, TheSameFileUnderAnotherNameIsRefused) {
