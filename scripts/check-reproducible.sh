@@ -3,7 +3,7 @@
 # two fresh clones of the committed HEAD, in different folders, one with
 # umask 0022 in UTC and one with umask 0002 in Pacific/Kiritimati (UTC+14),
 # and the two dist/ folders must hold the same bytes. Two whole release
-# builds one after the other: half an hour on two cores.
+# builds one after the other: about ten minutes on two cores.
 #   check-reproducible.sh   exit status 0 when every file is the same
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
