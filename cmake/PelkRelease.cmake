@@ -5,31 +5,49 @@
 # changelog are installed with the programs, and CPack makes the Debian
 # package from that installation (cpack -G DEB).
 #
-# Windows: the target pelk-release stages release/<name>/ with both
-# executables, README.txt and LICENSE.txt (CR LF line ends) and the sample
-# raw file: the portable zip's content. A 64-bit build also writes
-# release/pelk.nsi, the installer's script. release/release.env names the
-# files for scripts/package.sh.
+# Linux, PELK_STATIC_SPLIT: pelk-split alone, linked statically, for any
+# Linux; the target pelk-split-release stages release/<name>/, the content
+# of the tarball.
+#
+# Windows: pelk-split.exe gets its manifest and version resource here
+# (pelk.exe has its own in ui/win32). The target pelk-release stages
+# release/<name>/ with both executables stripped, README.txt, LICENSE.txt
+# and THIRD-PARTY-NOTICES.txt (CR LF line ends) and the sample raw file:
+# the portable zip's content. A 64-bit build also writes release/pelk.nsi,
+# the installer's script.
+#
+# release/release.env names the files for scripts/package.sh.
 
 set(PELK_HOME_URL "https://${PELK_HOME_HOST}/")
 set(PELK_PACKAGE_CONTACT "${PELK_SHORT_NAME} <pelk@${PELK_HOME_HOST}>")
 set(PELK_SUMMARY "split GDP32 receiver raw files by method and survey line")
 set(release ${PROJECT_BINARY_DIR}/release)
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
+option(PELK_STATIC_SPLIT "Link pelk-split statically and stage the Linux tarball" OFF)
 
-# Year and holder come from LICENSE's copyright line.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
-if(NOT license MATCHES "Copyright \\(c\\) ([^\n]+)")
-  message(FATAL_ERROR "LICENSE has no line \"Copyright (c) YEAR HOLDER\"")
-endif()
-set(PELK_COPYRIGHT "${CMAKE_MATCH_1}")
-set(PELK_COPYRIGHT_NOTICE "Copyright (c) ${CMAKE_MATCH_1}")
+# Writes the notices of the code of others that the programs contain: a
+# head, then packaging/notices/PART.txt of each part, with @VAR@ filled in.
+#   pelk_third_party_notices(FILE LICENSE_FILE_NAME NEWLINE_STYLE PART...)
+function(pelk_third_party_notices file license newline)
+  set(text "Third-party notices\n===================\n\n")
+  string(APPEND text "Pelk is free software under the MIT licence (${license}). Its programs\n"
+    "contain code of the projects below, each under its own licence; their\n"
+    "notices follow.\n")
+  foreach(part IN LISTS ARGN)
+    set(notice ${packaging}/notices/${part}.txt)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${notice})
+    file(READ ${notice} text_of_part)
+    string(APPEND text "\n\n${PELK_NOTICE_RULE}\n\n${text_of_part}")
+  endforeach()
+  file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY NEWLINE_STYLE ${newline})
+endfunction()
+string(REPEAT "-" 76 PELK_NOTICE_RULE)
 
 # The names scripts/package.sh and the package tests need, as shell
 # assignments; each build adds its own below.
 set(env "PELK_VERSION_TEXT='${PELK_VERSION_TEXT}'\nPELK_SHORT_NAME='${PELK_SHORT_NAME}'\n")
 string(APPEND env "PELK_CAPTION_PREFIX='${PELK_CAPTION_PREFIX}'\n")
+string(APPEND env "PELK_FILE_VERSION='${PROJECT_VERSION}'\nPELK_COPYRIGHT_NOTICE='${PELK_COPYRIGHT_NOTICE}'\n")
 
 # Dates of the release; SOURCE_DATE_EPOCH (the time of the last commit,
 # set by scripts/package.sh) makes them reproducible.
@@ -39,9 +57,28 @@ string(TIMESTAMP PELK_RELEASE_TIME "%a, %d %b %Y %H:%M:%S +0000" UTC)
 if(WIN32)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(arch x64)
+    set(PELK_MANIFEST_ARCH amd64)
   else()
     set(arch x86)
+    set(PELK_MANIFEST_ARCH X86)
   endif()
+
+  # pelk-split.exe's manifest and version resource. The version block and
+  # pelk_resource.h are those of pelk.exe's resources (ui/win32).
+  enable_language(RC)
+  set(resource_headers ${PROJECT_BINARY_DIR}/ui/win32/generated)
+  set(split_rc ${PROJECT_SOURCE_DIR}/res/pelk-split.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/res/pelk-split.manifest.in
+    ${PROJECT_BINARY_DIR}/res/pelk-split.manifest @ONLY)
+  add_library(pelk_split_resources OBJECT ${split_rc})
+  target_include_directories(pelk_split_resources PRIVATE ${PROJECT_BINARY_DIR}/res
+    ${PROJECT_SOURCE_DIR}/res ${resource_headers} ${PROJECT_BINARY_DIR}/generated)
+  set_source_files_properties(${split_rc} PROPERTIES OBJECT_DEPENDS
+    "${PROJECT_BINARY_DIR}/res/pelk-split.manifest;${PROJECT_SOURCE_DIR}/res/version_info.rc;${resource_headers}/pelk_resource.h")
+  set_property(SOURCE ${PROJECT_SOURCE_DIR}/res/pelk.rc DIRECTORY ${PROJECT_SOURCE_DIR}/ui/win32
+    APPEND PROPERTY OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/res/version_info.rc)
+  target_link_libraries(pelk-split PRIVATE pelk_split_resources)
+
   set(PELK_PORTABLE_NAME pelk-${PELK_VERSION_TEXT}-windows-${arch})
   set(PELK_STAGE_DIR ${release}/${PELK_PORTABLE_NAME})
   set(PELK_ICON ${PROJECT_SOURCE_DIR}/res/pelk.ico)
@@ -49,13 +86,23 @@ if(WIN32)
   # show a text with bare LF as one long line.
   configure_file(${packaging}/windows/README.txt.in ${release}/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${release}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  # nlohmann-json: pelk-split is about to use it, and its notice is already
+  # carried so that no release goes out without it.
+  pelk_third_party_notices(${release}/THIRD-PARTY-NOTICES.txt LICENSE.txt CRLF
+    cli11 nlohmann-json winpthreads mingw-w64-runtime gcc-runtime)
 
+  # The executables go out stripped: the symbols and the static runtime
+  # libraries' debug information make pelk-split.exe more than twice its
+  # size. strip takes the PE time stamp from SOURCE_DATE_EPOCH.
+  set(stage_programs ${PELK_STAGE_DIR}/$<TARGET_FILE_NAME:pelk> ${PELK_STAGE_DIR}/$<TARGET_FILE_NAME:pelk-split>)
   add_custom_target(pelk-release
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${PELK_STAGE_DIR}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PELK_STAGE_DIR}
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:pelk> $<TARGET_FILE:pelk-split>
-      ${release}/README.txt ${release}/LICENSE.txt ${PROJECT_SOURCE_DIR}/samples/survey.raw
+      ${release}/README.txt ${release}/LICENSE.txt ${release}/THIRD-PARTY-NOTICES.txt
+      ${PROJECT_SOURCE_DIR}/samples/survey.raw
       ${PELK_STAGE_DIR}
+    COMMAND ${CMAKE_STRIP} --strip-all ${stage_programs}
     VERBATIM)
   add_dependencies(pelk-release pelk pelk-split)
 
@@ -68,6 +115,43 @@ if(WIN32)
   return()
 endif()
 
+configure_file(${PROJECT_SOURCE_DIR}/docs/man/pelk-split.1.in ${release}/pelk-split.1 @ONLY)
+
+if(PELK_STATIC_SPLIT)
+  # pelk-split for any Linux on this processor: no shared library, not even
+  # the C library, so it runs whatever the system's libraries are. A
+  # static PIE keeps address space randomisation.
+  if(PELK_BUILD_QT)
+    message(FATAL_ERROR "PELK_STATIC_SPLIT builds pelk-split alone: add -DPELK_BUILD_QT=OFF")
+  endif()
+  target_link_options(pelk-split PRIVATE -static-pie)
+  execute_process(COMMAND dpkg-query -W "-f=\${source:Version}" libc6-dev
+    OUTPUT_VARIABLE PELK_GLIBC_VERSION RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR PELK_GLIBC_VERSION STREQUAL "")
+    message(FATAL_ERROR "The version of the C library to link (libc6-dev) is unknown")
+  endif()
+  set(PELK_TARBALL_NAME pelk-split-${PELK_VERSION_TEXT}-linux-${CMAKE_SYSTEM_PROCESSOR})
+  set(stage ${release}/${PELK_TARBALL_NAME})
+  configure_file(${packaging}/linux/README.txt.in ${release}/README.txt @ONLY)
+  pelk_third_party_notices(${release}/THIRD-PARTY-NOTICES.txt LICENSE UNIX
+    cli11 nlohmann-json glibc gcc-runtime)
+  add_custom_target(pelk-split-release
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:pelk-split> ${release}/pelk-split.1
+      ${release}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE ${release}/THIRD-PARTY-NOTICES.txt
+      ${stage}
+    COMMAND ${CMAKE_COMMAND} -E copy /usr/share/common-licenses/LGPL-2.1 ${stage}/LGPL-2.1.txt
+    COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/libc6/copyright ${stage}/glibc-copyright.txt
+    COMMAND ${CMAKE_STRIP} --strip-all --remove-section=.comment --remove-section=.note
+      ${stage}/$<TARGET_FILE_NAME:pelk-split>
+    VERBATIM)
+  add_dependencies(pelk-split-release pelk-split)
+  string(APPEND env "PELK_TARBALL_NAME='${PELK_TARBALL_NAME}'\n")
+  file(CONFIGURE OUTPUT ${release}/release.env CONTENT "${env}" @ONLY)
+  return()
+endif()
+
 include(GNUInstallDirs)
 
 # The AppStream id is the home page's host turned round: org.example.pelk.
@@ -75,15 +159,24 @@ string(REPLACE "." ";" host_parts "${PELK_HOME_HOST}")
 list(REVERSE host_parts)
 list(JOIN host_parts "." PELK_APPSTREAM_ID)
 
-# The copyright file holds LICENSE's permission text in Debian's format:
-# every line indented by one blank, empty lines as " .".
-string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]*\n\n" "" permission "${license}")
-string(REGEX REPLACE "\n+$" "" permission "${permission}")
-string(REGEX REPLACE "\n\n" "\n.\n" permission "${permission}")
-string(REPLACE "\n" "\n " PELK_LICENSE_TEXT " ${permission}")
+# The copyright file: ours (LICENSE) and the code of others compiled into
+# the programs. Licence texts in Debian's format: every line indented by one
+# blank, empty lines as " .".
+function(pelk_debian_text var text)
+  string(REGEX REPLACE "\n+$" "" text "${text}")
+  string(REGEX REPLACE "\n\n" "\n.\n" text "${text}")
+  string(REPLACE "\n" "\n " text " ${text}")
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]*\n\n" "" license "${license}")
+pelk_debian_text(PELK_LICENSE_TEXT "${license}")
+file(READ ${packaging}/notices/cli11.txt cli11)
+string(REGEX REPLACE "^.*All rights reserved.\n\n" "" cli11 "${cli11}")
+pelk_debian_text(PELK_CLI11_LICENSE_TEXT "${cli11}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging}/notices/cli11.txt)
 configure_file(${packaging}/debian/copyright.in ${release}/copyright @ONLY)
 configure_file(${packaging}/debian/changelog.in ${release}/changelog @ONLY)
-configure_file(${PROJECT_SOURCE_DIR}/docs/man/pelk-split.1.in ${release}/pelk-split.1 @ONLY)
 
 set(compressed pelk-split.1 changelog)
 if(PELK_BUILD_QT)
@@ -115,6 +208,18 @@ if(PELK_BUILD_QT)
 endif()
 install(FILES ${release}/copyright ${release}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pelk)
+# A stripped installation (the package's) also loses the compilers' names
+# and versions, as Debian's own packages do (dh_strip).
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program pelk pelk-split)
+      set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+      if(EXISTS \"\${file}\")
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+          \"\${file}\" COMMAND_ERROR_IS_FATAL ANY)
+      endif()
+    endforeach()
+  endif()")
 
 # The Debian package: scripts/package.sh runs cpack -G DEB in a Release
 # build. dpkg-shlibdeps computes the dependencies on the shared libraries.

@@ -1,17 +1,23 @@
 #!/bin/sh
 # Makes the release files (scripts/package.sh) and installs and uses each as
 # a user would:
-#   Debian package  lintian, desktop-file-validate and appstreamcli find
-#                   nothing; installed with apt-get, pelk-split splits the
-#                   sample, both man pages render and pelk shows its window
-#                   (Xvfb); then it is removed again
+#   Debian package  lintian (pedantic), desktop-file-validate and
+#                   appstreamcli find nothing; the copyright file covers the
+#                   code of others in it; installed with apt-get, pelk-split
+#                   splits the sample, both man pages render and pelk shows
+#                   its window (Xvfb); then it is removed again
+#   static tarball  unpacked alone, pelk-split needs no shared library and
+#                   splits the sample with an empty environment
 #   installer       in a fresh Wine prefix: a silent install, the installed
 #                   pelk-split.exe splits the sample, the shortcut and the
 #                   "Apps and features" entry exist; a silent uninstall
-#                   leaves no file and no registry key behind
+#                   leaves no file and no registry key behind; installed
+#                   again into another folder, one copy stays
 #   portable zips   unpacked, the 64-bit pelk-split.exe splits the sample in
 #                   its folder; the 32-bit executables are checked for their
 #                   machine type and imports (32-bit programs cannot run here)
+# Every release file carries the third-party notices; every executable is
+# stripped, and the Windows ones carry a version resource and a manifest.
 # Each split is compared with what the Linux build's pelk-split makes.
 set -eu
 export LC_ALL=C  # file lists in one order
@@ -23,7 +29,12 @@ sample=$root/samples/survey.raw
 . "$root/build/package/release/release.env"
 version=$PELK_VERSION_TEXT
 short_name=$PELK_SHORT_NAME
+file_version=$PELK_FILE_VERSION
+copyright_notice=$PELK_COPYRIGHT_NOTICE
 deb=$dist/pelk_${version}_amd64.deb
+# shellcheck disable=SC1091
+. "$root/build/static/release/release.env"
+tarball=$dist/$PELK_TARBALL_NAME.tar.gz
 
 work=$(mktemp -d)
 installed_deb=""
@@ -45,6 +56,24 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 . "$root/scripts/test-lib.sh"
+
+# One maker for every file: the build's short name holds LICENSE's copyright.
+[ "${copyright_notice##* }" = "$short_name" ] ||
+  fail "LICENSE's copyright \"$copyright_notice\" does not name $short_name"
+
+# The notices name every part of packaging/notices/ that the programs of a
+# release file contain, by the first line of that part (up to a value that
+# CMake fills in).
+#   check_notices FILE PART...
+check_notices() {
+  [ -f "$1" ] || fail "no $1"
+  file=$1
+  shift
+  for part in "$@"; do
+    title=$(head -n 1 "$root/packaging/notices/$part.txt" | sed 's/@.*//')
+    tr -d '\r' <"$file" | grep -q "^$title" || fail "$file lacks the notice of $part"
+  done
+}
 
 # The reference: what the Linux build's pelk-split makes of the sample.
 mkdir "$work/reference"
@@ -75,16 +104,34 @@ split_like_reference() {
 check_deb_files() {
   echo "== $(basename "$deb"): lintian, desktop entry, AppStream"
   [ -f "$deb" ] || fail "no $deb"
+  # Every tag fails but one that does not apply: pelk is compiled with
+  # -D_FORTIFY_SOURCE=2 like pelk-split, which holds checked calls
+  # (__printf_chk and others), but pelk's own calls of memcpy, memmove,
+  # memset and read copy into buffers of a size the compiler cannot know,
+  # so none of them became a checked call.
   status=0
-  lintian --fail-on error,warning --info "$deb" >"$work/lintian" 2>&1 || status=$?
+  lintian --pedantic --display-info --fail-on error,warning,info,pedantic \
+    --suppress-tags hardening-no-fortify-functions "$deb" >"$work/lintian" 2>&1 || status=$?
   grep -v 'root privileges' "$work/lintian" || true
-  [ "$status" -eq 0 ] || fail "lintian finds errors or warnings"
+  [ "$status" -eq 0 ] || fail "lintian finds something"
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version)"
   depends=$(dpkg-deb -f "$deb" Depends)
   for library in libqt6widgets6 libstdc++6 libc6; do
     echo "$depends" | grep -q "\\b$library (" || fail "Depends has no $library: $depends"
   done
   dpkg-deb -x "$deb" "$work/deb"
+  case $(dpkg-deb -f "$deb" Maintainer) in
+    "$short_name <"*) ;;
+    *) fail "the package's maintainer is not $short_name" ;;
+  esac
+  # The code of others compiled into pelk-split has its stanza and licence.
+  copyright=$work/deb/usr/share/doc/pelk/copyright
+  for line in "Files: CLI/*" "Files: nlohmann/*" "License: BSD-3-clause" "License: Expat"; do
+    grep -qxF "$line" "$copyright" || fail "the copyright file has no \"$line\""
+  done
+  grep -qF "Redistributions in binary form must reproduce" "$copyright" ||
+    fail "the copyright file lacks CLI11's licence"
+  grep -qx "Copyright: [0-9-]* $short_name" "$copyright" || fail "the copyright file's holder is not $short_name"
   desktop-file-validate "$work/deb/usr/share/applications/pelk.desktop" || fail "desktop entry"
   appstreamcli validate --no-net "$work/deb/usr/share/metainfo/$PELK_APPSTREAM_ID.metainfo.xml" ||
     fail "AppStream metainfo"
@@ -155,8 +202,50 @@ check_installed_deb() {
   echo "installed, used and removed: pelk-split split the sample, man pages, window shown"
 }
 
+# The static pelk-split as a user of another distribution meets it: the
+# tarball unpacked into a folder of its own, started with an empty
+# environment. It has no program interpreter and needs no library, and no
+# shared library is opened while it splits.
+check_static_tarball() {
+  echo "== $(basename "$tarball"): unpacked alone, env -i"
+  [ -f "$tarball" ] || fail "no $tarball"
+  tar -tvzf "$tarball" | awk '{print $1, $2}' | sort -u >"$work/tar-owners"
+  [ "$(cut -d' ' -f2 "$work/tar-owners" | sort -u)" = "0/0" ] || fail "tarball owners: $(cat "$work/tar-owners")"
+  mkdir "$work/static"
+  (cd "$work/static" && tar -xzf "$tarball")
+  folder=$work/static/$PELK_TARBALL_NAME
+  [ "$(ls "$folder" | tr '\n' ' ')" = \
+    "LGPL-2.1.txt LICENSE README.txt THIRD-PARTY-NOTICES.txt glibc-copyright.txt pelk-split pelk-split.1 " ] ||
+    fail "the tarball holds $(ls "$folder" | tr '\n' ' ')"
+  program=$folder/pelk-split
+  [ "$(stat -c %a "$program")" = 755 ] || fail "pelk-split has mode $(stat -c %a "$program")"
+  check_notices "$folder/THIRD-PARTY-NOTICES.txt" cli11 nlohmann-json glibc gcc-runtime
+  cmp -s "$root/LICENSE" "$folder/LICENSE" || fail "the tarball's LICENSE"
+  kind=$(file -b "$program")
+  case $kind in
+    *"x86-64"*"static"*"linked"*"stripped"*) ;;
+    *) fail "pelk-split is $kind" ;;
+  esac
+  case $kind in *"not stripped"*) fail "pelk-split is not stripped" ;; esac
+  ldd_says=$(ldd "$program" 2>&1 || true)
+  case $ldd_says in
+    *"statically linked"* | *"not a dynamic executable"*) ;;
+    *) fail "ldd pelk-split: $ldd_says" ;;
+  esac
+  readelf -lW "$program" | grep -q INTERP && fail "pelk-split has a program interpreter"
+  readelf -dW "$program" | grep -q NEEDED && fail "pelk-split needs a shared library"
+  [ "$(cd "$work" && env -i "$program" --version)" = "pelk-split (Pelk) $version" ] || fail "static --version"
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$folder/pelk-split.1" >/dev/null 2>"$work/man.err" ||
+    fail "man -l pelk-split.1"
+  [ ! -s "$work/man.err" ] || fail "man -l pelk-split.1: $(cat "$work/man.err")"
+  split_like_reference "$work/static-split" env -i strace -f -qq -e trace=%file -o "$work/static.strace" "$program"
+  grep '\.so' "$work/static.strace" && fail "the static pelk-split opened a shared library"
+  echo "static pelk-split: no interpreter, no library, split the sample with env -i"
+}
+
 check_deb_files
 check_installed_deb
+check_static_tarball
 
 # --- Windows --------------------------------------------------------------
 
@@ -193,9 +282,10 @@ check_installer() {
   echo "== $(basename "$installer"): silent install and uninstall under Wine"
   files_of_prefix >"$work/prefix-before"
   "$WINE_RUN" "$installer" /S || fail "the silent install ended with status $?"
-  [ "$(ls "$instdir" | tr '\n' ' ')" = "LICENSE.txt README.txt pelk-split.exe pelk.exe uninstall.exe " ] ||
+  [ "$(ls "$instdir" | tr '\n' ' ')" = \
+    "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt pelk-split.exe pelk.exe uninstall.exe " ] ||
     fail "installed: $(ls "$instdir" | tr '\n' ' ')"
-  for file in pelk.exe pelk-split.exe README.txt LICENSE.txt; do
+  for file in pelk.exe pelk-split.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
     cmp -s "$staged64/$file" "$instdir/$file" || fail "installed $file differs from the build's"
   done
   # For every user: the shortcut is in the common Start menu only.
@@ -228,19 +318,52 @@ check_installer() {
   echo "installed, split the sample, uninstalled without a trace"
 }
 
+# Installed into another folder while one is installed, the installer
+# removes the first copy: one folder, one Apps entry, one shortcut, and they
+# agree; its uninstall then leaves nothing. The second folder has a blank
+# and a letter outside ASCII.
+check_installer_elsewhere() {
+  echo "== $(basename "$installer"): installed again into another folder"
+  "$WINE_RUN" "$installer" /S || fail "the first install ended with status $?"
+  other='C:\Other Pläce\Pelk'
+  other_unix="$drive_c/Other Pläce/Pelk"
+  # NSIS takes the rest of the command line after /D= as the folder, and
+  # Wine would quote an argument with a blank: the folder goes in two.
+  LC_ALL=C.UTF-8 "$WINE_RUN" "$installer" /S "/D=${other% *}" "${other#* }" ||
+    fail "the second install ended with status $?"
+  [ -f "$other_unix/pelk-split.exe" ] || fail "nothing installed in $other"
+  [ ! -e "$instdir" ] || fail "the first copy stays: $(ls "$instdir" | tr '\n' ' ')"
+  # reg query shows the letter in the console's code page; reg export
+  # writes UTF-16.
+  wine reg export "$uninstall_key" "$work/key.reg" /y >/dev/null 2>&1 || fail "no uninstall key"
+  location=$(iconv -f UTF-16 -t UTF-8 "$work/key.reg" | tr -d '\r' | sed -n 's/^"InstallLocation"="\(.*\)"$/\1/p')
+  [ "$location" = "$(printf '%s' "$other" | sed 's/\\/\\\\/g')" ] || fail "the Apps entry's folder is $location"
+  grep -aq 'Other Pl.*Pelk\\pelk\.exe' "$shortcut" || fail "no shortcut to the second copy"
+  LC_ALL=C.UTF-8 "$WINE_RUN" "$other\uninstall.exe" /S || fail "the uninstall ended with status $?"
+  wait_for 30 sh -c "[ ! -e \"$other_unix\" ]" || fail "files stay in $other after the uninstall"
+  wait_for 30 uninstalled || fail "shortcut or uninstall key stay after the uninstall"
+  rmdir "$drive_c/Other Pläce" || fail "the uninstall left files beside $other"
+  files_of_prefix | diff "$work/prefix-before" - || fail "the two installs left files behind"
+  echo "the second install removed the first copy; its uninstall left nothing"
+}
+
 check_zips() {
   echo "== portable zips"
   for zip in "$zip64" "$zip32"; do
     name=$(basename "$zip" .zip)
     folder=$work/$name
     (cd "$work" && unzip -q "$zip")
-    [ "$(ls "$folder" | tr '\n' ' ')" = "LICENSE.txt README.txt pelk-split.exe pelk.exe survey.raw " ] ||
+    [ "$(ls "$folder" | tr '\n' ' ')" = \
+      "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt pelk-split.exe pelk.exe survey.raw " ] ||
       fail "$name holds $(ls "$folder" | tr '\n' ' ')"
+    check_notices "$folder/THIRD-PARTY-NOTICES.txt" cli11 nlohmann-json winpthreads mingw-w64-runtime gcc-runtime
     sed 's/$/\r/' "$root/LICENSE" | cmp -s - "$folder/LICENSE.txt" || fail "$name: LICENSE.txt"
     cmp -s "$sample" "$folder/survey.raw" || fail "$name: survey.raw"
-    # Every line of README.txt ends in CR LF, and it names this version.
-    [ "$(grep -c "$(printf '\r')\$" "$folder/README.txt")" -eq "$(wc -l <"$folder/README.txt")" ] ||
-      fail "$name: README.txt has lines without CR LF"
+    # Every line of the texts ends in CR LF, and README.txt names this version.
+    for text in README.txt THIRD-PARTY-NOTICES.txt; do
+      [ "$(grep -c "$(printf '\r')\$" "$folder/$text")" -eq "$(wc -l <"$folder/$text")" ] ||
+        fail "$name: $text has lines without CR LF"
+    done
     head -n 1 "$folder/README.txt" | grep -qF "Pelk $version" || fail "$name: README.txt version"
   done
 
@@ -266,9 +389,62 @@ check_executables() {
     foreign=$(echo "$headers" | sed -n 's/^\tDLL Name: //p' |
       grep -viE '^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|msvcrt|advapi32)\.dll$' || true)
     [ -z "$foreign" ] || fail "$file imports $foreign"
+    "$1-w64-mingw32-nm" "$file" 2>&1 | grep -q "no symbols" || fail "$file has symbols"
+    "$1-w64-mingw32-objdump" -h "$file" | grep -q ' \.debug' && fail "$file has debug sections"
+    check_resources "$1" "$file"
   done
 }
 
+# The version resource (this version, the maker) and the manifest (Windows
+# 7 to 11, asInvoker, long paths, no code page of its own) of an executable,
+# read from the file as windres decompiles it.
+#   check_resources ARCH FILE
+check_resources() {
+  "$1-w64-mingw32-windres" -i "$2" -O rc >"$work/resources.rc" || fail "$2: no resources"
+  numbers=$(echo "$file_version" | sed 's/\./, /g')
+  for line in " FILEVERSION $numbers" " PRODUCTVERSION $numbers" \
+    "VALUE \"CompanyName\", \"$short_name\"" "VALUE \"LegalCopyright\", \"$copyright_notice\"" \
+    "VALUE \"FileVersion\", \"$file_version\"" "VALUE \"ProductVersion\", \"$file_version\"" \
+    "VALUE \"OriginalFilename\", \"$(basename "$2")\""; do
+    sed 's/^ *\(VALUE\)/\1/' "$work/resources.rc" | grep -qxF "$line" || fail "$2: no $line in its version"
+  done
+  # The manifest's text, from the string lines of resource type 24.
+  sed -n '/^1 24 /,/^END/p' "$work/resources.rc" | sed -n 's/^  "\(.*\)\\n"$/\1/p' | sed 's/""/"/g' \
+    >"$work/manifest.xml"
+  python3 - "$work/manifest.xml" <<'EOF' || fail "$2: manifest"
+import sys
+import xml.etree.ElementTree as ET
+
+v1 = "{urn:schemas-microsoft-com:asm.v1}"
+v3 = "{urn:schemas-microsoft-com:asm.v3}"
+compat = "{urn:schemas-microsoft-com:compatibility.v1}"
+settings_2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
+settings_2019 = "{http://schemas.microsoft.com/SMI/2019/WindowsSettings}"
+root = ET.parse(sys.argv[1]).getroot()
+problems = []
+levels = [e.get("level") for e in root.iter(v3 + "requestedExecutionLevel")]
+if levels != ["asInvoker"]:
+    problems.append("execution level %s" % levels)
+systems = {e.get("Id") for e in root.iter(compat + "supportedOS")}
+wanted = {
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # Windows 7
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # Windows 8
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # Windows 8.1
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # Windows 10 and 11
+}
+if systems != wanted:
+    problems.append("supportedOS %s" % sorted(systems))
+if [e.text for e in root.iter(settings_2016 + "longPathAware")] != ["true"]:
+    problems.append("not longPathAware")
+if list(root.iter(settings_2019 + "activeCodePage")):
+    problems.append("an active code page")
+for problem in problems:
+    print(problem, file=sys.stderr)
+sys.exit(1 if problems else 0)
+EOF
+}
+
 check_installer
+check_installer_elsewhere
 check_zips
 echo "== packages tested: $(cd "$dist" && ls | tr '\n' ' ')"
