@@ -21,6 +21,9 @@ namespace pelk {
       break;
     }
   }
+  // The block is read whole (or the input ended): with block writes, this
+  // is where its lines reach the file.
+  files_.writeHeldLines();
   if (dest == kDiscardUnit) {
     ++counters_.discardedCount;
   } else {

@@ -28,7 +28,9 @@ class BlockCopier {
   // Copies lines from `inputUnit` to `destUnit` up to and including the
   // first blank line. True when that line came; false when the input ended
   // first. Counts the block either way. The block is streamed: only one
-  // line is held at a time.
+  // line is held at a time, or with block writes (LineFiles) its written
+  // lines up to a bounded buffer; its held lines are written before the
+  // return.
   bool copyBlock(const Unit& inputUnit, const Unit& destUnit);
 
   const BlockCounters& counters() const { return counters_; }

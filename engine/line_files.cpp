@@ -26,6 +26,10 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::uint64_t kRetainBytes = 1024 * 1024;
 // How many line starts are remembered for stepping back.
 constexpr std::size_t kRememberedLines = 64;
+// The most bytes of lines held with block writes on: a larger block goes out
+// in several writes. Large enough that a write per block costs little beside
+// the copy, small enough that a split's memory stays a few megabytes.
+constexpr std::size_t kHeldBytes = 1024 * 1024;
 
 bool endsPlainToken(int c) {
   return c == kBlank || c == kTab || c == ',' || c == '/' || c == '\0';
@@ -113,13 +117,20 @@ class LineFiles::OpenUnit {
   bool readLine(std::string_view* line, char* scratch);
   bool readToken(LineBuffer& buffer);
   void writeLine(std::string_view text, bool blankAtEnd, std::vector<char>& line);
+  // Writes whole lines, CR LF ended, in one system write.
+  void writeLines(const char* data, std::size_t size);
+  // Fails (47) when the unit refuses writes.
+  void checkWritable() const {
+    if (readOnlyBecause_ != OpenError::kNone) fail(kErrWriteReadOnly, causeOf(readOnlyBecause_));
+  }
+  bool discards() const { return discards_; }
   void stepBack();
   // Whether a line has been written to the unit's file.
   bool written() const { return !truncateMark_ && !discards_; }
   void flush();
 
  private:
-  [[noreturn]] void failWrite(std::size_t written);
+  [[noreturn]] void failWrite(const char* data, std::size_t written);
   void truncateOldContent();
   std::uint64_t offset() const { return bufferOffset_ + position_; }
   bool fill();
@@ -349,23 +360,31 @@ void LineFiles::OpenUnit::passOverRestOfLine() {
 void LineFiles::OpenUnit::writeLine(std::string_view text, bool blankAtEnd,
                                     std::vector<char>& line) {
   if (discards_) return;
-  if (readOnlyBecause_ != OpenError::kNone) fail(kErrWriteReadOnly, causeOf(readOnlyBecause_));
-  if (truncateMark_) truncateOldContent();
   const std::size_t size = text.size() + (blankAtEnd ? 1 : 0) + 2;
   if (line.size() < size) line.resize(size);
   std::memcpy(line.data(), text.data(), text.size());
   char* end = line.data() + text.size();
   if (blankAtEnd) *end++ = kBlank;
   std::memcpy(end, "\r\n", 2);
-  std::size_t written = file_->write(line.data(), size);
-  if (written != size) failWrite(written);
+  writeLines(line.data(), size);
+}
+
+inline void LineFiles::OpenUnit::writeLines(const char* data, std::size_t size) {
+  checkWritable();
+  if (truncateMark_) truncateOldContent();
+  std::size_t written = file_->write(data, size);
+  if (written != size) failWrite(data, written);
   writeOffset_ += size;
 }
 
 // A file holds whole lines only: the piece of a line that reached it goes
-// again (a full disk lets a piece through before it refuses).
-void LineFiles::OpenUnit::failWrite(std::size_t written) {
-  if (written > 0 && file_->seek(writeOffset_)) file_->truncateHere();
+// again (a full disk lets a piece through before it refuses). The whole
+// lines before it stay.
+void LineFiles::OpenUnit::failWrite(const char* data, std::size_t written) {
+  std::size_t whole = written;
+  while (whole > 0 && data[whole - 1] != kLineFeed)
+    --whole;
+  if (whole < written && file_->seek(writeOffset_ + whole)) file_->truncateHere();
   fail(kErrDuringWrite, causeOf(file_->writeRefusal()));
 }
 
@@ -502,7 +521,54 @@ void LineFiles::writeLine(Unit unit, std::string_view text) {
 
 // Hot: beside the block copier's loop, which calls it for every line.
 [[gnu::hot]] void LineFiles::writeLine(OpenUnit& unit, std::string_view text, bool blankAtEnd) {
+  if (blockWrites_) {
+    holdLine(unit, text, blankAtEnd);
+    return;
+  }
   unit.writeLine(text, blankAtEnd, line_);
+}
+
+void LineFiles::setBlockWrites(bool on) {
+  blockWrites_ = on;
+  if (on) held_.resize(kHeldBytes);
+}
+
+// A unit that refuses writes fails at its first line, as without block
+// writes, not once a block later.
+void LineFiles::holdLine(OpenUnit& unit, std::string_view text, bool blankAtEnd) {
+  if (unit.discards()) return;
+  unit.checkWritable();
+  const std::size_t size = text.size() + (blankAtEnd ? 1 : 0) + 2;
+  if (heldFor_ != &unit || heldSize_ + size > held_.size()) writeHeldLines();
+  if (size > held_.size()) {
+    unit.writeLine(text, blankAtEnd, line_);
+    return;
+  }
+  char* end = held_.data() + heldSize_;
+  std::memcpy(end, text.data(), text.size());
+  end += text.size();
+  if (blankAtEnd) *end++ = kBlank;
+  std::memcpy(end, "\r\n", 2);
+  heldSize_ += size;
+  heldFor_ = &unit;
+}
+
+// The held lines are let go before the write: when it fails, they are not
+// written a second time.
+void LineFiles::writeHeldLines() {
+  if (heldSize_ == 0) return;
+  OpenUnit& unit = *heldFor_;
+  const std::size_t size = heldSize_;
+  heldSize_ = 0;
+  heldFor_ = nullptr;
+  unit.writeLines(held_.data(), size);
+}
+
+void LineFiles::writeHeldLinesAfterFailure() noexcept {
+  try {
+    writeHeldLines();
+  } catch (...) {
+  }
 }
 
 void LineFiles::stepBack(Unit unit) {
@@ -510,14 +576,23 @@ void LineFiles::stepBack(Unit unit) {
 }
 
 void LineFiles::closeUnit(Unit unit) {
-  if (find(unit)) units_[unit].reset();
+  OpenUnit* open = find(unit);
+  if (!open) return;
+  if (heldFor_ == open) {
+    heldSize_ = 0;
+    heldFor_ = nullptr;
+  }
+  units_[unit].reset();
 }
 
 void LineFiles::closeAll() {
+  heldSize_ = 0;
+  heldFor_ = nullptr;
   units_.clear();
 }
 
 void LineFiles::flushWrittenFiles() {
+  writeHeldLines();
   for (const auto& unit : units_) {
     if (unit && unit->written()) unit->flush();
   }

@@ -6,6 +6,12 @@
 // one system write per line, so a file on disk always holds every line
 // written so far. Bytes pass through unchanged.
 //
+// With block writes on, written lines are held instead, in one buffer for all
+// units, and reach their file in one system write when the writer says a run
+// of lines is complete (writeHeldLines), when a line for another unit comes,
+// or when the buffer is full. A file then holds whole lines at every moment
+// all the same, and the runs its writer completed.
+//
 // Every failure throws FatalError; the end of a file is no failure (the
 // reads return false). A unit is used either for reading or for writing.
 #pragma once
@@ -65,10 +71,24 @@ class LineFiles {
   // False at the end of the file.
   bool readToken(Unit unit, LineBuffer& buffer);
 
-  // Writes `text` followed by CR LF in one system write. When the system
-  // takes only part of the line, that part is cut off again before the
-  // failure is raised: files hold whole lines only.
+  // Writes `text` followed by CR LF in one system write (or holds it, with
+  // block writes on). When the system takes only part of a write, the part
+  // after its last whole line is cut off again before the failure is raised:
+  // files hold whole lines only.
   void writeLine(Unit unit, std::string_view text);
+
+  // Block writes: lines are held until writeHeldLines, see above. Set before
+  // the first line is written.
+  void setBlockWrites(bool on);
+  bool blockWrites() const { return blockWrites_; }
+  // Writes the held lines to their file in one system write; nothing when no
+  // line is held (always so without block writes).
+  void writeHeldLines();
+  // After a fatal error: writes the held lines as writeHeldLines does, so
+  // that what was copied before the failure is in its file. A failure of
+  // this write is not raised (the first failure is the one to report); the
+  // file then holds whole lines all the same.
+  void writeHeldLinesAfterFailure() noexcept;
 
   // An open unit, looked up once for a run of lines: a block's lines all go
   // from one unit to one other, and looking both up again for every line
@@ -87,12 +107,14 @@ class LineFiles {
   // lines recently read this needs no disk access.
   void stepBack(Unit unit);
 
-  // Releases the unit; closing a free unit does nothing.
+  // Releases the unit, dropping lines still held for it; closing a free unit
+  // does nothing.
   void closeUnit(Unit unit);
   void closeAll();
 
-  // Brings every file that a line was written to onto the medium (see
-  // SystemFile::flush), in the order of the units. A refusal is fatal (38).
+  // Writes the held lines, then brings every file that a line was written to
+  // onto the medium (see SystemFile::flush), in the order of the units. A
+  // refusal is fatal (38).
   void flushWrittenFiles();
 
   bool isOpen(Unit unit) const;
@@ -110,6 +132,7 @@ class LineFiles {
 
  private:
   OpenUnit* find(Unit unit) const;
+  void holdLine(OpenUnit& unit, std::string_view text, bool blankAtEnd);
 
   System& system_;
   std::vector<std::unique_ptr<OpenUnit>> units_;  // indexed by unit
@@ -117,6 +140,12 @@ class LineFiles {
   // The line being written, with its CR LF: one for all units, so that
   // writing touches the same memory whichever file the line goes to.
   std::vector<char> line_;
+  // Block writes: the lines held for `heldFor_` (null: none), up to the
+  // buffer's size.
+  bool blockWrites_ = false;
+  std::vector<char> held_;
+  std::size_t heldSize_ = 0;
+  OpenUnit* heldFor_ = nullptr;
   // A line that runs past the end of the read-ahead, as far as it is seen.
   std::array<char, kLineLength> readScratch_;
 };

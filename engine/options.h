@@ -1,4 +1,5 @@
-// The user's three choices for a split; all start true.
+// The user's choices for a split. The three flags of the window start true;
+// block writes, a choice of pelk-split alone, starts false.
 #pragma once
 
 namespace pelk {
@@ -7,6 +8,9 @@ struct OptionFlags {
   bool saveSkipBlocks = true;  // copy blocks with the skip mark, else discard them
   bool saveSyncBlocks = true;  // copy synchronisation blocks to SYNC#.raw, else discard them
   bool saveLogFile = true;     // write Pelk.log
+  // Write each output's lines of a block in one system write once the block
+  // has been read whole, and its log line after them; else one write per line.
+  bool blockWrites = false;
 };
 
 }  // namespace pelk

@@ -76,6 +76,7 @@ SplitOutcome Engine::splitRun() {
     return SplitOutcome::kRefused;
   }
 
+  files_.setBlockWrites(options_.blockWrites);
   Unit logUnit = kDiscardUnit;
   if (options_.saveLogFile) {
     files_.openUnit(kLogUnit, kLogFileName, FileRole::kOutput);
@@ -83,14 +84,12 @@ SplitOutcome Engine::splitRun() {
     logUnit = kLogUnit;
   }
 
-  BlockRecord record;
-  for (;;) {
-    BlockType type = reader_.readBlockHeader(kRawUnit, record, destUnit);
-    if (type == BlockType::kEndOfInput) break;
-    files_.writeLine(logUnit, formatLogLine(type, record));
-    bool endedByBlankLine = copier_.copyBlock(kRawUnit, destUnit);
-    if (blockCopied_) blockCopied_(type, destUnit);
-    if (!endedByBlankLine) break;
+  try {
+    copyBlocks(logUnit);
+  } catch (const FatalError&) {
+    // What was copied before the failure goes to its files, in whole lines.
+    files_.writeHeldLinesAfterFailure();
+    throw;
   }
 
   // The summary tells the user the files are done: they must be on the
@@ -99,6 +98,27 @@ SplitOutcome Engine::splitRun() {
   reportSummary();
   files_.closeUnit(kRawUnit);
   return SplitOutcome::kCompleted;
+}
+
+// Without block writes a block's log line is written before its lines; with
+// them, after its lines have reached their file, so that the log never names
+// a block that is not whole in its file.
+void Engine::copyBlocks(Unit logUnit) {
+  const bool blockWrites = files_.blockWrites();
+  BlockRecord record;
+  Unit destUnit = 0;
+  for (;;) {
+    BlockType type = reader_.readBlockHeader(kRawUnit, record, destUnit);
+    if (type == BlockType::kEndOfInput) break;
+    if (!blockWrites) files_.writeLine(logUnit, formatLogLine(type, record));
+    bool endedByBlankLine = copier_.copyBlock(kRawUnit, destUnit);
+    if (blockWrites) {
+      files_.writeLine(logUnit, formatLogLine(type, record));
+      files_.writeHeldLines();
+    }
+    if (blockCopied_) blockCopied_(type, destUnit);
+    if (!endedByBlankLine) break;
+  }
 }
 
 SplitOutcome Engine::splitRawFile(const std::string& path) {

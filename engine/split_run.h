@@ -68,6 +68,7 @@ class Engine {
   const BlockCounters& counters() const { return copier_.counters(); }
 
  private:
+  void copyBlocks(Unit logUnit);
   void reportSummary();
   void reportProgress(std::uint64_t bytesRead);
 
