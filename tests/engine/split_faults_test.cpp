@@ -2,9 +2,11 @@
 // can arise, met by a whole split: the number, unit and path it ends with,
 // and what the files hold afterwards. Whatever fails, every file holds whole
 // lines only, each file the beginning of what a complete split writes there,
-// and the raw file is never changed.
+// and the raw file is never changed. With block writes, also the log names
+// no block that is not whole in its file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -45,17 +47,23 @@ struct Outcome {
   std::string plainWords;
   std::map<std::string, std::string> files;     // what exists of kWritten afterwards
   std::map<std::string, std::string> journals;  // their calls: FakeFile::journal
+  std::vector<std::string> destinations;        // each copied block's file, "" for the sink
 };
 
-Outcome split(const std::string& raw, const std::function<void(FakeSystem&)>& fault) {
+Outcome split(const std::string& raw, const std::function<void(FakeSystem&)>& fault,
+              bool blockWrites = false) {
   FakeSystem system;
   system.addFile(kRaw, raw);
   fault(system);
   testing::RecordingStatus status;
   OptionFlags options;
   options.saveSkipBlocks = false;
+  options.blockWrites = blockWrites;
   Engine engine(system, status, options);
   Outcome outcome;
+  engine.setBlockListener([&](BlockType, Unit dest) {
+    outcome.destinations.push_back(dest == kDiscardUnit ? "" : engine.files().pathOf(dest));
+  });
   try {
     engine.splitRawFile(kRaw);
   } catch (const FatalError& error) {
@@ -81,6 +89,42 @@ bool endsOnALine(const std::string& text) {
   return text.empty() || (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0);
 }
 
+// Where the first `lines` lines of `text` end.
+std::size_t endOfLines(const std::string& text, int lines) {
+  std::size_t end = 0;
+  for (int line = 0; line < lines; ++line)
+    end = text.find("\r\n", end) + 2;
+  return end;
+}
+
+// The blocks that lie whole in an output file: each ends with a line of one
+// blank, and no other line is that.
+int wholeBlocks(const std::string& content) {
+  int blocks = content.compare(0, 3, " \r\n") == 0 ? 1 : 0;
+  for (std::size_t at = content.find("\n \r\n"); at != std::string::npos;
+       at = content.find("\n \r\n", at + 1))
+    ++blocks;
+  return blocks;
+}
+
+// The blocks the log of `outcome` names, the first of `complete`'s blocks,
+// must each be whole in the file it went to.
+void expectLogNotAhead(const Outcome& outcome, const Outcome& complete) {
+  auto log = outcome.files.find(kLog);
+  if (log == outcome.files.end()) return;
+  const std::string& lines = log->second;
+  const int named = std::max(0, static_cast<int>(std::count(lines.begin(), lines.end(), '\n')) - 1);
+  std::map<std::string, int> needed;
+  for (int block = 0; block < named; ++block)
+    ++needed[complete.destinations.at(block)];
+  for (const auto& [path, blocks] : needed) {
+    if (path.empty() || path == kSink) continue;
+    const auto file = outcome.files.find(path);
+    const int whole = file == outcome.files.end() ? 0 : wholeBlocks(file->second);
+    EXPECT_GE(whole, blocks) << "the log names a block not whole in " << path;
+  }
+}
+
 struct FaultCase {
   const char* name;
   std::function<void(FakeSystem&)> fault;
@@ -94,6 +138,10 @@ struct FaultCase {
   // When set: the file that failed a write and the whole lines it holds.
   const char* tornFile = nullptr;
   int wholeLines = 0;
+  // With block writes, where writes are fewer than lines: the fault in its
+  // place, and the whole lines it leaves.
+  std::function<void(FakeSystem&)> blockFault = nullptr;
+  int blockWholeLines = 0;
 };
 
 std::function<void(FakeSystem&)> failOpen(const char* path, OpenError error) {
@@ -125,7 +173,20 @@ std::function<void(FakeSystem&)> failFlush(const char* path, WriteRefusal refusa
   });
 }
 
-TEST(SplitFaultTest, EveryFatalNumberInEveryFileRole) {
+class FatalErrorTableTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FatalErrorTableTest, EveryFatalNumberInEveryFileRole) {
+  const bool blockWrites = GetParam();
+  const std::string raw = rawFile();
+  const Outcome complete = split(
+      raw, [](FakeSystem&) {}, blockWrites);
+  ASSERT_EQ(complete.number, 0) << complete.path;
+  ASSERT_EQ(complete.files.size(), 4u);
+  const std::string& output = complete.files.at(kOutput);
+  // Bytes that let the first `lines` lines of the output through, and a
+  // piece of the next.
+  const auto reachingLines = [&](int lines) { return endOfLines(output, lines) + 3; };
+
   const std::string longToken(2050, '7');
   const auto denied = [](FakeFile& f) { f.denied = true; };
   const auto readOnly = [](FakeFile& f) { f.readOnly = true; };
@@ -223,7 +284,11 @@ TEST(SplitFaultTest, EveryFatalNumberInEveryFileRole) {
        Cause::kDeviceName, "CONIN$.raw is named after a device of Windows",
        testing::headBlock(7, "CONI", "      N$")},
       {"output: disk full in line 1000", failWrite(kOutput, 1000, 3), 38, 100, kOutput,
-       Cause::kDiskFull, "The disk is full", "", kOutput, 999},
+       Cause::kDiskFull, "The disk is full", "", kOutput, 999,
+       failWrite(kOutput, 1, reachingLines(999)), 999},
+      {"output: disk full part-way through its first block",
+       failWrite(kOutput, 1, reachingLines(40)), 38, 100, kOutput, Cause::kDiskFull,
+       "The disk is full", "", kOutput, 40},
       {"output: disk full in its first line", failWrite(kOutput, 1, 1), 38, 100, kOutput,
        Cause::kDiskFull, "The disk is full", "", kOutput, 0},
       // Bringing the written files onto the medium at the end, the log first.
@@ -239,10 +304,6 @@ TEST(SplitFaultTest, EveryFatalNumberInEveryFileRole) {
        "null device (/dev/null), which every split needs"},
   };
 
-  const std::string raw = rawFile();
-  const Outcome complete = split(raw, [](FakeSystem&) {});
-  ASSERT_EQ(complete.number, 0) << complete.path;
-  ASSERT_EQ(complete.files.size(), 4u);
   for (const auto& [path, journal] : complete.journals) {
     SCOPED_TRACE(path);
     EXPECT_EQ(journal.front(), 't') << "the old content goes before the first line";
@@ -251,7 +312,9 @@ TEST(SplitFaultTest, EveryFatalNumberInEveryFileRole) {
 
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome outcome = split(raw + c.rawTail, c.fault);
+    const bool blockFault = blockWrites && c.blockFault;
+    const Outcome outcome =
+        split(raw + c.rawTail, blockFault ? c.blockFault : c.fault, blockWrites);
     EXPECT_EQ(outcome.number, c.number);
     EXPECT_EQ(outcome.unit, c.unit);
     EXPECT_EQ(outcome.path, c.path);
@@ -271,13 +334,18 @@ TEST(SplitFaultTest, EveryFatalNumberInEveryFileRole) {
     }
     if (c.tornFile) {
       const std::string& content = outcome.files.at(c.tornFile);
-      std::size_t end = 0;
-      for (int line = 0; line < c.wholeLines; ++line)
-        end = complete.files.at(c.tornFile).find("\r\n", end) + 2;
-      EXPECT_EQ(content.size(), end) << "exactly the lines written before the failure";
+      const int lines = blockFault ? c.blockWholeLines : c.wholeLines;
+      EXPECT_EQ(content.size(), endOfLines(complete.files.at(c.tornFile), lines))
+          << "exactly the lines written before the failure";
     }
+    if (blockWrites) expectLogNotAhead(outcome, complete);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(LineAndBlockWrites, FatalErrorTableTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "BlockWrites" : "LineWrites";
+                         });
 
 // A file that already held lines loses them right before its first line is
 // written, so a first line refused outright or torn part-way leaves it
