@@ -35,14 +35,15 @@ constexpr int kGoOn = -1;
 
 // Shown with every usage error, and first by --help.
 const char kUsage[] =
-    "Usage: pelk-split [--discard-sync] [--discard-skip] [--no-log] [--dry-run] [--quiet]\n"
-    "                  FILE...\n"
+    "Usage: pelk-split [--discard-sync] [--discard-skip] [--no-log] [--block-writes]\n"
+    "                  [--dry-run] [--quiet] FILE...\n"
     "Splits each receiver raw file FILE into one file per method and survey line,\n"
     "written beside FILE as <method><line>.raw, with a log of every block in Pelk.log.\n"
     "\n"
     "  --discard-sync  discard synchronisation blocks instead of writing SYNC#.raw\n"
     "  --discard-skip  discard blocks that carry the skip mark\n"
     "  --no-log        do not write Pelk.log\n"
+    "  --block-writes  write each block's lines in one go, not line by line: faster\n"
     "  -n, --dry-run   write nothing anywhere: show what a split would do\n"
     "  -q, --quiet     no status lines, no progress line\n"
     "  --help          show all of the help and exit\n"
@@ -65,6 +66,17 @@ const char kHelp[] =
     "two things are taken to succeed that only trying would tell: making a new\n"
     "file in a folder that looks writable, and writing a file that another program\n"
     "holds open for reading only.\n"
+    "\n"
+    "Files on disk, at every moment of a split: each holds whole lines, in the order\n"
+    "of FILE; every line is in its file the moment it is copied, and the block's\n"
+    "line in Pelk.log is written before the block. With --block-writes, a block's\n"
+    "lines reach each file together, once the block has been read whole: each file\n"
+    "holds whole blocks (whole lines of a block over 1 MiB, which goes in several\n"
+    "writes), in the order of FILE, and Pelk.log lists only blocks that are whole\n"
+    "in their files. A killed split leaves in each file its old content or a\n"
+    "beginning of the complete split's: with --block-writes, one that ends at a\n"
+    "block. A fatal error leaves everything copied before it in the files, whole.\n"
+    "The files are the same, byte for byte, either way.\n"
     "\n"
     "A split of a FILE over 4 MB shows its progress on standard error when that is\n"
     "a terminal: percent of FILE read, MB/s, output files so far.\n"
@@ -173,6 +185,7 @@ int parseArguments(std::vector<std::string> arguments, Settings* settings) {
   app.add_flag("--discard-sync", discardSync);
   app.add_flag("--discard-skip", discardSkip);
   app.add_flag("--no-log", noLog);
+  app.add_flag("--block-writes", settings->options.blockWrites);
   app.add_flag("-n,--dry-run", settings->dryRun);
   app.add_flag("-q,--quiet", settings->quiet);
   app.add_option("FILE", settings->files);

@@ -72,6 +72,25 @@ class SeveralFilesTest(DayTestCase):
         self.assertIn(b"CR200.raw", folder.files("b"))
 
 
+class BlockWritesTest(DayTestCase):
+    def test_block_writes_change_nothing_but_the_writes(self):
+        """Several files, refused and fatal ones among them, split and dry
+        run: the same status, lines and files with --block-writes as without."""
+        raws = {b"a/one.raw": WORKED_EXAMPLE, b"b/refused.raw": REFUSED,
+                b"c/bad.raw": BAD_NUMBER, b"d/two.raw": WORKED_EXAMPLE * 3}
+        names = sorted(map(os.fsdecode, raws))
+        for args in (["--discard-skip"], ["--no-log", "--discard-sync"], ["--dry-run"]):
+            with self.subTest(args=args):
+                results = []
+                for writes in ([], ["--block-writes"]):
+                    folder = self.folder(raws)
+                    status, stdout, stderr = run_split(folder, *args, *writes, *names)
+                    files = {sub: folder.files(sub) for sub in "abcd"}
+                    results.append((status, stdout, stderr, files))
+                self.assertEqual(results[0][0], 1)
+                self.assertEqual(results[1], results[0])
+
+
 class CollisionTest(DayTestCase):
     def test_files_that_would_meet_are_refused_before_anything_is_written(self):
         cr100 = head(1, b"CR", b"     100")

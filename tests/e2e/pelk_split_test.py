@@ -7,7 +7,7 @@ Each test makes a fresh folder, writes its raw file there, runs the real
 binary with the folder as working directory and a relative file name, and
 compares standard output, the exit status and every file in the folder byte
 for byte. PELK_MODEL_CASES sets how many generated raw files are compared
-with the model (default 300).
+with the model (default 300), each split with and without --block-writes.
 """
 import os
 import random
@@ -382,15 +382,20 @@ class ModelTest(SplitTestCase):
                 status, files, refused = split_model.split(raw, *options, existing={b"line.raw": raw})
             except ValueError:
                 continue  # a cut left a bad block number: not what this test is about
-            with self.subTest(case=case):
-                folder = self.folder({b"line.raw": raw})
-                code, stdout, stderr = run_split(folder, *options_args(*options), "line.raw")
-                self.assertEqual(code, 1 if refused else 0, (stdout, stderr))
-                self.assertEqual(stdout, ["Open file OK!"] + status)
-                actual = folder.files()
-                self.assertEqual(sorted(actual), sorted(files))
-                for name in files:
-                    self.assertEqual(actual[name], files[name], name)
+            # Under Wine, where each start costs much more, every third case
+            # is split with block writes too.
+            both = not RUNNER or case % 3 == 0
+            for writes in ([], ["--block-writes"]) if both else ([],):
+                with self.subTest(case=case, writes=writes):
+                    folder = self.folder({b"line.raw": raw})
+                    code, stdout, stderr = run_split(folder, *options_args(*options), *writes,
+                                                     "line.raw")
+                    self.assertEqual(code, 1 if refused else 0, (stdout, stderr))
+                    self.assertEqual(stdout, ["Open file OK!"] + status)
+                    actual = folder.files()
+                    self.assertEqual(sorted(actual), sorted(files))
+                    for name in files:
+                        self.assertEqual(actual[name], files[name], name)
 
 
 if __name__ == "__main__":

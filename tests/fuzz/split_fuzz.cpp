@@ -1,13 +1,15 @@
 // Fuzz target: splits arbitrary bytes as a raw file in memory. The first
-// byte chooses the options and whether the disk is nearly full; then, when
-// it is, two bytes give the free space. Any outcome but a fatal file error
-// or a normal end is a fault, and so are counts that do not add up, a raw
-// file that changed, or a file that ends in a piece of a line. On a disk
-// with room, a dry run of the same bytes must foretell the split: the same
-// status lines, the same fatal error, and each file's size.
+// byte chooses the options (block writes among them) and whether the disk is
+// nearly full; then, when it is, two bytes give the free space. Any outcome
+// but a fatal file error or a normal end is a fault, and so are counts that
+// do not add up, a raw file that changed, or a file that ends in a piece of
+// a line. On a disk with room, a dry run of the same bytes must foretell the
+// split: the same status lines, the same fatal error, and each file's size;
+// and a split with the other way of writing must give the same files.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,32 @@
 #include "split_run.h"
 #include "support/fake_system.h"
 #include "support/recording_status.h"
+
+namespace {
+
+std::map<std::string, std::string> filesOf(const pelk::testing::FakeSystem& system) {
+  std::map<std::string, std::string> files;
+  for (const std::string& path : system.filePaths())
+    files[path] = system.contentOf(path);
+  return files;
+}
+
+// Splits `raw` with block writes turned the other way; the files it leaves.
+std::map<std::string, std::string> splitTheOtherWay(const std::string& raw,
+                                                    pelk::OptionFlags options) {
+  pelk::testing::FakeSystem system;
+  pelk::testing::RecordingStatus status;
+  system.addFile("/s/in.raw", raw);
+  options.blockWrites = !options.blockWrites;
+  pelk::Engine engine(system, status, options);
+  try {
+    engine.splitRawFile("/s/in.raw");
+  } catch (const pelk::FatalError&) {
+  }
+  return filesOf(system);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -24,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.saveSkipBlocks = data[0] & 1;
   options.saveSyncBlocks = data[0] & 2;
   options.saveLogFile = data[0] & 4;
+  options.blockWrites = data[0] & 16;
   const bool diskNearlyFull = (data[0] & 8) && size >= 3;
   std::size_t skip = diskNearlyFull ? 3 : 1;
   std::string raw(reinterpret_cast<const char*>(data + skip), size - skip);
@@ -48,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (ended && output.bytes != system.contentOf(output.path).size()) std::abort();
     }
     if (fresh.filePaths().size() != 2) std::abort();  // the raw file and the null device
+    if (splitTheOtherWay(raw, options) != filesOf(system)) std::abort();
   }
   const pelk::BlockCounters& counts = engine.counters();
   if (ended && counts.foundCount != counts.copiedCount + counts.discardedCount) std::abort();
