@@ -13,8 +13,10 @@ by another program) are skipped under Wine.
 """
 import fcntl
 import os
+import random
 import resource
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -73,6 +75,14 @@ class Place:
     def read(self, name):
         with open(self.path(name), "rb") as f:
             return f.read()
+
+    def outputs(self):
+        """The files in the folder beside the raw file, by name."""
+        result = {}
+        for name in os.listdir(self.folder):
+            if name != self.raw_name and os.path.isfile(self.path(name)):
+                result[name] = self.read(name)
+        return result
 
     def regular_files(self):
         return {name: content for name, (kind, content, _) in snapshot(self.folder).items()
@@ -260,6 +270,52 @@ class KilledRunTest(SafetyTestCase):
                     with self.subTest(file=name):
                         self.assertTrue(content == b"" or content.endswith(b"\r\n"), content)
                         self.assertTrue(complete[name].startswith(content), content[:40])
+
+
+@unittest.skipIf(UNDER_WINE, "POSIX signals")
+class KilledBlockWritesTest(SafetyTestCase):
+    def test_a_kill_at_a_random_moment_leaves_whole_blocks(self):
+        """pelk-split --block-writes on a 50 MB survey, killed at random
+        moments: each file holds the beginning of the complete split's,
+        ended by a whole block, and the log names no block that is not whole
+        in its file. Linux stops a write of a process being killed between
+        two pages of the file: a kill inside a block's write leaves the
+        block's first pages, so such a file ends at a 4 KiB boundary."""
+        keys, blocks_per_key = 20, 2050
+        raw = survey(keys, blocks_per_key, data_lines=30, seed_text=b"x" * 8)
+        place = self.place(raw)
+        started = time.monotonic()
+        status, _, stderr = run(place, "--block-writes", "line.raw")
+        seconds = time.monotonic() - started
+        self.assertEqual(status, 0, stderr)
+        complete = place.outputs()
+        rng = random.Random(20261213)
+        for attempt in range(20):
+            with self.subTest(attempt=attempt):
+                for name in place.outputs():
+                    os.remove(place.path(name))
+                process = subprocess.Popen(command("--block-writes", "line.raw"),
+                                           cwd=place.folder, stdin=subprocess.DEVNULL,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                time.sleep(rng.uniform(0, seconds))
+                process.send_signal(signal.SIGKILL)
+                process.wait()
+                files = place.outputs()
+                for name, content in files.items():
+                    with self.subTest(file=name):
+                        self.assertTrue(complete[name].startswith(content), content[:40])
+                        whole = content == b"" or content.endswith(b"\n \r\n" if name != "Pelk.log"
+                                                                   else b"\r\n")
+                        self.assertTrue(whole or len(content) % 4096 == 0, content[-40:])
+                log = files.get("Pelk.log", b"")
+                named = max(0, log.count(b"\n") - 1)
+                # The survey's blocks go to CR100.raw, CR101.raw, ... in runs of
+                # a head and its data blocks.
+                for key in range(keys):
+                    needed = min(max(0, named - key * (blocks_per_key + 1)), blocks_per_key + 1)
+                    whole = files.get("CR%d.raw" % (100 + key), b"").count(b"\n \r\n")
+                    self.assertGreaterEqual(whole, needed, "the log is ahead of CR%d.raw" % (100 + key))
+        self.assert_untouched(place)
 
 
 class CollidingRunsTest(SafetyTestCase):
