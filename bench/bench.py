@@ -6,12 +6,20 @@ Run by scripts/bench.sh, which builds the programs. In one run:
   (seed 1); on each, alternating, 7 times (3 for 1 GB): the floor
   (write_floor: one write() per line into one file, nothing else), the
   floor with a log (one write more per block, so the split's own writes;
-  not for 1 GB), pelk-split with the default options and with
-  --discard-sync --discard-skip, cp of the file, and a buffered awk split;
-  medians of wall, user and system time, the peak resident memory of each,
-  and the ratios pelk-split / floor (the median of each run against the
-  floor's run of its round), and of the default split / floor + log;
-- a raw file whose one data line is 1 GB long (sparse), for memory;
+  not for 1 GB), the block floor (block_floor: one write() per block and
+  one per log line, and a flush at the end, as pelk-split --block-writes
+  writes), pelk-split with the default options, with --discard-sync
+  --discard-skip and with --block-writes, cp of the file, and a buffered
+  awk split, also followed by a sync of its files (the split flushes what
+  it wrote, awk does not); medians of wall, user and system time, the peak
+  resident memory of each, and ratios of medians of each run against the
+  other's run of its round: pelk-split / floor, the default split / floor +
+  log, and the block split / awk, / awk + sync, / the default split and /
+  the block floor;
+- a raw file whose one data line is 1 GB long (sparse), for memory, split
+  with and without --block-writes;
+- pelk-split.exe under Wine when given: the SIZE survey, alternating, with
+  and without --block-writes;
 - raw files with 400 and 900 output keys: the time to open each hundred
   output files, read from pelk-split's status lines as they come (also
   pelk-split.exe under Wine when given).
@@ -59,13 +67,26 @@ class Bench:
             "floor": lambda raw, out: [args.floor, raw, os.path.join(out, "floor.out")],
             "floor + log": lambda raw, out: [args.floor, raw, os.path.join(out, "floor.out"),
                                              os.path.join(out, "floor.log")],
+            "block floor": lambda raw, out: [args.block_floor, raw, os.path.join(out, "floor.out"),
+                                             os.path.join(out, "floor.log")],
             "pelk-split": lambda raw, out: [args.pelk_split, raw],
+            "pelk-split --block-writes":
+                lambda raw, out: [args.pelk_split, "--block-writes", raw],
             "pelk-split --discard-sync --discard-skip":
                 lambda raw, out: [args.pelk_split, "--discard-sync", "--discard-skip", raw],
             "cp": lambda raw, out: ["cp", raw, os.path.join(out, "copy.out")],
             "awk (buffered)":
                 lambda raw, out: ["awk", "-f", args.awk_script, "-v", "out=" + out, raw],
+            # sync with names flushes just those files and the folder (fsync).
+            "awk (buffered) + sync":
+                lambda raw, out: ["sh", "-c", 'awk -f "$0" -v out="$1" "$2" && sync "$1"/* "$1"',
+                                  args.awk_script, out, raw],
         }
+        if args.wine_pelk_split:
+            wine = [args.wine_runner, args.wine_pelk_split]
+            self.commands["pelk-split.exe (Wine)"] = lambda raw, out: wine + [raw]
+            self.commands["pelk-split.exe --block-writes (Wine)"] = \
+                lambda raw, out: wine + ["--block-writes", raw]
 
     def survey(self, size, keys=14, data_blocks=12):
         folder = os.path.join(self.work, "survey-%d-%d" % (size, keys))
@@ -90,7 +111,7 @@ class Bench:
         shutil.rmtree(out)
         return results
 
-    def long_line(self, length):
+    def long_line(self, length, options=()):
         folder = os.path.join(self.work, "long-line")
         os.makedirs(folder, exist_ok=True)
         raw = os.path.join(folder, "long.raw")
@@ -98,7 +119,7 @@ class Bench:
             out.write(b"1\r\nCR\r\nOPER\r\nSurvey line:        100\r\n2\r\nCR\r\n")
             out.seek(length - 1, os.SEEK_CUR)  # a hole: the line reads as NUL bytes
             out.write(b"d\r\n\r\n")
-        result = measure([self.args.pelk_split, raw], folder)
+        result = measure([self.args.pelk_split] + list(options) + [raw], folder)
         shutil.rmtree(folder)
         return result
 
@@ -140,42 +161,64 @@ def print_throughput(title, results):
             return "-"  # too short to tell
         return "%.2f" % median(run[column] / floor[column] for run, floor in pairs)
 
-    for name in medians:
-        if name.startswith("pelk-split"):
-            print("%s / floor: wall %s, user %s" % (name, ratio(name, 0), ratio(name, 1)))
+    if "floor" in results:
+        for name in medians:
+            if name.startswith("pelk-split"):
+                print("%s / floor: wall %s, user %s" % (name, ratio(name, 0), ratio(name, 1)))
     if "floor + log" in results:
         print("pelk-split / floor + log (the same writes): wall %s, user %s"
               % (ratio("pelk-split", 0, "floor + log"), ratio("pelk-split", 1, "floor + log")))
+    pairs = [("pelk-split --block-writes", "awk (buffered)"),
+             ("pelk-split --block-writes", "awk (buffered) + sync"),
+             ("pelk-split --block-writes", "pelk-split"),
+             ("pelk-split --block-writes", "block floor"),
+             ("awk (buffered) + sync", "awk (buffered)"),
+             ("pelk-split.exe (Wine)", "pelk-split.exe --block-writes (Wine)")]
+    for name, base in pairs:
+        if name in results and base in results:
+            print("%s / %s: wall %s, user %s"
+                  % (name, base, ratio(name, 0, base), ratio(name, 1, base)))
     sys.stdout.flush()
 
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("pelk-split", "floor", "make-survey", "awk-script", "work"):
+    for name in ("pelk-split", "floor", "block-floor", "make-survey", "awk-script", "work"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--size", type=int, default=200 * MB)
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--large-runs", type=int, default=3, help="runs on the 1 GB survey (0: none)")
+    parser.add_argument("--wine-runs", type=int, default=5)
     parser.add_argument("--wine-pelk-split", help="pelk-split.exe, run through --wine-runner")
     parser.add_argument("--wine-runner")
     args = parser.parse_args()
-    for name in ("pelk_split", "floor", "make_survey", "awk_script", "work", "wine_pelk_split",
-                 "wine_runner"):
+    for name in ("pelk_split", "floor", "block_floor", "make_survey", "awk_script", "work",
+                 "wine_pelk_split", "wine_runner"):
         if getattr(args, name):
             setattr(args, name, os.path.abspath(getattr(args, name)))
     os.makedirs(args.work, exist_ok=True)
     bench = Bench(args)
-    every = list(bench.commands)
+    every = [name for name in bench.commands if "Wine" not in name]
     try:
         print("Runs alternate; the table shows medians (peak RSS: the largest).")
         print_throughput("1 MB survey, %d runs" % args.runs, bench.throughput(1 * MB, args.runs, every))
         print_throughput("%d MB survey, %d runs" % (args.size // MB, args.runs),
                          bench.throughput(args.size, args.runs, every))
-        print_throughput("1 GB survey, 3 runs",
-                         bench.throughput(1 * GB, 3, ["floor", "pelk-split",
-                                                      "pelk-split --discard-sync --discard-skip"]))
-        wall, user, system, rss = bench.long_line(1 << 30)
-        print("\nOne 1 GiB line: pelk-split %.2f s wall, %.2f s user, peak RSS %.1f MB"
-              % (wall, user, rss))
+        if args.large_runs > 0:
+            print_throughput("1 GB survey, %d runs" % args.large_runs,
+                             bench.throughput(1 * GB, args.large_runs,
+                                              ["floor", "block floor", "pelk-split",
+                                               "pelk-split --discard-sync --discard-skip",
+                                               "pelk-split --block-writes", "awk (buffered)"]))
+        for options in ((), ("--block-writes",)):
+            wall, user, system, rss = bench.long_line(1 << 30, options)
+            print("\nOne 1 GiB line: %s %.2f s wall, %.2f s user, peak RSS %.1f MB"
+                  % (" ".join(("pelk-split",) + options), wall, user, rss))
+        if args.wine_pelk_split:
+            print_throughput("%d MB survey under Wine, %d runs" % (args.size // MB, args.wine_runs),
+                             bench.throughput(args.size, args.wine_runs,
+                                              ["pelk-split.exe (Wine)",
+                                               "pelk-split.exe --block-writes (Wine)"]))
         runners = [("Linux", [args.pelk_split])]
         if args.wine_pelk_split:
             runners.append(("Wine", [args.wine_runner, args.wine_pelk_split]))
