@@ -171,7 +171,10 @@ class DryRunTest(DayTestCase):
 
     def test_fatal_errors_as_the_split_meets_them(self):
         cases = [("bad key", BAD_KEY, 43, None), ("bad block number", BAD_NUMBER, 59, None)]
-        if not UNDER_WINE:  # Windows sets no limit a split could reach
+        # Windows sets no limit a split could reach. Under the sanitizers the
+        # run at its limit cannot be checked: their runtime needs a descriptor
+        # of its own to inspect the error object and reports a false fault.
+        if not UNDER_WINE and not os.environ.get("PELK_SANITIZED"):
             many_keys = b"".join(head(i, b"CR", b"%8d" % i) for i in range(1, 1101))
             cases.append(("more outputs than open files allowed", many_keys, 30,
                           lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (1024, 1024))))
