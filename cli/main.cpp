@@ -35,8 +35,7 @@ constexpr int kGoOn = -1;
 
 // Shown with every usage error, and first by --help.
 const char kUsage[] =
-    "Usage: pelk-split [--discard-sync] [--discard-skip] [--no-log] [--dry-run] [--quiet]\n"
-    "                  FILE...\n"
+    "Usage: pelk-split [OPTION]... FILE...\n"
     "Splits each receiver raw file FILE into one file per method and survey line,\n"
     "written beside FILE as <method><line>.raw, with a log of every block in Pelk.log.\n"
     "\n"
@@ -45,8 +44,8 @@ const char kUsage[] =
     "  --no-log        do not write Pelk.log\n"
     "  -n, --dry-run   write nothing anywhere: show what a split would do\n"
     "  -q, --quiet     no status lines, no progress line\n"
-    "  --help          show all of the help and exit\n"
-    "  --version       show the version and exit\n";
+    "  -h, --help      show all of the help and exit\n"
+    "  -V, --version   show the version and exit\n";
 
 const char kHelp[] =
     "\n"
@@ -153,9 +152,97 @@ const char* fileProblem(pelk::OpenError error) {
   }
 }
 
+// One line that names the problem, and where to read more.
 int usageError(const std::string& problem) {
-  std::fprintf(stderr, "%s: %s\n%s", kProgram, problem.c_str(), kUsage);
+  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, problem.c_str(),
+               kProgram);
   return kExitUsage;
+}
+
+// Edit distance, a swap of two neighbours counting as one edit: "--quite"
+// is one slip away from "--quiet".
+std::size_t editDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i)
+    d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j)
+    d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// The options of `app` as they are written: "--dry-run", "-n".
+std::vector<std::string> optionSpellings(const CLI::App& app) {
+  std::vector<std::string> spellings;
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& name : option->get_lnames())
+      spellings.push_back("--" + name);
+    for (const std::string& name : option->get_snames())
+      spellings.push_back("-" + name);
+  }
+  return spellings;
+}
+
+// "unknown option X", with the one option X most likely meant: the same
+// but for letter case, or one or two slips away.
+std::string unknownOption(const std::string& option, const std::vector<std::string>& known) {
+  std::string problem = "unknown option " + option;
+  std::string nearest;
+  std::size_t nearestDistance = 3;
+  bool tie = false;
+  for (const std::string& spelling : known) {
+    std::size_t distance = lowerCase(spelling) == lowerCase(option) ? 0
+                           : option.size() > 3                      ? editDistance(option, spelling)
+                                                                    : 3;
+    if (distance < nearestDistance) {
+      nearest = spelling;
+      nearestDistance = distance;
+      tie = false;
+    } else if (distance == nearestDistance) {
+      tie = true;
+    }
+  }
+  if (!nearest.empty() && !tie) problem += "; did you mean " + nearest + "?";
+  return problem;
+}
+
+// What is wrong with `argument` as an option of `app`, or "" when it is
+// none or a right one. Every option is a flag: none takes a value.
+std::string optionProblem(const std::string& argument, const CLI::App& app) {
+  if (argument.size() < 2 || argument[0] != '-') return "";  // a FILE, "-" included
+  std::vector<std::string> known = optionSpellings(app);
+  auto isKnown = [&](const std::string& spelling) {
+    return std::find(known.begin(), known.end(), spelling) != known.end();
+  };
+  if (argument[1] == '-') {
+    std::string option = argument.substr(0, argument.find('='));
+    if (!isKnown(option)) return unknownOption(option, known);
+    if (option != argument) return "option " + option + " takes no value";
+    return "";
+  }
+  // Short flags, one or several: "-n", "-nq".
+  for (std::size_t i = 1; i < argument.size(); ++i) {
+    std::string option = std::string("-") + argument[i];
+    if (isKnown(option)) continue;
+    if (argument[i] == '=' && i > 1)
+      return "option -" + argument.substr(i - 1, 1) + " takes no value";
+    return unknownOption(argument.size() == 2 || i == 1 ? argument : option, known);
+  }
+  return "";
 }
 
 int parseArguments(std::vector<std::string> arguments, Settings* settings) {
@@ -168,8 +255,8 @@ int parseArguments(std::vector<std::string> arguments, Settings* settings) {
   bool discardSync = false;
   bool discardSkip = false;
   bool noLog = false;
-  app.add_flag("--help", help);
-  app.add_flag("--version", version);
+  app.add_flag("-h,--help", help);
+  app.add_flag("-V,--version", version);
   app.add_flag("--discard-sync", discardSync);
   app.add_flag("--discard-skip", discardSkip);
   app.add_flag("--no-log", noLog);
@@ -178,6 +265,14 @@ int parseArguments(std::vector<std::string> arguments, Settings* settings) {
   app.add_option("FILE", settings->files);
   for (CLI::Option* option : app.get_options())
     option->disable_flag_override();
+  // CLI11's own messages speak of its workings ("a disallowed flag
+  // override"): the options are checked here first, in words of ours.
+  for (std::string& argument : arguments) {
+    if (argument == "--") break;
+    if (pelk::asksForHelp(argument)) argument = "--help";
+    std::string problem = optionProblem(argument, app);
+    if (!problem.empty()) return usageError(problem);
+  }
   try {
     std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them from the back
     app.parse(arguments);

@@ -212,6 +212,10 @@ void prepareProcess();
 // The program's arguments after its name, as UTF-8 text on every platform.
 std::vector<std::string> commandLineArguments(int argc, char** argv);
 
+// Whether `argument` asks for a program's help in the platform's own way:
+// "/?" on Windows. On POSIX a slash begins a path, never an option.
+bool asksForHelp(const std::string& argument);
+
 // Whether standard error is a terminal (a console on Windows), where a line
 // can be drawn over again.
 bool standardErrorIsTerminal();

@@ -328,6 +328,10 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
+bool asksForHelp(const std::string& argument) {
+  return argument == "/?";
+}
+
 // A console handle has a console mode; a pipe or a file has none.
 bool standardErrorIsTerminal() {
   DWORD mode = 0;
