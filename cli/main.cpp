@@ -59,11 +59,12 @@ const char kHelp[] =
     "would show, then a table of the files it would write: name, blocks, lines,\n"
     "bytes, and on disk: \"replaced\" (a file of that name exists beside FILE and\n"
     "would be overwritten), \"kept\" (it exists and would get no line: it stays as\n"
-    "it is) or \"new\" (it would be created). A fatal error the split would meet\n"
-    "is told as the split tells it. Nothing is created or opened for writing, so\n"
-    "two things are taken to succeed that only trying would tell: making a new\n"
-    "file in a folder that looks writable, and writing a file that another program\n"
-    "holds open for reading only.\n"
+    "it is) or \"new\" (it would be created); a last row \"total\" adds up the\n"
+    "blocks, lines and bytes. A fatal error the split would meet is told as the\n"
+    "split tells it. Nothing is created or opened for writing, so two things are\n"
+    "taken to succeed that only trying would tell: making a new file in a folder\n"
+    "that looks writable, and writing a file that another program holds open for\n"
+    "reading only.\n"
     "\n"
     "A split of a FILE over 4 MB shows its progress on standard error when that is\n"
     "a terminal: percent of FILE read, MB/s, output files so far.\n"
@@ -343,12 +344,22 @@ std::vector<std::string> outputTable(const pelk::SplitPreview& preview) {
            padded(lines, 9, true) + "  " + padded(bytes, 12, true) + "  " + onDisk;
   };
   std::vector<std::string> table{row("output", "blocks", "lines", "bytes", "on disk")};
+  std::int64_t blocks = 0;
+  std::uint64_t lines = 0;
+  std::uint64_t bytes = 0;
   for (const pelk::DryOutput& output : preview.outputs) {
     bool isLog = output.name == pelk::kLogFileName;
     const char* onDisk = !output.exists ? "new" : output.lines > 0 ? "replaced" : "kept";
     table.push_back(row(output.name, isLog ? "-" : std::to_string(output.blocks),
                         std::to_string(output.lines), std::to_string(output.bytes), onDisk));
+    blocks += output.blocks;
+    lines += output.lines;
+    bytes += output.bytes;
   }
+  // No file is named "total": outputs end in ".raw", and the log is Pelk.log.
+  std::string total =
+      row("total", std::to_string(blocks), std::to_string(lines), std::to_string(bytes), "");
+  table.push_back(total.substr(0, total.find_last_not_of(' ') + 1));
   return table;
 }
 
