@@ -67,7 +67,8 @@ const char kHelp[] =
     "reading only.\n"
     "\n"
     "A split of a FILE over 4 MB shows its progress on standard error when that is\n"
-    "a terminal: percent of FILE read, MB/s, output files so far.\n"
+    "a terminal: percent of FILE read, MB/s, output files so far, in one line as\n"
+    "wide as the terminal.\n"
     "\n"
     "Exit status: 0 every FILE split; 1 FILE does not begin with a head block;\n"
     "2 usage error (nothing split); otherwise the number of a fatal file error (its\n"
@@ -438,7 +439,9 @@ int main(int argc, char** argv) {
   StartFolder start(system);
   if (several && !start.known()) return usageError("the current folder's path is too long");
 
-  ProgressLine progress(stderr, !settings.quiet && pelk::standardErrorIsTerminal());
+  pelk::cli::StandardErrorTerminal terminal;
+  bool drawProgress = !settings.quiet && pelk::standardErrorIsTerminal();
+  ProgressLine progress(drawProgress ? &terminal : nullptr);
   StandardOutput status(progress, settings.quiet);
   std::vector<pelk::SplitPreview> previews;
   if (several || settings.dryRun) {

@@ -220,4 +220,14 @@ bool asksForHelp(const std::string& argument);
 // can be drawn over again.
 bool standardErrorIsTerminal();
 
+// The width in columns of the terminal standard error is, as it is now
+// (the user may resize it at any time); 0 when it is no terminal or does
+// not say.
+int standardErrorColumns();
+
+// Blanks standard error's terminal from the cursor to the end of the screen,
+// the cursor staying where it is. Whatever was written to standard error
+// must be out first.
+void eraseStandardErrorToEnd();
+
 }  // namespace pelk
