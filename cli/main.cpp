@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "counting_system.h"
 #include "dry_run_system.h"
 #include "fatal_causes.h"
 #include "fatal_error.h"
+#include "json_report.h"
 #include "options.h"
 #include "progress_line.h"
 #include "split_run.h"
@@ -24,6 +26,9 @@
 
 namespace {
 
+using pelk::cli::CallReport;
+using pelk::cli::FileReport;
+using pelk::cli::Outcome;
 using pelk::cli::ProgressLine;
 
 const char kProgram[] = "pelk-split";
@@ -44,6 +49,7 @@ const char kUsage[] =
     "  --no-log        do not write Pelk.log\n"
     "  -n, --dry-run   write nothing anywhere: show what a split would do\n"
     "  -q, --quiet     no status lines, no progress line\n"
+    "  --json          standard output is one JSON report of the call, nothing else\n"
     "  -h, --help      show all of the help and exit\n"
     "  -V, --version   show the version and exit\n";
 
@@ -70,6 +76,10 @@ const char kHelp[] =
     "a terminal: percent of FILE read, MB/s, output files so far, in one line as\n"
     "wide as the terminal.\n"
     "\n"
+    "--json reports each FILE to programs: its outcome (split, refused, fatal,\n"
+    "not_tried), exit status, fatal error, block counts and every file written\n"
+    "with its blocks, lines and bytes; see pelk-split(1) for the format.\n"
+    "\n"
     "Exit status: 0 every FILE split; 1 FILE does not begin with a head block;\n"
     "2 usage error (nothing split); otherwise the number of a fatal file error (its\n"
     "message \"severe (N): ...\" goes to standard error). With several FILEs, the\n"
@@ -87,6 +97,7 @@ struct Settings {
   pelk::OptionFlags options;
   bool dryRun = false;
   bool quiet = false;
+  bool json = false;  // standard output is the JSON report alone
   std::vector<std::string> files;
 };
 
@@ -95,20 +106,27 @@ struct Settings {
 // to its end, and the loss is told once at the end.
 class StandardOutput : public pelk::StatusList {
  public:
-  StandardOutput(ProgressLine& progress, bool quiet) : progress_(progress), quiet_(quiet) {}
+  // `statusLines`: the split's status lines are shown; `otherLines`:
+  // headings and tables are.
+  StandardOutput(ProgressLine& progress, bool statusLines, bool otherLines)
+      : progress_(progress), statusLines_(statusLines), otherLines_(otherLines) {}
 
   void appendStatusLine(const std::string& text) override {
-    if (!quiet_) writeLine(text);
+    if (statusLines_) writeLine(text);
   }
   void repaintMainWindow() override { flush(); }
   void splitProgress(const pelk::SplitProgress& progress) override { progress_.update(progress); }
 
   // A line that is no status line (headings, tables): shown even when quiet.
   void writeLine(const std::string& text) {
+    if (otherLines_) write(text + "\n");
+  }
+
+  // Text as it is, whatever is shown: the JSON report.
+  void write(const std::string& text) {
     if (error_ != 0) return;
     progress_.erase();
-    check(std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-          std::fputc('\n', stdout) != EOF);
+    check(std::fwrite(text.data(), 1, text.size(), stdout) == text.size());
   }
 
   // Before a message on standard error: what came before is out, and the
@@ -131,7 +149,8 @@ class StandardOutput : public pelk::StatusList {
   }
 
   ProgressLine& progress_;
-  bool quiet_;
+  bool statusLines_;
+  bool otherLines_;
   int error_ = 0;
 };
 
@@ -264,6 +283,7 @@ int parseArguments(std::vector<std::string> arguments, Settings* settings) {
   app.add_flag("--no-log", noLog);
   app.add_flag("-n,--dry-run", settings->dryRun);
   app.add_flag("-q,--quiet", settings->quiet);
+  app.add_flag("--json", settings->json);
   app.add_option("FILE", settings->files);
   for (CLI::Option* option : app.get_options())
     option->disable_flag_override();
@@ -314,16 +334,27 @@ void reportFatal(const pelk::FatalError& error, StandardOutput& status) {
   reportFatal(error.severeText(), pelk::plainWords(error), status);
 }
 
-int splitFile(pelk::System& system, const std::string& file, const pelk::OptionFlags& options,
-              StandardOutput& status) {
-  pelk::Engine engine(system, status, options);
+// Splits FILE. With a report to make, the system is decorated to count
+// what reaches each file.
+FileReport splitFile(pelk::System& system, const std::string& file, const Settings& settings,
+                     StandardOutput& status) {
+  FileReport report;
+  report.path = file;
+  pelk::CountingSystem counting(system);
+  pelk::Engine engine(settings.json ? counting : system, status, settings.options);
+  if (settings.json) counting.countBlocksOf(engine);
   try {
-    return engine.splitRawFile(file) == pelk::SplitOutcome::kRefused ? kExitRefused : kExitSplit;
+    bool refused = engine.splitRawFile(file) == pelk::SplitOutcome::kRefused;
+    report.outcome = refused ? Outcome::kRefused : Outcome::kSplit;
+    report.exitStatus = refused ? kExitRefused : kExitSplit;
   } catch (const pelk::FatalError& error) {
     reportFatal(error, status);
-    engine.files().closeAll();
-    return error.number();
+    pelk::cli::setFatal(report, error);
   }
+  report.counters = engine.counters();
+  if (settings.json) report.outputs = pelk::cli::writtenReport(counting.writtenFiles(engine));
+  engine.files().closeAll();
+  return report;
 }
 
 std::string padded(const std::string& text, std::size_t width, bool right) {
@@ -406,6 +437,8 @@ pelk::SplitPreview preview(pelk::System& system, StartFolder& start, const std::
     pelk::SplitPreview failed;
     failed.rawFile = file;
     failed.fatalNumber = error.number();
+    failed.fatalUnit = error.unit();
+    failed.fatalPath = error.path();
     failed.severeText = error.severeText();
     failed.plainWords = pelk::plainWords(error);
     return failed;
@@ -418,6 +451,27 @@ std::string sharedOutputProblem(const pelk::SharedOutput& shared, const Settings
   const std::string& other = settings.files[shared.other];
   if (shared.rawFile) return writer + " would overwrite " + other + ", a raw file of this call";
   return writer + " and " + other + " would both write " + shared.name;
+}
+
+// A usage error found once the options were read: with --json the report
+// tells it too, every FILE not tried.
+int filesUsageError(const std::string& problem, const Settings& settings) {
+  usageError(problem);
+  if (!settings.json) return kExitUsage;
+  CallReport report;
+  report.dryRun = settings.dryRun;
+  report.options = settings.options;
+  report.exitStatus = kExitUsage;
+  report.usageError = problem;
+  for (const std::string& file : settings.files) {
+    FileReport notTried;
+    notTried.path = file;
+    notTried.exitStatus = kExitUsage;
+    report.files.push_back(notTried);
+  }
+  std::string document = pelk::cli::jsonDocument(report);
+  std::fwrite(document.data(), 1, document.size(), stdout);
+  return kExitUsage;
 }
 
 }  // namespace
@@ -433,16 +487,20 @@ int main(int argc, char** argv) {
   // than a fatal one: check before anything is opened.
   for (const std::string& file : settings.files) {
     pelk::OpenError problem = system.probeRegularFile(file);
-    if (problem != pelk::OpenError::kNone) return usageError(file + ": " + fileProblem(problem));
+    if (problem != pelk::OpenError::kNone) {
+      return filesUsageError(file + ": " + fileProblem(problem), settings);
+    }
   }
   bool several = settings.files.size() > 1;
   StartFolder start(system);
-  if (several && !start.known()) return usageError("the current folder's path is too long");
+  if (several && !start.known()) {
+    return filesUsageError("the current folder's path is too long", settings);
+  }
 
   pelk::cli::StandardErrorTerminal terminal;
   bool drawProgress = !settings.quiet && pelk::standardErrorIsTerminal();
   ProgressLine progress(drawProgress ? &terminal : nullptr);
-  StandardOutput status(progress, settings.quiet);
+  StandardOutput status(progress, !settings.quiet && !settings.json, !settings.json);
   std::vector<pelk::SplitPreview> previews;
   if (several || settings.dryRun) {
     for (const std::string& file : settings.files) {
@@ -451,33 +509,39 @@ int main(int argc, char** argv) {
     }
     progress.erase();
     pelk::SharedOutput shared = pelk::findSharedOutput(previews, system);
-    if (shared.found) return usageError(sharedOutputProblem(shared, settings));
+    if (shared.found) return filesUsageError(sharedOutputProblem(shared, settings), settings);
   }
 
-  int exitStatus = kExitSplit;
+  CallReport report;
+  report.dryRun = settings.dryRun;
+  report.options = settings.options;
   for (std::size_t i = 0; i < settings.files.size(); ++i) {
     const std::string& file = settings.files[i];
     if (several && (settings.dryRun || !settings.quiet)) status.writeLine("== " + file);
-    int fileStatus;
+    FileReport fileReport;
     if (settings.dryRun) {
-      fileStatus = reportPreview(previews[i], status);
+      fileReport = pelk::cli::previewReport(previews[i], reportPreview(previews[i], status));
     } else {
       progress.start(file);
       try {
         if (several) start.enter();
-        fileStatus = splitFile(system, file, settings.options, status);
+        fileReport = splitFile(system, file, settings, status);
       } catch (const pelk::FatalError& error) {
         reportFatal(error, status);
-        fileStatus = error.number();
+        fileReport.path = file;
+        pelk::cli::setFatal(fileReport, error);
       }
       progress.erase();
     }
-    if (exitStatus == kExitSplit) exitStatus = fileStatus;
+    if (report.exitStatus == kExitSplit) report.exitStatus = fileReport.exitStatus;
+    report.files.push_back(fileReport);
   }
+  if (settings.json) status.write(pelk::cli::jsonDocument(report));
   if (!status.flush()) {
-    std::fprintf(stderr, "%s: the status lines could not all be written to standard output: %s\n",
-                 kProgram, std::strerror(status.error()));
-    if (exitStatus == kExitSplit) exitStatus = kExitReportLost;
+    const char* what = settings.json ? "the report" : "the status lines";
+    std::fprintf(stderr, "%s: %s could not all be written to standard output: %s\n", kProgram, what,
+                 std::strerror(status.error()));
+    if (report.exitStatus == kExitSplit) report.exitStatus = kExitReportLost;
   }
-  return exitStatus;
+  return report.exitStatus;
 }

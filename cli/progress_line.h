@@ -64,13 +64,4 @@ class ProgressLine {
   bool shown_ = false;
 };
 
-// How many columns `text` (UTF-8) takes on a terminal: two for a wide East
-// Asian character, none for a combining mark, one for anything else (a
-// byte that is no part of valid UTF-8 included).
-int displayColumns(const std::string& text);
-
-// The longest end of `text` that takes at most `columns` columns, cut
-// between whole characters.
-std::string lastColumns(const std::string& text, int columns);
-
 }  // namespace pelk::cli

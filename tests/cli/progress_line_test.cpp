@@ -1,4 +1,5 @@
 #include "progress_line.h"
+#include "utf8.h"
 
 #include <gtest/gtest.h>
 
