@@ -11,6 +11,7 @@ with the model (default 300).
 """
 import os
 import random
+import re
 import shlex
 import shutil
 import stat
@@ -340,6 +341,62 @@ class UsageTest(SplitTestCase):
         status, stdout, _ = run_split(folder, "--", "-h")
         self.assertEqual((status, stdout[0]), (0, "Open file OK!"))
         self.assertIn(b"CR100.raw", folder.files())
+
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+
+def transcripts(path, begin, end, unescape):
+    """The examples in a document that show a call of pelk-split on the
+    sample with what it prints: (arguments, printed lines)."""
+    with open(os.path.join(ROOT, path), encoding="utf-8") as f:
+        lines = [unescape(line.rstrip("\n")) for line in f]
+    found = []
+    for i, line in enumerate(lines):
+        if line != begin or not lines[i + 1].startswith("$ pelk-split "):
+            continue
+        body = lines[i + 2:lines.index(end, i + 1)]
+        command = lines[i + 1].split("#")[0].split()[2:]
+        if body and command[-1].endswith("survey.raw") and "--json" not in command:
+            found.append((command[:-1], body))
+    return found
+
+
+class DocumentationTest(SplitTestCase):
+    def test_examples_show_what_the_program_prints(self):
+        with open(os.path.join(ROOT, "samples", "survey.raw"), "rb") as f:
+            sample = f.read()
+        man = transcripts("docs/man/pelk-split.1.in", ".EX", ".EE",
+                          lambda line: line.replace("\\-", "-"))
+        readme = transcripts("README.md", "```text", "```", lambda line: line)
+        self.assertGreaterEqual((len(man), len(readme)), (2, 1))
+        for args, printed in man + readme:
+            with self.subTest(args=args):
+                folder = self.folder({b"survey.raw": sample})
+                if "--dry-run" in args:  # the examples run dry after a split
+                    run_split(folder, "survey.raw")
+                status, stdout, _ = run_split(folder, *args, "survey.raw")
+                self.assertEqual((status, stdout), (0, printed))
+
+    def test_help_man_page_and_readme_name_every_option(self):
+        folder = self.folder({})
+        _, help_lines, _ = run_split(folder, "--help")
+        options = [option for line in help_lines if line.startswith("  -")
+                   for option in line.strip().split("  ")[0].split(", ")]
+        self.assertIn("--json", options)
+        with open(os.path.join(ROOT, "docs", "man", "pelk-split.1.in"), encoding="utf-8") as f:
+            man = f.read().replace("\\-", "-")
+        with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        synopsis = next(line for line in readme.splitlines() if line.startswith("pelk-split ["))
+        for option in options:
+            with self.subTest(option=option):
+                self.assertTrue(re.search(r"^\.(B|BR) .*%s\b" % re.escape(option), man, re.M),
+                                "man page")
+                if option.startswith("--") and option not in ("--help", "--version"):
+                    self.assertIn("[%s]" % option, synopsis)
+                else:
+                    self.assertTrue("`%s`" % option in readme, "README")
 
 
 # --- generated raw files, compared with the model -------------------------
