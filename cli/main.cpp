@@ -3,7 +3,9 @@
 // Does for each FILE what opening it in the window and pressing "Split"
 // does: output files and Pelk.log land in FILE's folder, and standard output
 // receives the status lines. --dry-run runs the same split over a system
-// that writes nothing and tells what the split would write.
+// that writes nothing and tells what the split would write. --json puts one
+// report of the whole call for programs on standard output instead
+// (json_report.h).
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -101,6 +103,12 @@ struct Settings {
   std::vector<std::string> files;
 };
 
+// Writes `text` to standard output as it is; false when the system refused
+// some of it.
+bool writeStandardOutput(const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
 // The status lines go to standard output. It is a report, not the product:
 // when it cannot be written (a closed pipe, a full disk) the split goes on
 // to its end, and the loss is told once at the end.
@@ -126,7 +134,7 @@ class StandardOutput : public pelk::StatusList {
   void write(const std::string& text) {
     if (error_ != 0) return;
     progress_.erase();
-    check(std::fwrite(text.data(), 1, text.size(), stdout) == text.size());
+    check(writeStandardOutput(text));
   }
 
   // Before a message on standard error: what came before is out, and the
@@ -469,8 +477,7 @@ int filesUsageError(const std::string& problem, const Settings& settings) {
     notTried.exitStatus = kExitUsage;
     report.files.push_back(notTried);
   }
-  std::string document = pelk::cli::jsonDocument(report);
-  std::fwrite(document.data(), 1, document.size(), stdout);
+  writeStandardOutput(pelk::cli::jsonDocument(report));  // the exit status tells it all
   return kExitUsage;
 }
 
