@@ -101,8 +101,9 @@ class CollisionTest(DayTestCase):
                 before = snapshot(folder.path)
                 status, stdout, stderr = run_split(folder, *args, *call)
                 self.assertEqual((status, stdout), (2, []))
-                self.assertEqual(stderr.splitlines(), ["pelk-split: " + message,
-                                                       "Try 'pelk-split --help' for more information."])
+                self.assertEqual(stderr.splitlines(),
+                                 ["pelk-split: " + message,
+                                  "Try 'pelk-split --help' for more information."])
                 self.assertEqual(snapshot(folder.path), before)
 
     def test_files_that_do_not_meet_are_split(self):

@@ -116,7 +116,8 @@ class JsonReportTest(JsonTestCase):
                 folder = self.folder({b"line.raw": BAD_NUMBER})
                 document, status, stderr = self.report(folder, *args)
                 [entry] = document["files"]
-                self.assertEqual((status, entry["outcome"], entry["exit_status"]), (59, "fatal", 59))
+                self.assertEqual((status, entry["outcome"], entry["exit_status"]),
+                                 (59, "fatal", 59))
                 fatal = entry["fatal"]
                 self.assertEqual((fatal["number"], fatal["unit"], fatal["path"]),
                                  (59, -5, "Internal List-Directed Read"))

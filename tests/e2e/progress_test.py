@@ -135,7 +135,8 @@ class ProgressLineTest(unittest.TestCase):
                                                        while_running=watch)
                 self.assertEqual(status, 0)
                 self.assertEqual([line for line in last if line], [], "a line was left")
-                self.assertIn(widths[1], [width for width, _ in settled], "no screen after the resize")
+                self.assertIn(widths[1], [width for width, _ in settled],
+                              "no screen after the resize")
                 for width, rows in settled:
                     self.assertEqual(len(rows), 1, ("one line, never wrapped", width, rows))
                     line = rows[0]
