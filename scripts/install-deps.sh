@@ -6,7 +6,7 @@ set -eu
 packages="g++ cmake ninja-build make python3"
 for part in "$@"; do
   case "$part" in
-    build) packages="$packages libcli11-dev" ;;
+    build) packages="$packages libcli11-dev nlohmann-json3-dev" ;;
     bench) packages="$packages time" ;;
     test) packages="$packages libgtest-dev googletest tmux strace" ;;
     gui) packages="$packages qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth xdotool openbox fonts-arphic-uming" ;;
