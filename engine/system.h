@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pelk {
@@ -190,6 +191,11 @@ class System {
   // Windows.
   virtual bool sameFileName(const std::string& a, const std::string& b) const = 0;
 
+  // The file name a method or line `key` gives, as UTF-8 like every name
+  // here: its bytes read as the system has always read them in a name
+  // (unchanged on POSIX, in the ANSI code page on Windows).
+  virtual std::string fileNameOfKey(std::string_view key) const = 0;
+
   // How many more files open() could open now before the process's limit
   // refuses one (kTooManyFiles); kNoFileLimit where the system sets none
   // that a split could reach.
@@ -211,6 +217,11 @@ void prepareProcess();
 
 // The program's arguments after its name, as UTF-8 text on every platform.
 std::vector<std::string> commandLineArguments(int argc, char** argv);
+
+// Whether paths past MAX_PATH (260 characters) work only where the system
+// has long paths switched on: true on Windows, whose refusal of such a path
+// the user can mend there.
+bool longPathsNeedSwitchingOn();
 
 // Whether standard error is a terminal (a console on Windows), where a line
 // can be drawn over again.
