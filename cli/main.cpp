@@ -143,8 +143,12 @@ const char* fileProblem(pelk::OpenError error) {
     case pelk::OpenError::kLinkInTheWay:
     case pelk::OpenError::kNotAFile:
       return "not a regular file";
-    case pelk::OpenError::kBadName:
     case pelk::OpenError::kNameTooLong:
+      if (pelk::longPathsNeedSwitchingOn()) {
+        return "path too long for this Windows (long paths are not switched on)";
+      }
+      return "file name too long or not valid";
+    case pelk::OpenError::kBadName:
       return "file name too long or not valid";
     case pelk::OpenError::kAccessDenied:
       return "permission denied";

@@ -5,6 +5,8 @@
 // UTF-8 up to the W calls: text_win32 converts them there, and only there.
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -350,8 +352,17 @@ System& platformSystem() {
 // stream's, and a failed write raises no signal.
 void prepareProcess() {}
 
-std::vector<std::string> commandLineArguments(int argc, char** argv) {
-  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+// argv holds the arguments in the ANSI code page, where a letter outside
+// it is already lost: the command line itself is UTF-16.
+std::vector<std::string> commandLineArguments(int, char**) {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide) return arguments;
+  for (int i = 1; i < count; ++i)
+    arguments.push_back(utf8(wide[i]));
+  LocalFree(wide);
+  return arguments;
 }
 
 bool longPathsNeedSwitchingOn() {
