@@ -96,8 +96,9 @@ class StandardOutput : public pelk::StatusList {
  public:
   StandardOutput(ProgressLine& progress, bool quiet) : progress_(progress), quiet_(quiet) {}
 
+  // A status line names outputs by their keys' bytes.
   void appendStatusLine(const std::string& text) override {
-    if (!quiet_) writeLine(text);
+    if (!quiet_) writeLine(pelk::platformSystem().fileNameOfKey(text));
   }
   void repaintMainWindow() override { flush(); }
   void splitProgress(const pelk::SplitProgress& progress) override { progress_.update(progress); }
@@ -106,8 +107,7 @@ class StandardOutput : public pelk::StatusList {
   void writeLine(const std::string& text) {
     if (error_ != 0) return;
     progress_.erase();
-    check(std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-          std::fputc('\n', stdout) != EOF);
+    check(pelk::writeStandardText(stdout, text) && std::fputc('\n', stdout) != EOF);
   }
 
   // Before a message on standard error: what came before is out, and the
@@ -158,7 +158,7 @@ const char* fileProblem(pelk::OpenError error) {
 }
 
 int usageError(const std::string& problem) {
-  std::fprintf(stderr, "%s: %s\n%s", kProgram, problem.c_str(), kUsage);
+  pelk::writeStandardText(stderr, std::string(kProgram) + ": " + problem + "\n" + kUsage);
   return kExitUsage;
 }
 
@@ -213,8 +213,8 @@ int parseArguments(std::vector<std::string> arguments, Settings* settings) {
 void reportFatal(const std::string& severeText, const std::string& plainWords,
                  StandardOutput& status) {
   status.pause();
-  std::fprintf(stderr, "%s: %s\n%s: %s\n", kProgram, severeText.c_str(), kProgram,
-               plainWords.c_str());
+  pelk::writeStandardText(stderr, std::string(kProgram) + ": " + severeText + "\n" + kProgram +
+                                      ": " + plainWords + "\n");
 }
 
 void reportFatal(const pelk::FatalError& error, StandardOutput& status) {
@@ -234,8 +234,9 @@ int splitFile(pelk::System& system, const std::string& file, const pelk::OptionF
 }
 
 std::string padded(const std::string& text, std::size_t width, bool right) {
-  if (text.size() >= width) return text;
-  std::string pad(width - text.size(), ' ');
+  std::size_t size = pelk::textWidth(text);
+  if (size >= width) return text;
+  std::string pad(width - size, ' ');
   return right ? pad + text : text + pad;
 }
 
@@ -244,7 +245,7 @@ std::vector<std::string> outputTable(const pelk::SplitPreview& preview) {
   if (preview.outputs.empty()) return {"no file would be written"};
   std::size_t nameWidth = 6;
   for (const pelk::DryOutput& output : preview.outputs) {
-    nameWidth = std::max(nameWidth, output.name.size());
+    nameWidth = std::max(nameWidth, pelk::textWidth(output.name));
   }
   auto row = [&](const std::string& name, const std::string& blocks, const std::string& lines,
                  const std::string& bytes, const std::string& onDisk) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "system.h"
+
 namespace pelk::cli {
 
 namespace {
@@ -27,7 +29,7 @@ void ProgressLine::update(const SplitProgress& progress) {
   std::string text = format(label_, progress, seconds);
   std::string line = "\r" + text;
   if (text.size() < shown_) line.append(shown_ - text.size(), ' ');
-  std::fputs(line.c_str(), terminal_);
+  pelk::writeStandardText(terminal_, line);
   std::fflush(terminal_);
   shown_ = text.size();
 }
@@ -35,7 +37,7 @@ void ProgressLine::update(const SplitProgress& progress) {
 void ProgressLine::erase() {
   if (shown_ == 0) return;
   std::string blank = "\r" + std::string(shown_, ' ') + "\r";
-  std::fputs(blank.c_str(), terminal_);
+  pelk::writeStandardText(terminal_, blank);
   std::fflush(terminal_);
   shown_ = 0;
 }

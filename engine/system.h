@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -222,6 +223,19 @@ std::vector<std::string> commandLineArguments(int argc, char** argv);
 // has long paths switched on: true on Windows, whose refusal of such a path
 // the user can mend there.
 bool longPathsNeedSwitchingOn();
+
+// Writes UTF-8 `text` to `stream`, standard output or standard error, so
+// that every name in it reads as the user typed it. On POSIX the bytes go
+// out unchanged. On Windows a console receives the text in UTF-16; a pipe or
+// a file receives it in the ANSI code page when every character of it has a
+// byte there (so ASCII text and names of that code page come out as they
+// always have), and in UTF-8 otherwise. False when not all of it was written.
+bool writeStandardText(std::FILE* stream, const std::string& text);
+
+// How many characters a name shows as, for laying out columns: its bytes
+// on POSIX, where names are bytes; its UTF-16 units on Windows, so that a
+// name of the ANSI code page lines up as it always has.
+std::size_t textWidth(const std::string& text);
 
 // Whether standard error is a terminal (a console on Windows), where a line
 // can be drawn over again.

@@ -378,6 +378,14 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
+bool writeStandardText(std::FILE* stream, const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+std::size_t textWidth(const std::string& text) {
+  return text.size();
+}
+
 bool longPathsNeedSwitchingOn() {
   return false;
 }

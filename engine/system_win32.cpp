@@ -365,6 +365,32 @@ std::vector<std::string> commandLineArguments(int, char**) {
   return arguments;
 }
 
+bool writeStandardText(std::FILE* stream, const std::string& text) {
+  HANDLE console = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (!GetConsoleMode(console, &mode)) {
+    std::string ansi;
+    const std::string& bytes = win32::utf16ToAnsi(utf16(text), &ansi) ? ansi : text;
+    return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+  }
+  // What the stream holds goes out first, in its order.
+  if (std::fflush(stream) != 0) return false;
+  std::wstring wide = utf16(text);
+  for (std::size_t done = 0; done < wide.size();) {
+    DWORD piece = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 1u << 14));
+    DWORD written = 0;
+    if (!WriteConsoleW(console, wide.data() + done, piece, &written, nullptr) || written == 0) {
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+
+std::size_t textWidth(const std::string& text) {
+  return utf16(text).size();
+}
+
 bool longPathsNeedSwitchingOn() {
   return true;
 }
