@@ -302,6 +302,8 @@ TEST_F(PelkWindowTest, SplitsARawFileUnderAnyLettersAndAnyDepth) {
     process_ = std::make_unique<Process>(exeFolder() + L"pelk.exe", folder_->path());
     window_ = process_->waitForWindow(mainCaption());
     ASSERT_NE(window_, nullptr) << "no main window";
+    press(item(ui::IDC_SAVE_SKIP));  // as the worked example's outputs were split
+    ASSERT_TRUE(waitUntil([&] { return !isChecked(item(ui::IDC_SAVE_SKIP)); }));
     openWithKeys(tree.path() + file);
     EXPECT_EQ(statusLines(), std::vector<std::wstring>{L"Open file OK!"});
     press(item(ui::IDC_SPLIT));
