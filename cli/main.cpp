@@ -3,7 +3,9 @@
 // Does for each FILE what opening it in the window and pressing "Split"
 // does: output files and Pelk.log land in FILE's folder, and standard output
 // receives the status lines. --dry-run runs the same split over a system
-// that writes nothing and tells what the split would write.
+// that writes nothing and tells what the split would write. --json puts one
+// report of the whole call for programs on standard output instead
+// (json_report.h).
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -13,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "counting_system.h"
 #include "dry_run_system.h"
 #include "fatal_causes.h"
 #include "fatal_error.h"
+#include "json_report.h"
 #include "options.h"
 #include "progress_line.h"
 #include "split_run.h"
@@ -24,6 +28,9 @@
 
 namespace {
 
+using pelk::cli::CallReport;
+using pelk::cli::FileReport;
+using pelk::cli::Outcome;
 using pelk::cli::ProgressLine;
 
 const char kProgram[] = "pelk-split";
@@ -35,8 +42,7 @@ constexpr int kGoOn = -1;
 
 // Shown with every usage error, and first by --help.
 const char kUsage[] =
-    "Usage: pelk-split [--discard-sync] [--discard-skip] [--no-log] [--dry-run] [--quiet]\n"
-    "                  FILE...\n"
+    "Usage: pelk-split [OPTION]... FILE...\n"
     "Splits each receiver raw file FILE into one file per method and survey line,\n"
     "written beside FILE as <method><line>.raw, with a log of every block in Pelk.log.\n"
     "\n"
@@ -45,8 +51,9 @@ const char kUsage[] =
     "  --no-log        do not write Pelk.log\n"
     "  -n, --dry-run   write nothing anywhere: show what a split would do\n"
     "  -q, --quiet     no status lines, no progress line\n"
-    "  --help          show all of the help and exit\n"
-    "  --version       show the version and exit\n";
+    "  --json          standard output is one JSON report of the call, nothing else\n"
+    "  -h, --help      show all of the help and exit\n"
+    "  -V, --version   show the version and exit\n";
 
 const char kHelp[] =
     "\n"
@@ -60,14 +67,20 @@ const char kHelp[] =
     "would show, then a table of the files it would write: name, blocks, lines,\n"
     "bytes, and on disk: \"replaced\" (a file of that name exists beside FILE and\n"
     "would be overwritten), \"kept\" (it exists and would get no line: it stays as\n"
-    "it is) or \"new\" (it would be created). A fatal error the split would meet\n"
-    "is told as the split tells it. Nothing is created or opened for writing, so\n"
-    "two things are taken to succeed that only trying would tell: making a new\n"
-    "file in a folder that looks writable, and writing a file that another program\n"
-    "holds open for reading only.\n"
+    "it is) or \"new\" (it would be created); a last row \"total\" adds up the\n"
+    "blocks, lines and bytes. A fatal error the split would meet is told as the\n"
+    "split tells it. Nothing is created or opened for writing, so two things are\n"
+    "taken to succeed that only trying would tell: making a new file in a folder\n"
+    "that looks writable, and writing a file that another program holds open for\n"
+    "reading only.\n"
     "\n"
     "A split of a FILE over 4 MB shows its progress on standard error when that is\n"
-    "a terminal: percent of FILE read, MB/s, output files so far.\n"
+    "a terminal: percent of FILE read, MB/s, output files so far, in one line as\n"
+    "wide as the terminal.\n"
+    "\n"
+    "--json reports each FILE to programs: its outcome (split, refused, fatal,\n"
+    "not_tried), exit status, fatal error, block counts and every file written\n"
+    "with its blocks, lines and bytes; see pelk-split(1) for the format.\n"
     "\n"
     "Exit status: 0 every FILE split; 1 FILE does not begin with a head block;\n"
     "2 usage error (nothing split); otherwise the number of a fatal file error (its\n"
@@ -86,28 +99,46 @@ struct Settings {
   pelk::OptionFlags options;
   bool dryRun = false;
   bool quiet = false;
+  bool json = false;  // standard output is the JSON report alone
   std::vector<std::string> files;
 };
+
+// Writes `text` to standard output as it is; false when the system refused
+// some of it.
+bool writeStandardOutput(const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
 
 // The status lines go to standard output. It is a report, not the product:
 // when it cannot be written (a closed pipe, a full disk) the split goes on
 // to its end, and the loss is told once at the end.
 class StandardOutput : public pelk::StatusList {
  public:
-  StandardOutput(ProgressLine& progress, bool quiet) : progress_(progress), quiet_(quiet) {}
+  // `statusLines`: the split's status lines are shown; `otherLines`:
+  // headings and tables are.
+  StandardOutput(ProgressLine& progress, bool statusLines, bool otherLines)
+      : progress_(progress), statusLines_(statusLines), otherLines_(otherLines) {}
 
   // A status line names outputs by their keys' bytes.
   void appendStatusLine(const std::string& text) override {
-    if (!quiet_) writeLine(pelk::platformSystem().fileNameOfKey(text));
+    if (statusLines_) writeLine(pelk::platformSystem().fileNameOfKey(text));
   }
   void repaintMainWindow() override { flush(); }
   void splitProgress(const pelk::SplitProgress& progress) override { progress_.update(progress); }
 
   // A line that is no status line (headings, tables): shown even when quiet.
+  // Names in it read as the user typed them (see writeStandardText).
   void writeLine(const std::string& text) {
+    if (!otherLines_ || error_ != 0) return;
+    progress_.erase();
+    check(pelk::writeStandardText(stdout, text + "\n"));
+  }
+
+  // Text as it is, whatever is shown: the JSON report, UTF-8 everywhere.
+  void write(const std::string& text) {
     if (error_ != 0) return;
     progress_.erase();
-    check(pelk::writeStandardText(stdout, text) && std::fputc('\n', stdout) != EOF);
+    check(writeStandardOutput(text));
   }
 
   // Before a message on standard error: what came before is out, and the
@@ -130,7 +161,8 @@ class StandardOutput : public pelk::StatusList {
   }
 
   ProgressLine& progress_;
-  bool quiet_;
+  bool statusLines_;
+  bool otherLines_;
   int error_ = 0;
 };
 
@@ -145,7 +177,8 @@ const char* fileProblem(pelk::OpenError error) {
       return "not a regular file";
     case pelk::OpenError::kNameTooLong:
       if (pelk::longPathsNeedSwitchingOn()) {
-        return "path too long for this Windows (long paths are not switched on)";
+        return "file name too long, or a path too long for this Windows (long paths are not "
+               "switched on)";
       }
       return "file name too long or not valid";
     case pelk::OpenError::kBadName:
@@ -157,9 +190,97 @@ const char* fileProblem(pelk::OpenError error) {
   }
 }
 
+// One line that names the problem, and where to read more.
 int usageError(const std::string& problem) {
-  pelk::writeStandardText(stderr, std::string(kProgram) + ": " + problem + "\n" + kUsage);
+  pelk::writeStandardText(stderr, std::string(kProgram) + ": " + problem + "\nTry '" + kProgram +
+                                      " --help' for more information.\n");
   return kExitUsage;
+}
+
+// Edit distance, a swap of two neighbours counting as one edit: "--quite"
+// is one slip away from "--quiet".
+std::size_t editDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i)
+    d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j)
+    d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// The options of `app` as they are written: "--dry-run", "-n".
+std::vector<std::string> optionSpellings(const CLI::App& app) {
+  std::vector<std::string> spellings;
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& name : option->get_lnames())
+      spellings.push_back("--" + name);
+    for (const std::string& name : option->get_snames())
+      spellings.push_back("-" + name);
+  }
+  return spellings;
+}
+
+// "unknown option X", with the one option X most likely meant: the same
+// but for letter case, or one or two slips away.
+std::string unknownOption(const std::string& option, const std::vector<std::string>& known) {
+  std::string problem = "unknown option " + option;
+  std::string nearest;
+  std::size_t nearestDistance = 3;
+  bool tie = false;
+  for (const std::string& spelling : known) {
+    std::size_t distance = lowerCase(spelling) == lowerCase(option) ? 0
+                           : option.size() > 3                      ? editDistance(option, spelling)
+                                                                    : 3;
+    if (distance < nearestDistance) {
+      nearest = spelling;
+      nearestDistance = distance;
+      tie = false;
+    } else if (distance == nearestDistance) {
+      tie = true;
+    }
+  }
+  if (!nearest.empty() && !tie) problem += "; did you mean " + nearest + "?";
+  return problem;
+}
+
+// What is wrong with `argument` as an option of `app`, or "" when it is
+// none or a right one. Every option is a flag: none takes a value.
+std::string optionProblem(const std::string& argument, const CLI::App& app) {
+  if (argument.size() < 2 || argument[0] != '-') return "";  // a FILE, "-" included
+  std::vector<std::string> known = optionSpellings(app);
+  auto isKnown = [&](const std::string& spelling) {
+    return std::find(known.begin(), known.end(), spelling) != known.end();
+  };
+  if (argument[1] == '-') {
+    std::string option = argument.substr(0, argument.find('='));
+    if (!isKnown(option)) return unknownOption(option, known);
+    if (option != argument) return "option " + option + " takes no value";
+    return "";
+  }
+  // Short flags, one or several: "-n", "-nq".
+  for (std::size_t i = 1; i < argument.size(); ++i) {
+    std::string option = std::string("-") + argument[i];
+    if (isKnown(option)) continue;
+    if (argument[i] == '=' && i > 1)
+      return "option -" + argument.substr(i - 1, 1) + " takes no value";
+    return unknownOption(argument.size() == 2 || i == 1 ? argument : option, known);
+  }
+  return "";
 }
 
 int parseArguments(std::vector<std::string> arguments, Settings* settings) {
@@ -172,16 +293,25 @@ int parseArguments(std::vector<std::string> arguments, Settings* settings) {
   bool discardSync = false;
   bool discardSkip = false;
   bool noLog = false;
-  app.add_flag("--help", help);
-  app.add_flag("--version", version);
+  app.add_flag("-h,--help", help);
+  app.add_flag("-V,--version", version);
   app.add_flag("--discard-sync", discardSync);
   app.add_flag("--discard-skip", discardSkip);
   app.add_flag("--no-log", noLog);
   app.add_flag("-n,--dry-run", settings->dryRun);
   app.add_flag("-q,--quiet", settings->quiet);
+  app.add_flag("--json", settings->json);
   app.add_option("FILE", settings->files);
   for (CLI::Option* option : app.get_options())
     option->disable_flag_override();
+  // CLI11's own messages speak of its workings ("a disallowed flag
+  // override"): the options are checked here first, in words of ours.
+  for (std::string& argument : arguments) {
+    if (argument == "--") break;
+    if (pelk::asksForHelp(argument)) argument = "--help";
+    std::string problem = optionProblem(argument, app);
+    if (!problem.empty()) return usageError(problem);
+  }
   try {
     std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them from the back
     app.parse(arguments);
@@ -221,16 +351,27 @@ void reportFatal(const pelk::FatalError& error, StandardOutput& status) {
   reportFatal(error.severeText(), pelk::plainWords(error), status);
 }
 
-int splitFile(pelk::System& system, const std::string& file, const pelk::OptionFlags& options,
-              StandardOutput& status) {
-  pelk::Engine engine(system, status, options);
+// Splits FILE. With a report to make, the system is decorated to count
+// what reaches each file.
+FileReport splitFile(pelk::System& system, const std::string& file, const Settings& settings,
+                     StandardOutput& status) {
+  FileReport report;
+  report.path = file;
+  pelk::CountingSystem counting(system);
+  pelk::Engine engine(settings.json ? counting : system, status, settings.options);
+  if (settings.json) counting.countBlocksOf(engine);
   try {
-    return engine.splitRawFile(file) == pelk::SplitOutcome::kRefused ? kExitRefused : kExitSplit;
+    bool refused = engine.splitRawFile(file) == pelk::SplitOutcome::kRefused;
+    report.outcome = refused ? Outcome::kRefused : Outcome::kSplit;
+    report.exitStatus = refused ? kExitRefused : kExitSplit;
   } catch (const pelk::FatalError& error) {
     reportFatal(error, status);
-    engine.files().closeAll();
-    return error.number();
+    pelk::cli::setFatal(report, error);
   }
+  report.counters = engine.counters();
+  if (settings.json) report.outputs = pelk::cli::writtenReport(counting.writtenFiles(engine));
+  engine.files().closeAll();
+  return report;
 }
 
 std::string padded(const std::string& text, std::size_t width, bool right) {
@@ -253,12 +394,22 @@ std::vector<std::string> outputTable(const pelk::SplitPreview& preview) {
            padded(lines, 9, true) + "  " + padded(bytes, 12, true) + "  " + onDisk;
   };
   std::vector<std::string> table{row("output", "blocks", "lines", "bytes", "on disk")};
+  std::int64_t blocks = 0;
+  std::uint64_t lines = 0;
+  std::uint64_t bytes = 0;
   for (const pelk::DryOutput& output : preview.outputs) {
     bool isLog = output.name == pelk::kLogFileName;
     const char* onDisk = !output.exists ? "new" : output.lines > 0 ? "replaced" : "kept";
     table.push_back(row(output.name, isLog ? "-" : std::to_string(output.blocks),
                         std::to_string(output.lines), std::to_string(output.bytes), onDisk));
+    blocks += output.blocks;
+    lines += output.lines;
+    bytes += output.bytes;
   }
+  // No file is named "total": outputs end in ".raw", and the log is Pelk.log.
+  std::string total =
+      row("total", std::to_string(blocks), std::to_string(lines), std::to_string(bytes), "");
+  table.push_back(total.substr(0, total.find_last_not_of(' ') + 1));
   return table;
 }
 
@@ -304,6 +455,8 @@ pelk::SplitPreview preview(pelk::System& system, StartFolder& start, const std::
     pelk::SplitPreview failed;
     failed.rawFile = file;
     failed.fatalNumber = error.number();
+    failed.fatalUnit = error.unit();
+    failed.fatalPath = error.path();
     failed.severeText = error.severeText();
     failed.plainWords = pelk::plainWords(error);
     return failed;
@@ -316,6 +469,26 @@ std::string sharedOutputProblem(const pelk::SharedOutput& shared, const Settings
   const std::string& other = settings.files[shared.other];
   if (shared.rawFile) return writer + " would overwrite " + other + ", a raw file of this call";
   return writer + " and " + other + " would both write " + shared.name;
+}
+
+// A usage error found once the options were read: with --json the report
+// tells it too, every FILE not tried.
+int filesUsageError(const std::string& problem, const Settings& settings) {
+  usageError(problem);
+  if (!settings.json) return kExitUsage;
+  CallReport report;
+  report.dryRun = settings.dryRun;
+  report.options = settings.options;
+  report.exitStatus = kExitUsage;
+  report.usageError = problem;
+  for (const std::string& file : settings.files) {
+    FileReport notTried;
+    notTried.path = file;
+    notTried.exitStatus = kExitUsage;
+    report.files.push_back(notTried);
+  }
+  writeStandardOutput(pelk::cli::jsonDocument(report));  // the exit status tells it all
+  return kExitUsage;
 }
 
 }  // namespace
@@ -331,14 +504,20 @@ int main(int argc, char** argv) {
   // than a fatal one: check before anything is opened.
   for (const std::string& file : settings.files) {
     pelk::OpenError problem = system.probeRegularFile(file);
-    if (problem != pelk::OpenError::kNone) return usageError(file + ": " + fileProblem(problem));
+    if (problem != pelk::OpenError::kNone) {
+      return filesUsageError(file + ": " + fileProblem(problem), settings);
+    }
   }
   bool several = settings.files.size() > 1;
   StartFolder start(system);
-  if (several && !start.known()) return usageError("the current folder's path is too long");
+  if (several && !start.known()) {
+    return filesUsageError("the current folder's path is too long", settings);
+  }
 
-  ProgressLine progress(stderr, !settings.quiet && pelk::standardErrorIsTerminal());
-  StandardOutput status(progress, settings.quiet);
+  pelk::cli::StandardErrorTerminal terminal;
+  bool drawProgress = !settings.quiet && pelk::standardErrorIsTerminal();
+  ProgressLine progress(drawProgress ? &terminal : nullptr);
+  StandardOutput status(progress, !settings.quiet && !settings.json, !settings.json);
   std::vector<pelk::SplitPreview> previews;
   if (several || settings.dryRun) {
     for (const std::string& file : settings.files) {
@@ -347,33 +526,39 @@ int main(int argc, char** argv) {
     }
     progress.erase();
     pelk::SharedOutput shared = pelk::findSharedOutput(previews, system);
-    if (shared.found) return usageError(sharedOutputProblem(shared, settings));
+    if (shared.found) return filesUsageError(sharedOutputProblem(shared, settings), settings);
   }
 
-  int exitStatus = kExitSplit;
+  CallReport report;
+  report.dryRun = settings.dryRun;
+  report.options = settings.options;
   for (std::size_t i = 0; i < settings.files.size(); ++i) {
     const std::string& file = settings.files[i];
     if (several && (settings.dryRun || !settings.quiet)) status.writeLine("== " + file);
-    int fileStatus;
+    FileReport fileReport;
     if (settings.dryRun) {
-      fileStatus = reportPreview(previews[i], status);
+      fileReport = pelk::cli::previewReport(previews[i], reportPreview(previews[i], status));
     } else {
       progress.start(file);
       try {
         if (several) start.enter();
-        fileStatus = splitFile(system, file, settings.options, status);
+        fileReport = splitFile(system, file, settings, status);
       } catch (const pelk::FatalError& error) {
         reportFatal(error, status);
-        fileStatus = error.number();
+        fileReport.path = file;
+        pelk::cli::setFatal(fileReport, error);
       }
       progress.erase();
     }
-    if (exitStatus == kExitSplit) exitStatus = fileStatus;
+    if (report.exitStatus == kExitSplit) report.exitStatus = fileReport.exitStatus;
+    report.files.push_back(fileReport);
   }
+  if (settings.json) status.write(pelk::cli::jsonDocument(report));
   if (!status.flush()) {
-    std::fprintf(stderr, "%s: the status lines could not all be written to standard output: %s\n",
-                 kProgram, std::strerror(status.error()));
-    if (exitStatus == kExitSplit) exitStatus = kExitReportLost;
+    const char* what = settings.json ? "the report" : "the status lines";
+    std::fprintf(stderr, "%s: %s could not all be written to standard output: %s\n", kProgram, what,
+                 std::strerror(status.error()));
+    if (report.exitStatus == kExitSplit) report.exitStatus = kExitReportLost;
   }
-  return exitStatus;
+  return report.exitStatus;
 }

@@ -4,12 +4,30 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "status_list.h"
 
 namespace pelk::cli {
+
+// Where the progress line is drawn: a terminal that can be asked its width.
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // The width now, in columns; 0 when unknown.
+  virtual int columns() = 0;
+  virtual void write(const std::string& text) = 0;
+  // Blanks everything from the cursor to the end of the screen.
+  virtual void eraseToEnd() = 0;
+};
+
+// Standard error, through the system layer.
+class StandardErrorTerminal : public Terminal {
+ public:
+  int columns() override;
+  void write(const std::string& text) override;
+  void eraseToEnd() override;
+};
 
 class ProgressLine {
  public:
@@ -19,9 +37,11 @@ class ProgressLine {
   static constexpr std::uint64_t kMinFileSize = 4000000;
   // How often the line is drawn again.
   static constexpr Clock::duration kRedrawEvery = std::chrono::milliseconds(250);
+  // Taken when the terminal does not tell its width.
+  static constexpr int kDefaultColumns = 80;
 
-  // `enabled` false: nothing is ever drawn (not a terminal, or --quiet).
-  ProgressLine(std::FILE* terminal, bool enabled) : terminal_(terminal), enabled_(enabled) {}
+  // `terminal` null: nothing is ever drawn (not a terminal, or --quiet).
+  explicit ProgressLine(Terminal* terminal) : terminal_(terminal) {}
   ~ProgressLine() { erase(); }
 
   // A new raw file begins; `label` names it on the line.
@@ -32,17 +52,16 @@ class ProgressLine {
   // Takes the line away, so that other text can be written.
   void erase();
 
-  // The line's text; exposed for the tests.
-  static std::string format(const std::string& label, const SplitProgress& progress,
-                            double seconds);
+  // The line's text, at most `columns` columns wide; exposed for the tests.
+  static std::string format(const std::string& label, const SplitProgress& progress, double seconds,
+                            int columns);
 
  private:
-  std::FILE* terminal_;
-  bool enabled_;
+  Terminal* terminal_;
   std::string label_;
   Clock::time_point started_;
   Clock::time_point drawn_;
-  std::size_t shown_ = 0;  // characters on the line now
+  bool shown_ = false;
 };
 
 }  // namespace pelk::cli

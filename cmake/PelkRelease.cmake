@@ -86,8 +86,7 @@ if(WIN32)
   # show a text with bare LF as one long line.
   configure_file(${packaging}/windows/README.txt.in ${release}/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${release}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
-  # nlohmann-json: pelk-split is about to use it, and its notice is already
-  # carried so that no release goes out without it.
+  # nlohmann-json: pelk-split builds its --json report with it.
   pelk_third_party_notices(${release}/THIRD-PARTY-NOTICES.txt LICENSE.txt CRLF
     cli11 nlohmann-json winpthreads mingw-w64-runtime gcc-runtime)
 

@@ -111,9 +111,12 @@ SplitPreview previewSplit(System& real, const std::string& rawFile, const Option
       preview.refused = engine.splitRawFile(rawFile) == SplitOutcome::kRefused;
     } catch (const FatalError& error) {
       preview.fatalNumber = error.number();
+      preview.fatalUnit = error.unit();
+      preview.fatalPath = error.path();
       preview.severeText = error.severeText();
       preview.plainWords = pelk::plainWords(error);
     }
+    preview.counters = engine.counters();
     for (const auto& [unit, count] : blocks) {
       if (unit < kFirstOutputUnit || !engine.files().isOpen(unit)) continue;
       const std::string& path = engine.files().pathOf(unit);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "block_copier.h"
+#include "fatal_error.h"
 #include "options.h"
 #include "status_list.h"
 #include "system.h"
@@ -88,7 +90,10 @@ struct SplitPreview {
   std::deque<DryOutput> outputs;
   std::vector<FileIdentity> inputs;
   bool refused = false;
+  BlockCounters counters;  // as the split would end, or fail, with them
   int fatalNumber = 0;     // the fatal error the split would meet, or 0
+  Unit fatalUnit = 0;      // its unit
+  std::string fatalPath;   // and file
   std::string severeText;  // its "severe (N): ..." text
   std::string plainWords;  // and what it means to the user
 };

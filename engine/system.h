@@ -237,8 +237,22 @@ bool writeStandardText(std::FILE* stream, const std::string& text);
 // name of the ANSI code page lines up as it always has.
 std::size_t textWidth(const std::string& text);
 
+// Whether `argument` asks for a program's help in the platform's own way:
+// "/?" on Windows. On POSIX a slash begins a path, never an option.
+bool asksForHelp(const std::string& argument);
+
 // Whether standard error is a terminal (a console on Windows), where a line
 // can be drawn over again.
 bool standardErrorIsTerminal();
+
+// The width in columns of the terminal standard error is, as it is now
+// (the user may resize it at any time); 0 when it is no terminal or does
+// not say.
+int standardErrorColumns();
+
+// Blanks standard error's terminal from the cursor to the end of the screen,
+// the cursor staying where it is. Whatever was written to standard error
+// must be out first.
+void eraseStandardErrorToEnd();
 
 }  // namespace pelk

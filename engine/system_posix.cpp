@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -390,8 +391,26 @@ bool longPathsNeedSwitchingOn() {
   return false;
 }
 
+bool asksForHelp(const std::string&) {
+  return false;
+}
+
 bool standardErrorIsTerminal() {
   return ::isatty(STDERR_FILENO) == 1;
+}
+
+int standardErrorColumns() {
+  struct winsize size {};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
+// ED (erase in display, from the cursor): every terminal emulator in use
+// knows it.
+void eraseStandardErrorToEnd() {
+  static const char kEraseBelow[] = "\x1b[J";
+  ssize_t written = ::write(STDERR_FILENO, kEraseBelow, sizeof kEraseBelow - 1);
+  (void)written;  // a terminal that is gone has nothing left to erase
 }
 
 }  // namespace pelk

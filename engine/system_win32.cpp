@@ -395,10 +395,38 @@ bool longPathsNeedSwitchingOn() {
   return true;
 }
 
+bool asksForHelp(const std::string& argument) {
+  return argument == "/?";
+}
+
 // A console handle has a console mode; a pipe or a file has none.
 bool standardErrorIsTerminal() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+// The visible window of the console, not its buffer, which is often
+// wider.
+int standardErrorColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return 0;
+  return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
+// Consoles before Windows 10 know no escape sequences: the cells are
+// blanked through the console itself.
+void eraseStandardErrorToEnd() {
+  HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(console, &info)) return;
+  // To the foot of the visible window: the buffer below it holds nothing.
+  int rows = info.srWindow.Bottom - info.dwCursorPosition.Y + 1;
+  if (rows < 1) rows = 1;
+  DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(rows) -
+                static_cast<DWORD>(info.dwCursorPosition.X);
+  DWORD done = 0;
+  FillConsoleOutputCharacterA(console, ' ', cells, info.dwCursorPosition, &done);
+  FillConsoleOutputAttribute(console, info.wAttributes, cells, info.dwCursorPosition, &done);
 }
 
 }  // namespace pelk

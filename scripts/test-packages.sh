@@ -4,8 +4,9 @@
 #   Debian package  lintian (pedantic), desktop-file-validate and
 #                   appstreamcli find nothing; the copyright file covers the
 #                   code of others in it; installed with apt-get, pelk-split
-#                   splits the sample, both man pages render and pelk shows
-#                   its window (Xvfb); then it is removed again
+#                   splits the sample, both man pages render, the bash
+#                   completion completes and pelk shows its window (Xvfb);
+#                   then it is removed again
 #   static tarball  unpacked alone, pelk-split needs no shared library and
 #                   splits the sample with an empty environment
 #   installer       in a fresh Wine prefix: a silent install, the installed
@@ -191,11 +192,19 @@ check_installed_deb() {
   for section in OPTIONS FILES "EXIT STATUS" EXAMPLES; do
     grep -qx "$section" "$work/pelk-split.txt" || fail "man pelk-split has no $section"
   done
+  # bash-completion loads the completion of pelk-split from there by the
+  # command's name.
+  completion=/usr/share/bash-completion/completions/pelk-split
+  [ -f "$completion" ] || fail "no $completion"
+  offered=$(bash --norc -c '. "$1"; COMP_WORDS=(pelk-split --dry); COMP_CWORD=1
+    _pelk_split; echo "${COMPREPLY[*]}"' bash "$completion")
+  [ "$offered" = "--dry-run" ] || fail "the installed completion offers \"$offered\" for --dry"
   check_installed_window
   echo "== apt-get remove pelk"
   apt-get -o DPkg::Lock::Timeout=600 remove --purge -y -qq pelk >/dev/null
   installed_deb=""
-  for file in /usr/bin/pelk /usr/bin/pelk-split /usr/share/man/man1/pelk-split.1.gz /usr/share/doc/pelk; do
+  for file in /usr/bin/pelk /usr/bin/pelk-split /usr/share/man/man1/pelk-split.1.gz /usr/share/doc/pelk \
+    /usr/share/bash-completion/completions/pelk-split; do
     [ ! -e "$file" ] || fail "$file stays after removal"
   done
   flock -u 9

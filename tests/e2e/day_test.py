@@ -101,8 +101,9 @@ class CollisionTest(DayTestCase):
                 before = snapshot(folder.path)
                 status, stdout, stderr = run_split(folder, *args, *call)
                 self.assertEqual((status, stdout), (2, []))
-                self.assertEqual(stderr.splitlines()[0], "pelk-split: " + message)
-                self.assertIn("Usage: pelk-split", stderr)
+                self.assertEqual(stderr.splitlines(),
+                                 ["pelk-split: " + message,
+                                  "Try 'pelk-split --help' for more information."])
                 self.assertEqual(snapshot(folder.path), before)
 
     def test_files_that_do_not_meet_are_split(self):
@@ -132,7 +133,9 @@ def table(stdout):
     start = next(i for i, line in enumerate(stdout) if line.startswith("output "))
     rows = {}
     for line in stdout[start + 1:]:
-        if not line or line.startswith("== "):
+        if line.startswith("total "):
+            name, blocks, lines, size = line.split()
+            rows[b"total"] = (int(blocks), int(lines), int(size))
             break
         name, blocks, lines, size, on_disk = line.split()
         rows[name.encode()] = (blocks, int(lines), int(size), on_disk)
@@ -156,7 +159,11 @@ class DryRunTest(DayTestCase):
         self.assertEqual(split_status, 0)
         self.assertEqual(stdout[:len(split_stdout)], split_stdout, "the split's status lines")
         rows = table(stdout)
+        total = rows.pop(b"total")
         self.assertEqual(sorted(rows), sorted(set(split_files) - {b"line.raw"}))
+        self.assertEqual(total, (5, sum(row[1] for row in rows.values()),
+                                 sum(row[2] for row in rows.values())),
+                         "blocks copied (the log has none), every line and byte")
         blocks = {b"CR100.raw": "2", b"SYNC#.raw": "1", b"CR200.raw": "2", b"TD300.raw": "0",
                   b"Pelk.log": "-"}
         on_disk = {b"CR100.raw": "replaced", b"SYNC#.raw": "new", b"CR200.raw": "new",
@@ -171,7 +178,10 @@ class DryRunTest(DayTestCase):
 
     def test_fatal_errors_as_the_split_meets_them(self):
         cases = [("bad key", BAD_KEY, 43, None), ("bad block number", BAD_NUMBER, 59, None)]
-        if not UNDER_WINE:  # Windows sets no limit a split could reach
+        # Windows sets no limit a split could reach. Under the sanitizers the
+        # run at its limit cannot be checked: their runtime needs a descriptor
+        # of its own to inspect the error object and reports a false fault.
+        if not UNDER_WINE and not os.environ.get("PELK_SANITIZED"):
             many_keys = b"".join(head(i, b"CR", b"%8d" % i) for i in range(1, 1101))
             cases.append(("more outputs than open files allowed", many_keys, 30,
                           lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (1024, 1024))))

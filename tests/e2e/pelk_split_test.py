@@ -11,6 +11,7 @@ with the model (default 300).
 """
 import os
 import random
+import re
 import shlex
 import shutil
 import stat
@@ -282,26 +283,120 @@ class FixtureTest(SplitTestCase):
         self.assertEqual(folder.files()[b"CR100.raw"], raw)
 
 
+TRY_HELP = "Try 'pelk-split --help' for more information."
+
+
 class UsageTest(SplitTestCase):
-    def test_usage_errors_create_nothing(self):
+    def test_each_usage_error_is_one_line_and_a_pointer_to_the_help(self):
         folder = self.folder({b"line.raw": WORKED_EXAMPLE})
         os.mkdir(os.path.join(folder.path, "dir.raw"))
-        for args in [[], ["missing.raw"], ["dir.raw"], ["line.raw", "line.raw"], ["--bogus", "line.raw"]]:
+        # On Windows "/?" asks for the help (below); elsewhere it is a path.
+        slash = [] if RUNNER else [(["/?"], "/?: no such file")]
+        cases = [
+            ([], "no raw file given"),
+            (["missing.raw"], "missing.raw: no such file"),
+            (["dir.raw"], "dir.raw: not a regular file"),
+            (["line.raw", "line.raw"], "line.raw and line.raw would both write CR100.raw"),
+            (["--bogus", "line.raw"], "unknown option --bogus"),
+            (["line.raw", "-x"], "unknown option -x"),
+            (["-nx", "line.raw"], "unknown option -x"),
+            (["---dry-run", "line.raw"], "unknown option ---dry-run; did you mean --dry-run?"),
+            (["--dryrun", "line.raw"], "unknown option --dryrun; did you mean --dry-run?"),
+            (["-dry-run", "line.raw"], "unknown option -dry-run; did you mean --dry-run?"),
+            (["--quite", "line.raw"], "unknown option --quite; did you mean --quiet?"),
+            (["--no-logs", "line.raw"], "unknown option --no-logs; did you mean --no-log?"),
+            (["-v", "line.raw"], "unknown option -v; did you mean -V?"),
+            (["--discard", "line.raw"], "unknown option --discard"),  # two are as near
+            (["--no-log=yes", "line.raw"], "option --no-log takes no value"),
+            (["--dry-run=", "line.raw"], "option --dry-run takes no value"),
+            (["-q=1", "line.raw"], "option -q takes no value"),
+            (["--help=all"], "option --help takes no value"),
+        ] + slash
+        for args, problem in cases:
             with self.subTest(args=args):
                 status, stdout, stderr = run_split(folder, *args)
-                self.assertEqual(status, 2)
-                self.assertEqual(stdout, [])
-                self.assertIn("Usage: pelk-split", stderr)
+                self.assertEqual((status, stdout, stderr.splitlines()),
+                                 (2, [], ["pelk-split: " + problem, TRY_HELP]))
                 self.assertEqual(folder.files(), {b"line.raw": WORKED_EXAMPLE})
 
-    def test_help_and_version(self):
+    def test_help_and_version_in_every_spelling(self):
+        folder = self.folder({b"line.raw": WORKED_EXAMPLE})
+        helps = [["--help"], ["-h"], ["line.raw", "-h"], ["-qh"]] + ([["/?"]] if RUNNER else [])
+        for args in helps:
+            with self.subTest(args=args):
+                status, stdout, stderr = run_split(folder, *args)
+                self.assertEqual((status, stderr), (0, ""))
+                self.assertEqual(stdout[0], "Usage: pelk-split [OPTION]... FILE...")
+                self.assertIn("  -h, --help      show all of the help and exit", stdout)
+        for args in [["--version"], ["-V"]]:
+            with self.subTest(args=args):
+                status, stdout, _ = run_split(folder, *args)
+                self.assertEqual(status, 0)
+                self.assertEqual(len(stdout), 1)
+                self.assertRegex(stdout[0], r"^pelk-split \(Pelk\) \d")
+        self.assertEqual(folder.files(), {b"line.raw": WORKED_EXAMPLE})
+
+    def test_after_the_double_dash_everything_is_a_file(self):
+        folder = self.folder({b"-h": WORKED_EXAMPLE})
+        status, stdout, _ = run_split(folder, "--", "-h")
+        self.assertEqual((status, stdout[0]), (0, "Open file OK!"))
+        self.assertIn(b"CR100.raw", folder.files())
+
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+
+def transcripts(path, begin, end, unescape):
+    """The examples in a document that show a call of pelk-split on the
+    sample with what it prints: (arguments, printed lines)."""
+    with open(os.path.join(ROOT, path), encoding="utf-8") as f:
+        lines = [unescape(line.rstrip("\n")) for line in f]
+    found = []
+    for i, line in enumerate(lines):
+        if line != begin or not lines[i + 1].startswith("$ pelk-split "):
+            continue
+        body = lines[i + 2:lines.index(end, i + 1)]
+        command = lines[i + 1].split("#")[0].split()[2:]
+        if body and command[-1].endswith("survey.raw") and "--json" not in command:
+            found.append((command[:-1], body))
+    return found
+
+
+class DocumentationTest(SplitTestCase):
+    def test_examples_show_what_the_program_prints(self):
+        with open(os.path.join(ROOT, "samples", "survey.raw"), "rb") as f:
+            sample = f.read()
+        man = transcripts("docs/man/pelk-split.1.in", ".EX", ".EE",
+                          lambda line: line.replace("\\-", "-"))
+        readme = transcripts("README.md", "```text", "```", lambda line: line)
+        self.assertGreaterEqual((len(man), len(readme)), (2, 1))
+        for args, printed in man + readme:
+            with self.subTest(args=args):
+                folder = self.folder({b"survey.raw": sample})
+                if "--dry-run" in args:  # the examples run dry after a split
+                    run_split(folder, "survey.raw")
+                status, stdout, _ = run_split(folder, *args, "survey.raw")
+                self.assertEqual((status, stdout), (0, printed))
+
+    def test_help_man_page_and_readme_name_every_option(self):
         folder = self.folder({})
-        status, stdout, _ = run_split(folder, "--help")
-        self.assertEqual(status, 0)
-        self.assertIn("--discard-sync", "\n".join(stdout))
-        status, stdout, _ = run_split(folder, "--version")
-        self.assertEqual(status, 0)
-        self.assertRegex(stdout[0], r"^pelk-split \(Pelk\) \d")
+        _, help_lines, _ = run_split(folder, "--help")
+        options = [option for line in help_lines if line.startswith("  -")
+                   for option in line.strip().split("  ")[0].split(", ")]
+        self.assertIn("--json", options)
+        with open(os.path.join(ROOT, "docs", "man", "pelk-split.1.in"), encoding="utf-8") as f:
+            man = f.read().replace("\\-", "-")
+        with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        synopsis = next(line for line in readme.splitlines() if line.startswith("pelk-split ["))
+        for option in options:
+            with self.subTest(option=option):
+                self.assertTrue(re.search(r"^\.(B|BR) .*%s\b" % re.escape(option), man, re.M),
+                                "man page")
+                if option.startswith("--") and option not in ("--help", "--version"):
+                    self.assertIn("[%s]" % option, synopsis)
+                else:
+                    self.assertTrue("`%s`" % option in readme, "README")
 
 
 # --- generated raw files, compared with the model -------------------------

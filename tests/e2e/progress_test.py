@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -26,6 +27,11 @@ PROGRESS = re.compile(r"line\.raw +\d{1,3}% +\d+\.\d MB/s +\d+ outputs?$")
 BLOCKS_PER_KEY = 36000
 BIG_RAW = survey(keys=3, blocks_per_key=BLOCKS_PER_KEY)
 BIG_RAW_BLOCKS = 3 * (1 + BLOCKS_PER_KEY)
+
+
+def display_columns(text):
+    """Columns a terminal gives `text`: two for wide East Asian characters."""
+    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
 
 
 @unittest.skipIf(RUNNER, "a POSIX terminal")
@@ -45,19 +51,23 @@ class ProgressLineTest(unittest.TestCase):
         return subprocess.run(["tmux", "-L", self.server] + list(args), check=True,
                               stdout=subprocess.PIPE).stdout.decode("utf-8", "replace")
 
-    def run_in_terminal(self, redirections, *args):
+    def run_in_terminal(self, redirections, *args, columns=100, while_running=None):
         """Runs pelk-split in a terminal; returns every screen seen while it
-        ran, the last screen, and its exit status."""
+        ran, the last screen, and its exit status. `while_running` is called
+        with each screen and may act on the terminal."""
         status_file = os.path.join(self.folder, "status")
         command = "%s %s %s; echo $? > %s; exec sleep 600" % (
             shlex.quote(BINARY), " ".join(map(shlex.quote, args)), redirections,
             shlex.quote(status_file))
-        self.tmux("new-session", "-d", "-x", "100", "-y", "40", "-c", self.folder, command)
+        self.tmux("new-session", "-d", "-x", str(columns), "-y", "40", "-c", self.folder,
+                  command)
         screens = []
         deadline = time.monotonic() + 300
         while not os.path.exists(status_file) or os.path.getsize(status_file) == 0:
             self.assertLess(time.monotonic(), deadline, "the split did not end")
             screens.append(self.tmux("capture-pane", "-p"))
+            if while_running:
+                while_running(screens[-1])
             time.sleep(0.05)
         with open(status_file) as f:
             status = int(f.read())
@@ -92,6 +102,54 @@ class ProgressLineTest(unittest.TestCase):
         self.assertEqual(status, 0)
         self.assertEqual([line for screen in screens + ["\n".join(last)]
                           for line in screen.splitlines() if line.strip()], [])
+
+    def test_fits_the_width_through_resizes_and_cuts_a_long_name_whole(self):
+        name = "\u6d4b\u91cf\u7ebf" * 20 + "-line.raw"  # 125 columns: CJK takes two
+        os.rename(os.path.join(self.folder, "line.raw"), os.path.join(self.folder, name))
+        progress = re.compile(r"^(.*?)  +\d{1,3}% +\d+\.\d MB/s +\d+ outputs?$")
+        for widths in [(40, 120), (60, 40), (120, 60)]:
+            with self.subTest(widths=widths):
+                self.server = "pelk-progress-%d-resize-%d" % (os.getpid(), widths[0])
+                self.addCleanup(subprocess.run, ["tmux", "-L", self.server, "kill-server"],
+                                stderr=subprocess.DEVNULL, check=False)
+                status_file = os.path.join(self.folder, "status")
+                if os.path.exists(status_file):
+                    os.remove(status_file)
+                # The screens after each drawing has caught up with the
+                # width (a redraw comes every 250 ms): one line that fits.
+                settled = []
+                state = {"width": widths[0], "since": time.monotonic(), "resized": False}
+
+                def watch(screen):
+                    if time.monotonic() - state["since"] < 0.6:
+                        return
+                    rows = [row.rstrip() for row in screen.splitlines() if row.strip()]
+                    if not rows:
+                        return
+                    settled.append((state["width"], rows))
+                    if not state["resized"]:
+                        state.update(width=widths[1], since=time.monotonic(), resized=True)
+                        self.tmux("resize-window", "-x", str(widths[1]))
+
+                _, last, status = self.run_in_terminal(">out.txt", name, columns=widths[0],
+                                                       while_running=watch)
+                self.assertEqual(status, 0)
+                self.assertEqual([line for line in last if line], [], "a line was left")
+                self.assertIn(widths[1], [width for width, _ in settled],
+                              "no screen after the resize")
+                for width, rows in settled:
+                    self.assertEqual(len(rows), 1, ("one line, never wrapped", width, rows))
+                    line = rows[0]
+                    self.assertLess(display_columns(line), width, (width, line))
+                    match = progress.match(line)
+                    self.assertTrue(match, (width, line))
+                    label = match.group(1)
+                    if width < 120:
+                        self.assertTrue(label.startswith("..."), (width, line))
+                        self.assertTrue(name.endswith(label[3:]), (width, line))
+                        self.assertNotIn("\ufffd", line)
+                    else:
+                        self.assertIn(label, (name, "..." + name[-len(label) + 3:]))
 
     def test_absent_when_standard_error_is_a_file(self):
         with open(os.path.join(self.folder, "err.txt"), "wb") as err:

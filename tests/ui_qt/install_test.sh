@@ -1,6 +1,7 @@
 #!/bin/sh
 # cmake --install puts the programs, the desktop entry, the icons, the man
-# pages and the AppStream metainfo where Linux desktops look for them, and the
+# pages, the bash completion and the AppStream metainfo where Linux desktops
+# and shells look for them, and the
 # entry names what was installed.
 #   install_test.sh BUILD_DIR
 set -eu
@@ -12,6 +13,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 expected="bin/pelk
 bin/pelk-split
 share/applications/pelk.desktop
+share/bash-completion/completions/pelk-split
 share/doc/pelk/changelog.gz
 share/doc/pelk/copyright
 share/icons/hicolor/24x24/apps/pelk.png

@@ -1,0 +1,153 @@
+#include "json_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include "fatal_causes.h"
+#include "split_run.h"
+#include "utf8.h"
+#include "version.h"
+
+namespace pelk::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const char* outcomeName(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kSplit:
+      return "split";
+    case Outcome::kRefused:
+      return "refused";
+    case Outcome::kFatal:
+      return "fatal";
+    case Outcome::kNotTried:
+      break;
+  }
+  return "not_tried";
+}
+
+std::string hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char byte : bytes) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0x0F];
+  }
+  return text;
+}
+
+// A name is bytes and JSON text is Unicode: a name that is valid UTF-8 is
+// `key` as it is; any other gets `key` with U+FFFD for each stray byte, to
+// be read by people, and `key`_hex with its exact bytes, to be used.
+void putName(Json& object, const std::string& key, const std::string& name) {
+  object[key] = replacedUtf8(name);
+  if (!isValidUtf8(name)) object[key + "_hex"] = hex(name);
+}
+
+Json outputJson(const OutputReport& output) {
+  Json json;
+  putName(json, "name", output.name);
+  json["kind"] = output.isLog ? "log" : "output";
+  json["blocks"] = output.blocks;
+  json["lines"] = output.lines;
+  json["bytes"] = output.bytes;
+  if (!output.onDisk.empty()) json["on_disk"] = output.onDisk;
+  return json;
+}
+
+Json fileJson(const FileReport& file) {
+  Json json;
+  putName(json, "path", file.path);
+  json["outcome"] = outcomeName(file.outcome);
+  json["exit_status"] = file.exitStatus;
+  if (file.outcome == Outcome::kNotTried) return json;
+  json["counts"] = {{"found", file.counters.foundCount},
+                    {"copied", file.counters.copiedCount},
+                    {"discarded", file.counters.discardedCount}};
+  if (file.outcome == Outcome::kFatal) {
+    Json fatal;
+    fatal["number"] = file.fatalNumber;
+    fatal["unit"] = file.fatalUnit;
+    putName(fatal, "path", file.fatalPath);
+    fatal["message"] = replacedUtf8(file.severeText);
+    fatal["plain_words"] = replacedUtf8(file.plainWords);
+    json["fatal"] = fatal;
+  }
+  json["outputs"] = Json::array();
+  for (const OutputReport& output : file.outputs)
+    json["outputs"].push_back(outputJson(output));
+  return json;
+}
+
+}  // namespace
+
+FileReport previewReport(const SplitPreview& preview, int exitStatus) {
+  FileReport report;
+  report.path = preview.rawFile;
+  report.exitStatus = exitStatus;
+  report.outcome = preview.fatalNumber != 0 ? Outcome::kFatal
+                   : preview.refused        ? Outcome::kRefused
+                                            : Outcome::kSplit;
+  report.counters = preview.counters;
+  report.fatalNumber = preview.fatalNumber;
+  report.fatalUnit = preview.fatalUnit;
+  report.fatalPath = preview.fatalPath;
+  report.severeText = preview.severeText;
+  report.plainWords = preview.plainWords;
+  for (const DryOutput& dry : preview.outputs) {
+    OutputReport output;
+    output.name = dry.name;
+    output.isLog = dry.name == kLogFileName;
+    output.blocks = dry.blocks;
+    output.lines = dry.lines;
+    output.bytes = dry.bytes;
+    output.onDisk = !dry.exists ? "new" : dry.lines > 0 ? "replaced" : "kept";
+    report.outputs.push_back(output);
+  }
+  return report;
+}
+
+std::vector<OutputReport> writtenReport(const std::deque<WrittenFile>& files) {
+  std::vector<OutputReport> outputs;
+  for (const WrittenFile& file : files) {
+    OutputReport output;
+    output.name = file.name;
+    output.isLog = file.name == kLogFileName;
+    output.blocks = file.blocks;
+    output.lines = file.lines;
+    output.bytes = file.bytes;
+    outputs.push_back(output);
+  }
+  return outputs;
+}
+
+void setFatal(FileReport& report, const FatalError& error) {
+  report.outcome = Outcome::kFatal;
+  report.exitStatus = error.number();
+  report.fatalNumber = error.number();
+  report.fatalUnit = error.unit();
+  report.fatalPath = error.path();
+  report.severeText = error.severeText();
+  report.plainWords = plainWords(error);
+}
+
+std::string jsonDocument(const CallReport& report) {
+  Json json;
+  json["program"] = "pelk-split";
+  json["version"] = PELK_VERSION_TEXT;
+  json["dry_run"] = report.dryRun;
+  json["options"] = {{"discard_sync", !report.options.saveSyncBlocks},
+                     {"discard_skip", !report.options.saveSkipBlocks},
+                     {"no_log", !report.options.saveLogFile}};
+  json["exit_status"] = report.exitStatus;
+  if (!report.usageError.empty()) json["usage_error"] = replacedUtf8(report.usageError);
+  json["files"] = Json::array();
+  for (const FileReport& file : report.files)
+    json["files"].push_back(fileJson(file));
+  // Every text went through replacedUtf8: nothing is left for the
+  // library to refuse, and a refusal would cost the whole report.
+  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace pelk::cli

@@ -1,0 +1,65 @@
+// The report of one call of pelk-split for programs (--json): one JSON
+// document on standard output, built here from what the splits and dry runs
+// did. The format is told in pelk-split(1); fields may be added to it, and
+// those there keep their names and meanings.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "block_copier.h"
+#include "counting_system.h"
+#include "dry_run_system.h"
+#include "fatal_error.h"
+#include "options.h"
+
+namespace pelk::cli {
+
+enum class Outcome { kSplit, kRefused, kFatal, kNotTried };
+
+// One output file or the log, as written or as a dry run would write it.
+struct OutputReport {
+  std::string name;
+  bool isLog = false;
+  std::int32_t blocks = 0;
+  std::uint64_t lines = 0;
+  std::uint64_t bytes = 0;
+  std::string onDisk;  // dry runs only: "replaced", "kept" or "new"
+};
+
+struct FileReport {
+  std::string path;  // as given on the command line
+  Outcome outcome = Outcome::kNotTried;
+  int exitStatus = 0;
+  BlockCounters counters;
+  int fatalNumber = 0;
+  Unit fatalUnit = 0;
+  std::string fatalPath;
+  std::string severeText;
+  std::string plainWords;
+  std::vector<OutputReport> outputs;
+};
+
+struct CallReport {
+  bool dryRun = false;
+  OptionFlags options;
+  int exitStatus = 0;
+  std::string usageError;  // why nothing was tried, or empty
+  std::vector<FileReport> files;
+};
+
+// What a dry run found for one FILE.
+FileReport previewReport(const SplitPreview& preview, int exitStatus);
+
+// The outputs and log a split wrote, as counted on their way to the disk.
+std::vector<OutputReport> writtenReport(const std::deque<WrittenFile>& files);
+
+// Takes the fatal error's number, unit, path and texts into `report`.
+void setFatal(FileReport& report, const FatalError& error);
+
+// The whole document, ending in a line feed.
+std::string jsonDocument(const CallReport& report);
+
+}  // namespace pelk::cli

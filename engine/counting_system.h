@@ -1,0 +1,71 @@
+// Counting what a real split writes, for a report to a program.
+//
+// CountingSystem decorates the real system: every call goes through to it
+// unchanged. Each output and the log it opens get a file that passes every
+// call on and counts the lines and bytes that reached the disk, as the dry
+// run counts what would reach it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "fatal_error.h"
+#include "system.h"
+
+namespace pelk {
+
+class Engine;
+
+// What a split wrote to one output file or the log.
+struct WrittenFile {
+  std::string name;  // as opened: a bare name in the raw file's folder
+  std::string path;  // full path, as messages show it
+  std::uint64_t lines = 0;
+  std::uint64_t bytes = 0;
+  std::int32_t blocks = 0;  // blocks copied to it; none for the log
+};
+
+class CountingSystem : public System {
+ public:
+  explicit CountingSystem(System& real) : real_(real) {}
+
+  // Counts the blocks `engine` copies to each of its units from now on.
+  void countBlocksOf(Engine& engine);
+
+  // Every output and log opened so far, in the order of opening, with the
+  // blocks copied to it. `engine` must still hold its units open.
+  std::deque<WrittenFile> writtenFiles(Engine& engine) const;
+
+  std::string fullPath(const std::string& name) override { return real_.fullPath(name); }
+  std::unique_ptr<SystemFile> open(const std::string& name, FileRole role, Access access,
+                                   Sharing sharing, OpenError* error) override;
+  std::string nullDeviceName() const override { return real_.nullDeviceName(); }
+  OpenError probeRegularFile(const std::string& path) override {
+    return real_.probeRegularFile(path);
+  }
+  std::string folderPart(const std::string& path) const override { return real_.folderPart(path); }
+  OpenError setCurrentDirectory(const std::string& folder) override {
+    return real_.setCurrentDirectory(folder);
+  }
+  OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override {
+    return real_.probeOutput(name, access, sharing);
+  }
+  bool sameFileName(const std::string& a, const std::string& b) const override {
+    return real_.sameFileName(a, b);
+  }
+  std::string fileNameOfKey(std::string_view key) const override {
+    return real_.fileNameOfKey(key);
+  }
+  std::uint64_t freeFileSlots() override { return real_.freeFileSlots(); }
+  std::uint64_t openFileLimit() override { return real_.openFileLimit(); }
+
+ private:
+  System& real_;
+  std::deque<WrittenFile> files_;  // a deque: the counting files point into it
+  std::map<Unit, std::int32_t> blocks_;
+};
+
+}  // namespace pelk
