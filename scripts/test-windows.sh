@@ -12,6 +12,9 @@ if [ -d "$build/bin/dialog-tests" ]; then
   rm -rf "$build/bin/dialog-tests"
 fi
 
+# Wine takes file names from Linux in the locale's encoding, and its ANSI
+# code page from the locale: C.UTF-8 gives any letters, and code page 1252.
+export LANG=C.UTF-8
 . "$root/scripts/wine-session.sh"
 trap wine_session_stop EXIT
 trap 'exit 130' INT TERM
@@ -27,7 +30,7 @@ linux="$root/build/linux-reference"
 cmake -S "$root" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELK_BUILD_TESTS=OFF \
   -DPELK_BUILD_QT=OFF >/dev/null
 cmake --build "$linux" --target pelk-split
-LANG=C.UTF-8 PELK_SPLIT="$build/bin/pelk-split.exe" PELK_SPLIT_RUNNER="$WINE_RUN" \
+PELK_SPLIT="$build/bin/pelk-split.exe" PELK_SPLIT_RUNNER="$WINE_RUN" \
   PELK_SPLIT_LINUX="$linux/cli/pelk-split" python3 "$root/tests/e2e/paths_win32_test.py"
 
 # The window at 150 % and 200 %: Wine takes the DPI from the registry when
