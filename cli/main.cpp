@@ -133,18 +133,22 @@ class StandardOutput : public pelk::StatusList {
   StandardOutput(ProgressLine& progress, bool statusLines, bool otherLines)
       : progress_(progress), statusLines_(statusLines), otherLines_(otherLines) {}
 
+  // A status line names outputs by their keys' bytes.
   void appendStatusLine(const std::string& text) override {
-    if (statusLines_) writeLine(text);
+    if (statusLines_) writeLine(pelk::platformSystem().fileNameOfKey(text));
   }
   void repaintMainWindow() override { flush(); }
   void splitProgress(const pelk::SplitProgress& progress) override { progress_.update(progress); }
 
   // A line that is no status line (headings, tables): shown even when quiet.
+  // Names in it read as the user typed them (see writeStandardText).
   void writeLine(const std::string& text) {
-    if (otherLines_) write(text + "\n");
+    if (!otherLines_ || error_ != 0) return;
+    progress_.erase();
+    check(pelk::writeStandardText(stdout, text + "\n"));
   }
 
-  // Text as it is, whatever is shown: the JSON report.
+  // Text as it is, whatever is shown: the JSON report, UTF-8 everywhere.
   void write(const std::string& text) {
     if (error_ != 0) return;
     progress_.erase();
@@ -185,8 +189,13 @@ const char* fileProblem(pelk::OpenError error) {
     case pelk::OpenError::kLinkInTheWay:
     case pelk::OpenError::kNotAFile:
       return "not a regular file";
-    case pelk::OpenError::kBadName:
     case pelk::OpenError::kNameTooLong:
+      if (pelk::longPathsNeedSwitchingOn()) {
+        return "file name too long, or a path too long for this Windows (long paths are not "
+               "switched on)";
+      }
+      return "file name too long or not valid";
+    case pelk::OpenError::kBadName:
       return "file name too long or not valid";
     case pelk::OpenError::kAccessDenied:
       return "permission denied";
@@ -197,8 +206,8 @@ const char* fileProblem(pelk::OpenError error) {
 
 // One line that names the problem, and where to read more.
 int usageError(const std::string& problem) {
-  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, problem.c_str(),
-               kProgram);
+  pelk::writeStandardText(stderr, std::string(kProgram) + ": " + problem + "\nTry '" + kProgram +
+                                      " --help' for more information.\n");
   return kExitUsage;
 }
 
@@ -349,8 +358,8 @@ int parseArguments(std::vector<std::string> arguments, Settings* settings) {
 void reportFatal(const std::string& severeText, const std::string& plainWords,
                  StandardOutput& status) {
   status.pause();
-  std::fprintf(stderr, "%s: %s\n%s: %s\n", kProgram, severeText.c_str(), kProgram,
-               plainWords.c_str());
+  pelk::writeStandardText(stderr, std::string(kProgram) + ": " + severeText + "\n" + kProgram +
+                                      ": " + plainWords + "\n");
 }
 
 void reportFatal(const pelk::FatalError& error, StandardOutput& status) {
@@ -381,8 +390,9 @@ FileReport splitFile(pelk::System& system, const std::string& file, const Settin
 }
 
 std::string padded(const std::string& text, std::size_t width, bool right) {
-  if (text.size() >= width) return text;
-  std::string pad(width - text.size(), ' ');
+  std::size_t size = pelk::textWidth(text);
+  if (size >= width) return text;
+  std::string pad(width - size, ' ');
   return right ? pad + text : text + pad;
 }
 
@@ -391,7 +401,7 @@ std::vector<std::string> outputTable(const pelk::SplitPreview& preview) {
   if (preview.outputs.empty()) return {"no file would be written"};
   std::size_t nameWidth = 6;
   for (const pelk::DryOutput& output : preview.outputs) {
-    nameWidth = std::max(nameWidth, output.name.size());
+    nameWidth = std::max(nameWidth, pelk::textWidth(output.name));
   }
   auto row = [&](const std::string& name, const std::string& blocks, const std::string& lines,
                  const std::string& bytes, const std::string& onDisk) {

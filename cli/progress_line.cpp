@@ -31,7 +31,7 @@ int StandardErrorTerminal::columns() {
 }
 
 void StandardErrorTerminal::write(const std::string& text) {
-  std::fputs(text.c_str(), stderr);
+  writeStandardText(stderr, text);
   std::fflush(stderr);
 }
 

@@ -56,6 +56,9 @@ class CountingSystem : public System {
   bool sameFileName(const std::string& a, const std::string& b) const override {
     return real_.sameFileName(a, b);
   }
+  std::string fileNameOfKey(std::string_view key) const override {
+    return real_.fileNameOfKey(key);
+  }
   std::uint64_t freeFileSlots() override { return real_.freeFileSlots(); }
   std::uint64_t openFileLimit() override { return real_.openFileLimit(); }
 

@@ -63,6 +63,9 @@ class DryRunSystem : public System {
   bool sameFileName(const std::string& a, const std::string& b) const override {
     return real_.sameFileName(a, b);
   }
+  std::string fileNameOfKey(std::string_view key) const override {
+    return real_.fileNameOfKey(key);
+  }
   std::uint64_t freeFileSlots() override {
     return freeSlots_ == kNoFileLimit ? kNoFileLimit : freeSlots_ - opened_;
   }

@@ -94,6 +94,13 @@ const char kRawFileAccessDenied[] =
 const char kRawFileMissing[] =
     "The raw file is not there any more: it was moved, renamed or deleted, or its stick was "
     "pulled out. Open it again where it is now.";
+const char kPathTooLongForWindows[] =
+    "The path of {name} is longer than the system takes: this Windows takes paths over 260 "
+    "characters only where long paths are switched on (Windows 10 version 1607 and later). An "
+    "administrator "
+    "switches them on with the group policy \"Enable Win32 long paths\" or by setting "
+    "LongPathsEnabled to 1 under HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\"
+    "FileSystem. Or move the raw file to a folder with a shorter path, then try again.";
 const char kKeyBadName[] =
     "A head block's method or line holds a character that no file name may hold ({name}). The "
     "raw file must be mended before it can be split.";
@@ -115,6 +122,9 @@ const char* templateFor(const FatalError& error) {
   if (rawFile && error.cause() == Cause::kMissing) return kRawFileMissing;
   if (output && error.cause() == Cause::kBadName) return kKeyBadName;
   if (error.unit() == kDiscardUnit) return kSinkFailed;
+  if (error.cause() == Cause::kNameTooLong && longPathsNeedSwitchingOn()) {
+    return kPathTooLongForWindows;
+  }
   for (const CauseText& entry : kCauseTexts) {
     if (entry.cause == error.cause()) return entry.text;
   }

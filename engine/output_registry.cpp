@@ -66,7 +66,7 @@ Unit OutputRegistry::registerOutput(std::string_view key) {
   }
 
   Unit unit = kFirstOutputUnit + static_cast<Unit>(registryNames_.size());
-  std::string name = std::string(trimmed(key)) + kOutputExtension;
+  std::string name = files_.system().fileNameOfKey(trimmed(key)) + kOutputExtension;
   if (NameError error = outputNameError(key); error.number != 0) {
     throw FatalError(error.number, unit, files_.system().fullPath(name), error.cause);
   }

@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pelk {
@@ -190,6 +192,11 @@ class System {
   // Windows.
   virtual bool sameFileName(const std::string& a, const std::string& b) const = 0;
 
+  // The file name a method or line `key` gives, as UTF-8 like every name
+  // here: its bytes read as the system has always read them in a name
+  // (unchanged on POSIX, in the ANSI code page on Windows).
+  virtual std::string fileNameOfKey(std::string_view key) const = 0;
+
   // How many more files open() could open now before the process's limit
   // refuses one (kTooManyFiles); kNoFileLimit where the system sets none
   // that a split could reach.
@@ -211,6 +218,24 @@ void prepareProcess();
 
 // The program's arguments after its name, as UTF-8 text on every platform.
 std::vector<std::string> commandLineArguments(int argc, char** argv);
+
+// Whether paths past MAX_PATH (260 characters) work only where the system
+// has long paths switched on: true on Windows, whose refusal of such a path
+// the user can mend there.
+bool longPathsNeedSwitchingOn();
+
+// Writes UTF-8 `text` to `stream`, standard output or standard error, so
+// that every name in it reads as the user typed it. On POSIX the bytes go
+// out unchanged. On Windows a console receives the text in UTF-16; a pipe or
+// a file receives it in the ANSI code page when every character of it has a
+// byte there (so ASCII text and names of that code page come out as they
+// always have), and in UTF-8 otherwise. False when not all of it was written.
+bool writeStandardText(std::FILE* stream, const std::string& text);
+
+// How many characters a name shows as, for laying out columns: its bytes
+// on POSIX, where names are bytes; its UTF-16 units on Windows, so that a
+// name of the ANSI code page lines up as it always has.
+std::size_t textWidth(const std::string& text);
 
 // Whether `argument` asks for a program's help in the platform's own way:
 // "/?" on Windows. On POSIX a slash begins a path, never an option.

@@ -311,6 +311,8 @@ class PosixSystem : public System {
 
   bool sameFileName(const std::string& a, const std::string& b) const override { return a == b; }
 
+  std::string fileNameOfKey(std::string_view key) const override { return std::string(key); }
+
   // open() takes the lowest free descriptor below the limit: the slots are
   // the descriptors below it that are not open.
   std::uint64_t freeFileSlots() override {
@@ -375,6 +377,18 @@ void prepareProcess() {
 // The bytes as the shell handed them over: names on Linux are bytes.
 std::vector<std::string> commandLineArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+bool writeStandardText(std::FILE* stream, const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+std::size_t textWidth(const std::string& text) {
+  return text.size();
+}
+
+bool longPathsNeedSwitchingOn() {
+  return false;
 }
 
 bool asksForHelp(const std::string&) {

@@ -1,18 +1,26 @@
 // Windows implementation of the system interface.
 //
-// Files are opened with CreateFileA and OPEN_ALWAYS (open-or-create, never
-// truncating); all offsets are 64-bit, so files beyond 4 GiB work.
+// Files are opened with CreateFileW and OPEN_ALWAYS (open-or-create, never
+// truncating); all offsets are 64-bit, so files beyond 4 GiB work. Names are
+// UTF-8 up to the W calls: text_win32 converts them there, and only there.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "system.h"
+#include "text_win32.h"
 
 namespace pelk {
 
 namespace {
+
+using win32::utf16;
+using win32::utf8;
+using win32::widePath;
 
 constexpr std::size_t kMaxFullPath = 256;
 // ReadFile and WriteFile take 32-bit sizes; larger requests go in pieces.
@@ -52,14 +60,34 @@ OpenError openErrorOf(DWORD error) {
   }
 }
 
+// No file system of Windows takes a name of more than 255 characters in
+// one folder; Windows tells a longer one apart from a missing file only
+// while the whole path is short.
+bool hasOverlongComponent(const std::string& path) {
+  std::wstring wide = utf16(path);
+  std::size_t begin = 0;
+  for (;;) {
+    std::size_t end = wide.find_first_of(L"\\/", begin);
+    if ((end == std::wstring::npos ? wide.size() : end) - begin > 255) return true;
+    if (end == std::wstring::npos) return false;
+    begin = end + 1;
+  }
+}
+
+// openErrorOf(error) for an open or a look at `name`.
+OpenError openErrorOf(DWORD error, const std::string& name) {
+  OpenError result = openErrorOf(error);
+  bool unclear = result == OpenError::kPathNotFound || result == OpenError::kBadName;
+  return unclear && hasOverlongComponent(name) ? OpenError::kNameTooLong : result;
+}
+
 // Windows reports a drive that does not exist as a missing folder (Wine as
 // a missing file): look at the drive of the name's full path.
 bool onMissingDrive(const std::string& name) {
-  char path[MAX_PATH];
-  DWORD length = GetFullPathNameA(name.c_str(), MAX_PATH, path, nullptr);
-  if (length < 3 || length >= MAX_PATH || path[1] != ':') return false;
-  const char root[] = {path[0], ':', '\\', '\0'};
-  return GetDriveTypeA(root) == DRIVE_NO_ROOT_DIR;
+  std::wstring path = utf16(platformSystem().fullPath(name));
+  if (path.size() < 3 || path[1] != L':') return false;
+  const wchar_t root[] = {path[0], L':', L'\\', L'\0'};
+  return GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR;
 }
 
 WriteRefusal refusalOf(DWORD error) {
@@ -94,14 +122,14 @@ OpenError notAFile(HANDLE handle) {
 
 // kNone when `name` is missing or a plain file.
 OpenError notAFile(const std::string& name) {
-  DWORD attributes = GetFileAttributesA(name.c_str());
+  DWORD attributes = GetFileAttributesW(widePath(name).c_str());
   return attributes == INVALID_FILE_ATTRIBUTES ? OpenError::kNone : notAFile(attributes);
 }
 
 // Windows refuses to open a read-only file for writing with the same error
 // as a file it may not be opened at all: the attribute tells them apart.
 OpenError accessDeniedCause(const std::string& name) {
-  DWORD attributes = GetFileAttributesA(name.c_str());
+  DWORD attributes = GetFileAttributesW(widePath(name).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)
              ? OpenError::kReadOnlyFile
              : OpenError::kAccessDenied;
@@ -118,7 +146,7 @@ FileIdentity identityOf(HANDLE handle) {
 }
 
 FileIdentity folderIdentity(const std::string& folder) {
-  HANDLE handle = CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES,
+  HANDLE handle = CreateFileW(widePath(folder).c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return FileIdentity();
@@ -137,10 +165,10 @@ void probeExistingOutput(const std::string& name, DWORD attributes, Access acces
     return;
   }
   DWORD share = FILE_SHARE_READ | (sharing == Sharing::kOthersReadWrite ? FILE_SHARE_WRITE : 0);
-  HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+  HANDLE handle = CreateFileW(widePath(name).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    probe->error = openErrorOf(GetLastError());
+    probe->error = openErrorOf(GetLastError(), name);
     return;
   }
   probe->error = notAFile(handle);
@@ -209,12 +237,13 @@ class Win32System : public System {
       if (head == name.substr(0, nul) + "_") return name;
       return head.substr(0, head.size() - 1) + name.substr(nul);
     }
-    DWORD needed = GetFullPathNameA(name.c_str(), 0, nullptr, nullptr);
+    std::wstring wide = utf16(name);
+    DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (needed == 0) return name;
-    std::vector<char> path(needed);
-    DWORD length = GetFullPathNameA(name.c_str(), needed, path.data(), nullptr);
+    std::vector<wchar_t> path(needed);
+    DWORD length = GetFullPathNameW(wide.c_str(), needed, path.data(), nullptr);
     if (length == 0 || length >= needed || length > kMaxFullPath) return name;
-    return std::string(path.data(), length);
+    return utf8(std::wstring(path.data(), length));
   }
 
   std::unique_ptr<SystemFile> open(const std::string& name, FileRole role, Access access,
@@ -230,9 +259,10 @@ class Win32System : public System {
     DWORD creation = role == FileRole::kInput ? OPEN_EXISTING : OPEN_ALWAYS;
     DWORD flags =
         FILE_ATTRIBUTE_NORMAL | (role == FileRole::kOutput ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    HANDLE handle = CreateFileA(name.c_str(), desired, share, nullptr, creation, flags, nullptr);
+    HANDLE handle =
+        CreateFileW(widePath(name).c_str(), desired, share, nullptr, creation, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-      *error = openErrorOf(GetLastError());
+      *error = openErrorOf(GetLastError(), name);
       if (*error == OpenError::kPathNotFound && onMissingDrive(name)) *error = OpenError::kNoDevice;
       if (*error == OpenError::kAccessDenied) *error = accessDeniedCause(name);
       return nullptr;
@@ -249,10 +279,10 @@ class Win32System : public System {
 
   // Devices such as NUL or COM1 have attributes too: ask the open handle.
   OpenError probeRegularFile(const std::string& path) override {
-    HANDLE handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+    HANDLE handle = CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return openErrorOf(GetLastError());
+    if (handle == INVALID_HANDLE_VALUE) return openErrorOf(GetLastError(), path);
     OpenError error = notAFile(handle);
     CloseHandle(handle);
     return error;
@@ -264,19 +294,22 @@ class Win32System : public System {
   }
 
   OpenError setCurrentDirectory(const std::string& folder) override {
-    return SetCurrentDirectoryA(folder.c_str()) ? OpenError::kNone : openErrorOf(GetLastError());
+    // Windows holds the current folder to MAX_PATH unless long paths are
+    // switched on; it then refuses a longer one as too long.
+    return SetCurrentDirectoryW(utf16(folder).c_str()) ? OpenError::kNone
+                                                       : openErrorOf(GetLastError(), folder);
   }
 
   OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override {
     OutputProbe probe;
     std::string folder = folderPart(name);
     probe.folder = folderIdentity(folder.empty() ? "." : folder);
-    DWORD attributes = GetFileAttributesA(name.c_str());
+    DWORD attributes = GetFileAttributesW(widePath(name).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       // A missing file: that the folder takes a new one is assumed.
       DWORD error = GetLastError();
       if (error != ERROR_FILE_NOT_FOUND) {
-        probe.error = openErrorOf(error);
+        probe.error = openErrorOf(error, name);
         if (probe.error == OpenError::kPathNotFound && onMissingDrive(name)) {
           probe.error = OpenError::kNoDevice;
         }
@@ -291,26 +324,21 @@ class Win32System : public System {
   }
 
   bool sameFileName(const std::string& a, const std::string& b) const override {
-    std::wstring wideA = wide(a);
-    std::wstring wideB = wide(b);
+    std::wstring wideA = utf16(a);
+    std::wstring wideB = utf16(b);
     return CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
                                 static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
+  }
+
+  // The A calls read a key's bytes in the ANSI code page; so does this, and
+  // every key keeps the file name it has always had.
+  std::string fileNameOfKey(std::string_view key) const override {
+    return utf8(win32::ansiToUtf16(std::string(key)));
   }
 
   // Handles are limited only by memory, far beyond what a split opens.
   std::uint64_t freeFileSlots() override { return kNoFileLimit; }
   std::uint64_t openFileLimit() override { return kNoFileLimit; }
-
- private:
-  // File names in the ANSI code page, as the A functions take them.
-  static std::wstring wide(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    int size = static_cast<int>(text.size());
-    int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-    std::wstring result(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), size, result.data(), length);
-    return result;
-  }
 };
 
 }  // namespace
@@ -324,8 +352,47 @@ System& platformSystem() {
 // stream's, and a failed write raises no signal.
 void prepareProcess() {}
 
-std::vector<std::string> commandLineArguments(int argc, char** argv) {
-  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+// argv holds the arguments in the ANSI code page, where a letter outside
+// it is already lost: the command line itself is UTF-16.
+std::vector<std::string> commandLineArguments(int, char**) {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide) return arguments;
+  for (int i = 1; i < count; ++i)
+    arguments.push_back(utf8(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+bool writeStandardText(std::FILE* stream, const std::string& text) {
+  HANDLE console = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (!GetConsoleMode(console, &mode)) {
+    std::string ansi;
+    const std::string& bytes = win32::utf16ToAnsi(utf16(text), &ansi) ? ansi : text;
+    return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+  }
+  // What the stream holds goes out first, in its order.
+  if (std::fflush(stream) != 0) return false;
+  std::wstring wide = utf16(text);
+  for (std::size_t done = 0; done < wide.size();) {
+    DWORD piece = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 1u << 14));
+    DWORD written = 0;
+    if (!WriteConsoleW(console, wide.data() + done, piece, &written, nullptr) || written == 0) {
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+
+std::size_t textWidth(const std::string& text) {
+  return utf16(text).size();
+}
+
+bool longPathsNeedSwitchingOn() {
+  return true;
 }
 
 bool asksForHelp(const std::string& argument) {

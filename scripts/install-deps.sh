@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages that the build needs and that are missing.
-#   install-deps.sh [build] [test] [gui] [windows] [package] [bench]
+#   install-deps.sh [build] [test] [gui] [windows] [package] [bench] [x86]
 set -eu
 
 packages="g++ cmake ninja-build make python3"
@@ -8,6 +8,7 @@ for part in "$@"; do
   case "$part" in
     build) packages="$packages libcli11-dev nlohmann-json3-dev" ;;
     bench) packages="$packages time" ;;
+    x86) packages="$packages g++-multilib qemu-user-static" ;;
     test) packages="$packages libgtest-dev googletest tmux strace" ;;
     gui) packages="$packages qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth xdotool openbox fonts-arphic-uming" ;;
     windows) packages="$packages g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools wine wine64 fonts-wine xvfb xauth" ;;

@@ -75,7 +75,7 @@ void Application::onOpenRaw() {
                           kMaxRawPathLength};
   std::string path;
   if (!shell_.chooseOpenFile(dialog_.mainWindow(), request, &path) || path.empty() ||
-      path.size() > kMaxRawPathLength) {
+      textWidth(path) > kMaxRawPathLength) {
     rawFileName_.clear();  // a failed choice must not seed the next one
     return;
   }

@@ -25,6 +25,8 @@ import split_model  # noqa: E402
 
 BINARY = os.path.abspath(os.environ["PELK_SPLIT"]) if os.environ.get("PELK_SPLIT") else ""
 RUNNER = shlex.split(os.environ.get("PELK_SPLIT_RUNNER", ""))
+# The Windows build; a runner alone may also be qemu running a Linux build.
+WINDOWS = BINARY.lower().endswith(".exe")
 MODEL_CASES = int(os.environ.get("PELK_MODEL_CASES", "300"))
 
 WORKED_EXAMPLE = (
@@ -291,7 +293,7 @@ class UsageTest(SplitTestCase):
         folder = self.folder({b"line.raw": WORKED_EXAMPLE})
         os.mkdir(os.path.join(folder.path, "dir.raw"))
         # On Windows "/?" asks for the help (below); elsewhere it is a path.
-        slash = [] if RUNNER else [(["/?"], "/?: no such file")]
+        slash = [] if WINDOWS else [(["/?"], "/?: no such file")]
         cases = [
             ([], "no raw file given"),
             (["missing.raw"], "missing.raw: no such file"),
@@ -321,7 +323,7 @@ class UsageTest(SplitTestCase):
 
     def test_help_and_version_in_every_spelling(self):
         folder = self.folder({b"line.raw": WORKED_EXAMPLE})
-        helps = [["--help"], ["-h"], ["line.raw", "-h"], ["-qh"]] + ([["/?"]] if RUNNER else [])
+        helps = [["--help"], ["-h"], ["line.raw", "-h"], ["-qh"]] + ([["/?"]] if WINDOWS else [])
         for args in helps:
             with self.subTest(args=args):
                 status, stdout, stderr = run_split(folder, *args)

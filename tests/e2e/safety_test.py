@@ -407,8 +407,9 @@ class MessagesTest(SafetyTestCase):
         status, stdout, stderr = run(place, "x" * 5000 + ".raw")
         self.assertEqual((status, stdout), (2, b""))
         first_line = stderr.splitlines()[0]
-        self.assertTrue(first_line.endswith("x.raw: file name too long or not valid"),
-                        first_line[-100:])
+        words = ("file name too long, or a path too long for this Windows (long paths are not "
+                 "switched on)" if UNDER_WINE else "file name too long or not valid")
+        self.assertTrue(first_line.endswith("x.raw: " + words), first_line[-100:])
 
     def test_control_characters_of_a_key_are_shown_escaped(self):
         place = self.place(head(1, b"C\0R", b"     100"))

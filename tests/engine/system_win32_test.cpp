@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
+#include "fatal_causes.h"
 #include "line_files.h"
 #include "support/fatal_matchers.h"
 #include "system.h"
+#include "text_win32.h"
 
 namespace pelk {
 namespace {
@@ -29,11 +33,32 @@ class SystemWin32Test : public ::testing::Test {
   void TearDown() override {
     files_.closeAll();
     system_.setCurrentDirectory(previous_);
-    for (const std::string& name : folderEntries()) {
-      std::string path = folder_ + name;
-      if (!DeleteFileA(path.c_str())) RemoveDirectoryA(path.c_str());
+    removeTree(longForm(folder_));
+  }
+
+  // `folder` in the \\?\ form, without its last backslash.
+  static std::wstring longForm(const std::string& folder) {
+    return L"\\\\?\\" + win32::utf16(folder.substr(0, folder.size() - 1));
+  }
+
+  // Removes `path` (in the \\?\ form, which reaches any depth) and
+  // everything under it.
+  static void removeTree(const std::wstring& path) {
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          removeTree(path + L"\\" + name);
+        } else {
+          DeleteFileW((path + L"\\" + name).c_str());
+        }
+      } while (FindNextFileW(search, &entry));
+      FindClose(search);
     }
-    RemoveDirectoryA(folder_.c_str());
+    RemoveDirectoryW(path.c_str());
   }
 
   static void writeFile(const std::string& name, const std::string& bytes) {
@@ -199,6 +224,75 @@ TEST_F(SystemWin32Test, ALinkUnderAnOutputNameIsRefused) {
 
 TEST_F(SystemWin32Test, AFullPathShowsAKeyWithANul) {
   EXPECT_EQ(system_.fullPath(std::string("C\0R.raw", 6)), folder_ + std::string("C\0R.raw", 6));
+}
+
+// Folders and files named in letters that no ANSI code page holds, and a
+// folder path far past MAX_PATH: each is made by the W calls on their own.
+TEST_F(SystemWin32Test, AnyLettersAndAnyDepthOpenAndBecomeTheCurrentFolder) {
+  const std::string deep = std::string(120, 'd') + "\\" + std::string(100, 'e') +
+                           "\\\xd0\x93\xd0\xbb\xd1\x83\xd0\xb1\xd0\xbe\xd0\xba\xd0\xbe" +
+                           std::string(80, 'f');
+  const std::vector<std::string> folders = {
+      "\xc3\xa9t\xc3\xa9",                                         // été
+      "\xd0\x9f\xd1\x80\xd0\xbe\xd1\x84\xd0\xb8\xd0\xbb\xd1\x8c",  // Профиль
+      "\xe6\xb8\xac\xe7\xb7\x9a\xe8\xb3\x87\xe6\x96\x99",          // 測線資料
+      "survey \xf0\x9f\x8c\x8b",                                   // survey and a volcano
+      deep,
+  };
+  const std::string file = "\xd0\xbb\xd0\xb8\xd0\xbd\xd0\xb8\xd1\x8f.raw";  // линия.raw
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    const std::string path = folder_ + folder + "\\";
+    std::wstring made = longForm(folder_);
+    for (std::size_t begin = 0; begin <= folder.size();) {
+      std::size_t end = std::min(folder.find('\\', begin), folder.size());
+      made += L"\\" + win32::utf16(folder.substr(begin, end - begin));
+      ASSERT_TRUE(CreateDirectoryW(made.c_str(), nullptr));
+      begin = end + 1;
+    }
+
+    files_.openUnit(100, path + file, FileRole::kOutput);
+    files_.writeLine(100, "line");
+    files_.closeUnit(100);
+    EXPECT_EQ(system_.probeRegularFile(path + file), OpenError::kNone);
+    EXPECT_EQ(system_.probeOutput(path + file, Access::kReadWrite, Sharing::kOthersRead).error,
+              OpenError::kNone);
+    files_.openUnit(kRawUnit, path + file, FileRole::kInput);
+    LineBuffer line;
+    ASSERT_TRUE(files_.readLine(kRawUnit, line));
+    EXPECT_EQ(line.trimmedView(), "line");
+    files_.closeUnit(kRawUnit);
+
+    // A split opens its outputs by bare names in the raw file's folder.
+    ASSERT_EQ(system_.setCurrentDirectory(path), OpenError::kNone);
+    files_.openUnit(101, "SYNC1.raw", FileRole::kOutput);
+    files_.writeLine(101, "sync");
+    files_.closeUnit(101);
+    EXPECT_EQ(system_.probeRegularFile(path + "SYNC1.raw"), OpenError::kNone);
+    if (path.size() <= 256) {
+      EXPECT_EQ(system_.fullPath(file), path + file);
+    }
+    ASSERT_EQ(system_.setCurrentDirectory(folder_), OpenError::kNone);
+    EXPECT_TRUE(
+        system_.sameFileName(path + file, path + "\xd0\x9b\xd0\x98\xd0\x9d\xd0\x98\xd0\xaf.RAW"));
+  }
+}
+
+// Keys are bytes; they name files as the ANSI calls have always read them.
+TEST_F(SystemWin32Test, KeyBytesNameFilesInTheAnsiCodePage) {
+  EXPECT_EQ(system_.fileNameOfKey("CR 100"), "CR 100");
+  if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is not 1252";
+  EXPECT_EQ(system_.fileNameOfKey("\xe9t\xe9"), "\xc3\xa9t\xc3\xa9");
+  EXPECT_EQ(system_.fileNameOfKey("\x80X"), "\xe2\x82\xacX");
+}
+
+TEST_F(SystemWin32Test, APathTooLongForThisWindowsSaysHowLongPathsAreSwitchedOn) {
+  FatalError error(kErrFileNameSpecification, kRawUnit, "C:\\deep\\survey.raw",
+                   causeOf(OpenError::kNameTooLong));
+  std::string words = plainWords(error);
+  EXPECT_NE(words.find("longer than the system takes"), std::string::npos) << words;
+  EXPECT_NE(words.find("LongPathsEnabled"), std::string::npos) << words;
+  EXPECT_NE(words.find("\"Enable Win32 long paths\""), std::string::npos) << words;
 }
 
 TEST_F(SystemWin32Test, OffsetsBeyond4GiBReachTheirBytes) {

@@ -94,6 +94,7 @@ class FakeSystem : public System {
   OpenError setCurrentDirectory(const std::string& folder) override;
   OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override;
   bool sameFileName(const std::string& a, const std::string& b) const override { return a == b; }
+  std::string fileNameOfKey(std::string_view key) const override { return std::string(key); }
   std::uint64_t freeFileSlots() override;
   std::uint64_t openFileLimit() override { return fileLimit_; }
 

@@ -43,12 +43,13 @@ class PelkWindowTest : public ::testing::Test {
   }
 
   // Enter at start: the file dialog; the path typed there, then Enter.
-  void openWithKeys(const std::string& rawName) {
+  void openWithKeys(const std::string& rawName) { openWithKeys(folder_->file(rawName)); }
+  void openWithKeys(const std::wstring& path) {
     ASSERT_TRUE(bringToFront(window_));
     sendKey(VK_RETURN);
     HWND dialog = process_->waitForWindow(kOpenDialogTitle);
     ASSERT_NE(dialog, nullptr) << "no file-open dialog after Enter";
-    ASSERT_TRUE(typeFileName(dialog, folder_->file(rawName)));
+    ASSERT_TRUE(typeFileName(dialog, path));
     ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 1));
     ASSERT_TRUE(bringToFront(window_));
   }
@@ -205,6 +206,141 @@ TEST_F(PelkWindowTest, SplitsTheWorkedExampleChosenInTheFileDialog) {
 
   PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
   expectExit(0);
+}
+
+// A folder tree below a work folder, made and removed by the W calls in
+// the \\?\ form, which reach any depth.
+class FolderTree {
+ public:
+  // `folders`: the names from the top down, separated by backslashes.
+  FolderTree(const WorkFolder& work, const std::string& folders) {
+    top_ = work.path() + widen(folders.substr(0, folders.find('\\')));
+    std::wstring made = work.path();
+    made.pop_back();
+    std::size_t begin = 0;
+    for (;;) {
+      std::size_t end = folders.find('\\', begin);
+      made += L"\\" + widen(folders.substr(begin, end - begin));
+      CreateDirectoryW((L"\\\\?\\" + made).c_str(), nullptr);
+      if (end == std::string::npos) break;
+      begin = end + 1;
+    }
+    path_ = made + L"\\";
+  }
+  ~FolderTree() { remove(L"\\\\?\\" + top_); }
+
+  const std::wstring& path() const { return path_; }  // with a final backslash
+
+  void write(const std::wstring& name, const std::string& bytes) const {
+    HANDLE handle = CreateFileW((L"\\\\?\\" + path_ + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(handle);
+  }
+
+  // The file's bytes, or "<missing>".
+  std::string read(const std::wstring& name) const {
+    HANDLE handle = CreateFileW((L"\\\\?\\" + path_ + name).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string bytes(1 << 16, '\0');
+    DWORD got = 0;
+    ReadFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(handle);
+    bytes.resize(got);
+    return bytes;
+  }
+
+ private:
+  static void remove(const std::wstring& path) {
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          remove(path + L"\\" + name);
+        } else {
+          DeleteFileW((path + L"\\" + name).c_str());
+        }
+      } while (FindNextFileW(search, &entry));
+      FindClose(search);
+    }
+    RemoveDirectoryW(path.c_str());
+  }
+
+  std::wstring top_;
+  std::wstring path_;
+};
+
+// Raw files where users keep them, under any letters. Each path is typed
+// into the file dialog key by key, as a user types it. (Wine's file dialog
+// returns no path past MAX_PATH: deep folders are split by pelk-split.exe in
+// the e2e tests.)
+TEST_F(PelkWindowTest, SplitsARawFileUnderAnyLettersAndAnyDepth) {
+  struct Case {
+    std::string folders;
+    std::string file;
+  };
+  const std::vector<Case> cases = {
+      {"\xc3\xa9t\xc3\xa9", "survey.raw"},                                         // été
+      {"\xd0\x9f\xd1\x80\xd0\xbe\xd1\x84\xd0\xb8\xd0\xbb\xd1\x8c", "survey.raw"},  // Профиль
+      {"\xe6\xb8\xac\xe7\xb7\x9a\xe8\xb3\x87\xe6\x96\x99", "survey.raw"},          // 測線資料
+      {"survey \xf0\x9f\x8c\x8b", "survey.raw"},                                   // an emoji
+      {" field  data", "survey 1.raw"},                                            // blanks
+      {"lines", "\xd0\xbb\xd0\xb8\xd0\xbd\xd0\xb8\xd1\x8f.raw"},                   // линия.raw
+  };
+  start("any-letters");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folders);
+    FolderTree tree(*folder_, c.folders);
+    const std::wstring file = widen(c.file);
+    tree.write(file, testing::kWorkedExampleRaw);
+
+    process_ = std::make_unique<Process>(exeFolder() + L"pelk.exe", folder_->path());
+    window_ = process_->waitForWindow(mainCaption());
+    ASSERT_NE(window_, nullptr) << "no main window";
+    press(item(ui::IDC_SAVE_SKIP));  // as the worked example's outputs were split
+    ASSERT_TRUE(waitUntil([&] { return !isChecked(item(ui::IDC_SAVE_SKIP)); }));
+    openWithKeys(tree.path() + file);
+    EXPECT_EQ(statusLines(), std::vector<std::wstring>{L"Open file OK!"});
+    press(item(ui::IDC_SPLIT));
+    ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 9));
+
+    PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    expectExit(0);
+    EXPECT_EQ(tree.read(L"Pelk.log"), testing::kWorkedExampleLog);
+    for (const auto& [name, content] : testing::kWorkedExampleOutputs) {
+      EXPECT_EQ(tree.read(widen(name)), content) << name;
+    }
+  }
+}
+
+// The fatal box shows the path as the user sees it, letter for letter.
+TEST_F(PelkWindowTest, TheFatalBoxShowsAPathInAnyLetters) {
+  start("any-letters-box");
+  FolderTree tree(
+      *folder_,
+      "\xd0\x9f\xd1\x80\xd0\xbe\xd1\x84\xd0\xb8\xd0\xbb\xd1\x8c \xe6\xb8\xac\xe7\xb7\x9a");
+  tree.write(L"example.raw", testing::kWorkedExampleRaw);
+  tree.write(L"Pelk.log", "old\r\n");
+  ReadOnlyFile readOnly(tree.path() + L"Pelk.log");
+  openWithKeys(tree.path() + L"example.raw");
+  press(item(ui::IDC_SPLIT));
+
+  HWND box = process_->waitForWindow(kFatalCaption);
+  ASSERT_NE(box, nullptr) << "no fatal error box";
+  std::wstring expected =
+      L"pelk: severe (47): write to READONLY file, unit 12, file " + tree.path() + L"Pelk.log";
+  std::vector<std::wstring> texts = staticTexts(box);
+  EXPECT_TRUE(std::any_of(
+      texts.begin(), texts.end(),
+      [&](const std::wstring& text) { return text.compare(0, expected.size(), expected) == 0; }))
+      << "the box says: " << narrow(texts.empty() ? L"" : texts.back());
+  press(GetDlgItem(box, IDOK));
+  expectExit(47);
 }
 
 TEST_F(PelkWindowTest, ReadOnlyLogEndsWithTheFatalBoxAndTheErrorNumber) {

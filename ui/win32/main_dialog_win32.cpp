@@ -1,6 +1,19 @@
 #include "main_dialog_win32.h"
 
+#include "system.h"
+#include "text_win32.h"
+
 namespace pelk::ui {
+
+namespace {
+
+// A status line names outputs by their keys' bytes, which become UTF-16 as
+// the output files' names do.
+std::wstring shownText(const std::string& statusLine) {
+  return win32::utf16(platformSystem().fileNameOfKey(statusLine));
+}
+
+}  // namespace
 
 bool Win32Dialog::init(int templateId) {
   HRSRC resource = FindResourceA(instance_, MAKEINTRESOURCEA(templateId), RT_DIALOG);
@@ -22,7 +35,7 @@ bool Win32Dialog::setDialogHandler(DialogHandler handler) {
 
 bool Win32Dialog::showModeless(int showMode) {
   if (table_.controls().empty()) return false;
-  HWND window = CreateDialogParamA(instance_, MAKEINTRESOURCEA(templateId_), nullptr, dialogProc,
+  HWND window = CreateDialogParamW(instance_, MAKEINTRESOURCEW(templateId_), nullptr, dialogProc,
                                    reinterpret_cast<LPARAM>(this));
   if (!window) return false;
   ShowWindow(window, showMode);
@@ -31,11 +44,11 @@ bool Win32Dialog::showModeless(int showMode) {
 
 INT_PTR CALLBACK Win32Dialog::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    SetWindowLongPtrA(window, DWLP_USER, lParam);
+    SetWindowLongPtrW(window, DWLP_USER, lParam);
     reinterpret_cast<Win32Dialog*>(lParam)->onCreated(window);
     return TRUE;  // the first tab stop, "&Open RAW", gets the focus
   }
-  auto* dialog = reinterpret_cast<Win32Dialog*>(GetWindowLongPtrA(window, DWLP_USER));
+  auto* dialog = reinterpret_cast<Win32Dialog*>(GetWindowLongPtrW(window, DWLP_USER));
   if (!dialog) return FALSE;
   switch (message) {
     case WM_COMMAND:
@@ -48,7 +61,7 @@ INT_PTR CALLBACK Win32Dialog::dialogProc(HWND window, UINT message, WPARAM wPara
       // Only while busy: otherwise each control shows its own cursor.
       if (!dialog->busy_) return FALSE;
       SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-      SetWindowLongPtrA(window, DWLP_MSGRESULT, TRUE);
+      SetWindowLongPtrW(window, DWLP_MSGRESULT, TRUE);
       return TRUE;
   }
   return FALSE;
@@ -63,13 +76,14 @@ void Win32Dialog::onCreated(HWND window) {
 void Win32Dialog::applyControlStates() {
   for (const ControlState& control : table_.controls()) {
     HWND item = GetDlgItem(window_, control.control->id);
-    if (control.control->caption) SetWindowTextA(item, control.control->caption);
+    if (control.control->caption)
+      SetWindowTextW(item, win32::utf16(control.control->caption).c_str());
     EnableWindow(item, control.enabled);
     if (control.control->kind == ControlKind::kAutoCheckBox) {
-      SendMessageA(item, BM_SETCHECK, control.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+      SendMessageW(item, BM_SETCHECK, control.checked ? BST_CHECKED : BST_UNCHECKED, 0);
     }
     for (const std::string& line : control.lines) {
-      SendMessageA(item, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+      SendMessageW(item, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shownText(line).c_str()));
     }
   }
 }
@@ -89,7 +103,7 @@ void Win32Dialog::onClicked(int controlId) {
     case ControlKind::kAutoCheckBox:
       // The keyboard's OK command carries id 1, the id of "Save sync", but
       // leaves its mark alone: only a flipped mark is the box's own click.
-      if ((SendMessageA(item, BM_GETCHECK, 0, 0) == BST_CHECKED) == control->checked) return;
+      if ((SendMessageW(item, BM_GETCHECK, 0, 0) == BST_CHECKED) == control->checked) return;
       break;
     case ControlKind::kDefaultPushButton:
     case ControlKind::kPushButton:
@@ -109,7 +123,7 @@ bool Win32Dialog::setControlEnabled(int controlId, bool enabled) {
   // As the dialog moves the focus itself: the new focus, a push button,
   // also becomes the button that Enter presses.
   if (next != kNoControl) {
-    SendMessageA(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window_, next)), TRUE);
+    SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window_, next)), TRUE);
   }
   EnableWindow(GetDlgItem(window_, controlId), enabled);
   return true;
@@ -128,8 +142,8 @@ void Win32Dialog::paintPending() {
   MSG message;
   for (UINT type : {WM_NCPAINT, WM_PAINT}) {
     for (int count = 0; count < kMaxPaintMessages; ++count) {
-      if (!PeekMessageA(&message, nullptr, type, type, PM_REMOVE)) break;
-      DispatchMessageA(&message);
+      if (!PeekMessageW(&message, nullptr, type, type, PM_REMOVE)) break;
+      DispatchMessageW(&message);
     }
   }
 }
@@ -137,8 +151,8 @@ void Win32Dialog::paintPending() {
 void Win32Dialog::appendStatusLine(const std::string& text) {
   std::string line = table_.appendStatusLine(text);
   if (!window_) return;
-  SendDlgItemMessageA(window_, IDC_STATUS_LIST, LB_ADDSTRING, 0,
-                      reinterpret_cast<LPARAM>(line.c_str()));
+  SendDlgItemMessageW(window_, IDC_STATUS_LIST, LB_ADDSTRING, 0,
+                      reinterpret_cast<LPARAM>(shownText(line).c_str()));
 }
 
 void Win32Dialog::repaintMainWindow() {
@@ -147,18 +161,18 @@ void Win32Dialog::repaintMainWindow() {
 
 void Win32Dialog::setWindowIcons() {
   HICON icon = LoadIconA(instance_, MAKEINTRESOURCEA(kMainIconId));
-  SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-  SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
 
 int Win32Dialog::runMessageLoop() {
   MSG message;
   BOOL got;
-  while ((got = GetMessageA(&message, nullptr, 0, 0)) != 0) {
+  while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
     if (got == -1) return 0;
-    if (window_ && IsDialogMessageA(window_, &message)) continue;
+    if (window_ && IsDialogMessageW(window_, &message)) continue;
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
   }
   return static_cast<int>(message.wParam);
 }
