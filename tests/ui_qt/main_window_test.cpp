@@ -132,6 +132,8 @@ class MainWindowTest : public QObject {
   void checkBoxClicks_data();
   void checkBoxClicks();
   void enterPressesTheFocusedButtonNeverTheSyncBox();
+  void enterGoesOnWithTheWork_data();
+  void enterGoesOnWithTheWork();
   void altLettersPressTheirControls();
   void homePageOpensTheAddress();
   void endings_data();
@@ -374,6 +376,50 @@ void MainWindowTest::enterPressesTheFocusedButtonNeverTheSyncBox() {
   QCOMPARE(run.shell.requests.size(), std::size_t(3));
   QVERIFY(syncUnchanged());
   QVERIFY(run.dialog.mainWindow());
+}
+
+void MainWindowTest::enterGoesOnWithTheWork_data() {
+  QTest::addColumn<QString>("before");  // what the user did before the open
+  QTest::addColumn<bool>("altO");       // the open by Alt+O, not by Enter
+  QTest::newRow("box toggled, Enter") << QString("IDC_SAVE_SKIP") << false;
+  QTest::newRow("sync box toggled, Enter") << QString("IDC_SAVE_SYNC") << false;
+  QTest::newRow("Alt+O") << QString() << true;
+  QTest::newRow("box toggled, Alt+O") << QString("IDC_SAVE_LOG") << true;
+}
+
+// After the open Enter splits, and after the split it exits, wherever the
+// focus was and however the open was started.
+void MainWindowTest::enterGoesOnWithTheWork() {
+  QFETCH(QString, before);
+  QFETCH(bool, altO);
+  FakeSystem system;
+  system.addFile("/survey/line.raw", kWorkedExampleRaw);
+  Run run(system);
+  QVERIFY(run.started);
+  if (!before.isEmpty()) {
+    run.click(qPrintable(before));  // a click takes the focus to the box
+    QCOMPARE(run.focused(), before);
+  }
+
+  run.shell.answers = {"/survey/line.raw"};
+  if (altO) {
+    run.key(Qt::Key_O, Qt::AltModifier);
+  } else {
+    run.key(Qt::Key_Return);
+  }
+  QTRY_COMPARE(run.lines(), QStringList{"Open file OK!"});
+  QCOMPARE(run.focused(), QString("IDC_SPLIT"));
+  QVERIFY(run.button("IDC_SPLIT")->isDefault());
+  QVERIFY(!run.button("IDC_OPEN_RAW")->isDefault());
+
+  run.key(Qt::Key_Return);
+  QVERIFY(run.lines().last().startsWith("discarded"));  // the split's last line
+  QCOMPARE(run.focused(), QString("IDCANCEL"));
+  QVERIFY(run.button("IDCANCEL")->isDefault());
+
+  run.key(Qt::Key_Return);
+  QVERIFY(!run.dialog.mainWindow());
+  QCOMPARE(run.shell.requests.size(), std::size_t(1));
 }
 
 void MainWindowTest::altLettersPressTheirControls() {

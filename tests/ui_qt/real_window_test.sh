@@ -14,8 +14,11 @@
 #          trace, and Esc pressed meanwhile ends pelk only after the split.
 #   frame: under a window manager (openbox) the window with its frame sits
 #          in the middle of the screen; Esc ends pelk.
+#   keys:  the open started from a toggled check box with Enter, or with
+#          Alt+O: in each case the next Enter splits and the one after it
+#          ends pelk; the files are what pelk-split makes with that option.
 #
-#   real_window_test.sh split|fatal|live|frame PELK PELK_SPLIT RAW_FILE [MAKE_LARGE_SURVEY]
+#   real_window_test.sh split|fatal|live|frame|keys PELK PELK_SPLIT RAW_FILE [MAKE_LARGE_SURVEY]
 set -eu
 # Without an X server and xdotool the test cannot run: CTest counts it skipped.
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
@@ -191,11 +194,75 @@ frame_scenario() {
   echo "the window with its frame sits in the middle of the screen (off by ($dx, $dy)/2)"
 }
 
+# Starts pelk in the current folder, with its window focused.
+start_pelk() {
+  "$pelk" 2>"$work/pelk.err" &
+  pelk_pid=$!
+  window=$(timeout 10 xdotool search --sync --name '^Pelk v1\.03 Beta - ') || fail "no main window"
+  xdotool windowfocus --sync "$window"
+}
+
+# Types a path into the file dialog that the last key brought up.
+type_into_file_dialog() {
+  dialog=$(timeout 10 xdotool search --sync --name '^Select one \*\.raw file$') || fail "no file dialog"
+  xdotool windowfocus --sync "$dialog"
+  xdotool type --delay 2 "$1"
+  for _ in 1 2 3; do
+    xdotool key Return
+    if wait_for 5 dialog_closed; then break; fi
+  done
+  dialog_closed || fail "the file dialog did not take the typed path"
+}
+
+# The same file names and contents in both folders.
+same_files() {
+  [ "$(ls "$1")" = "$(ls "$2")" ] || return 1
+  for file in "$1"/*; do
+    cmp -s "$file" "$2/$(basename "$file")" || return 1
+  done
+}
+
+# Enter after the open, and again after the split, pressed to whatever has
+# the focus once the file dialog has gone.
+#   enter_splits_and_exits NAME PELK_SPLIT_OPTION KEYS_BEFORE_THE_OPEN...
+enter_splits_and_exits() {
+  name=$1 option=$2
+  shift 2
+  mkdir "$work/$name" "$work/$name-cli"
+  cp "$sample" "$work/$name/survey.raw"
+  cp "$sample" "$work/$name-cli/survey.raw"
+  # shellcheck disable=SC2086
+  (cd "$work/$name-cli" && "$pelk_split" $option survey.raw >/dev/null)
+  cd "$work/$name"
+  start_pelk
+  xdotool key --delay 100 "$@"
+  type_into_file_dialog "$work/$name/survey.raw"
+  sleep 0.5  # the window takes the focus back from the closed dialog
+  xdotool key Return
+  wait_for 10 same_files "$work/$name-cli" "$work/$name" ||
+    fail "$name: Enter after the open did not split as pelk-split $option does"
+  kill -0 "$pelk_pid" || fail "$name: pelk ended before the last Enter"
+  xdotool key Return
+  wait_for_pelk
+  [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "$name: exit status $status"; }
+  same_files "$work/$name-cli" "$work/$name" || fail "$name: the files changed after the split"
+  echo "$name: Enter split like pelk-split $option, the next Enter ended pelk"
+}
+
+keys_scenario() {
+  # Tab, Tab: over "Exit" (the disabled "Split!!" takes no focus) to the
+  # sync box; Space unchecks it; Enter presses the default "Open RAW".
+  enter_splits_and_exits box-enter --discard-sync Tab Tab space Return
+  enter_splits_and_exits alt-o "" alt+o
+  enter_splits_and_exits box-alt-o --no-log alt+l alt+o
+}
+
 start_x_server
 case "$scenario" in
   split) split_scenario ;;
   fatal) fatal_scenario ;;
   live) live_scenario ;;
   frame) frame_scenario ;;
+  keys) keys_scenario ;;
   *) fail "unknown scenario $scenario" ;;
 esac

@@ -154,6 +154,45 @@ TEST_F(PelkWindowTest, EveryStateEndsByEveryWayOfClosing) {
   }
 }
 
+// After the open Enter splits, and after the split it exits, wherever the
+// focus was before the open and however the open was started: real keys
+// and clicks only.
+TEST_F(PelkWindowTest, EnterGoesOnWithTheWorkWhereverTheFocusWas) {
+  const char* const ways[] = {"box clicked, Enter", "box clicked, Alt+O", "Alt+O"};
+  int number = 0;
+  for (const char* way : ways) {
+    SCOPED_TRACE(way);
+    std::string name = way;
+    start("enter-" + std::to_string(++number));
+    ASSERT_TRUE(bringToFront(window_));
+    if (name.find("box clicked") == 0) {
+      clickAt(centreOf(item(ui::IDC_SAVE_SKIP)));
+      ASSERT_TRUE(waitUntil([&] { return !isChecked(item(ui::IDC_SAVE_SKIP)); }));
+      ASSERT_TRUE(focusSettlesOn(ui::IDC_SAVE_SKIP));
+    }
+    if (name.find("Alt+O") != std::string::npos) {
+      sendKey('O', Modifier::kAlt);
+    } else {
+      sendKey(VK_RETURN);
+    }
+    HWND dialog = process_->waitForWindow(kOpenDialogTitle);
+    ASSERT_NE(dialog, nullptr) << "no file-open dialog";
+    ASSERT_TRUE(typeFileName(dialog, folder_->file("example.raw")));
+    ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 1));
+    ASSERT_TRUE(focusSettlesOn(ui::IDC_SPLIT)) << "the focus is on " << focusOf(window_);
+    EXPECT_EQ(LOWORD(SendMessageW(window_, DM_GETDEFID, 0, 0)), ui::IDC_SPLIT);
+
+    ASSERT_TRUE(bringToFront(window_));
+    sendKey(VK_RETURN);
+    ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 9)) << "Enter did not split";
+    ASSERT_TRUE(focusSettlesOn(IDCANCEL)) << "the focus is on " << focusOf(window_);
+    EXPECT_EQ(LOWORD(SendMessageW(window_, DM_GETDEFID, 0, 0)), IDCANCEL);
+    sendKey(VK_RETURN);
+    expectExit(0);
+    process_.reset();
+  }
+}
+
 TEST_F(PelkWindowTest, EnterOpensTheFileDialogAndCancelLeavesTheWindowReady) {
   start("cancel");
   ASSERT_TRUE(bringToFront(window_));

@@ -207,14 +207,22 @@ bool QtMainDialog::setControlEnabled(int controlId, bool enabled) {
   if (!table_.find(controlId)) return false;
   QWidget* focused = mainWindow() ? window_->focusWidget() : nullptr;
   int focusedId = focused ? focused->property(kControlIdProperty).toInt() : kNoControl;
-  int next = table_.setEnabled(controlId, enabled, focusedId);
+  FocusMove move = table_.setEnabled(controlId, enabled, focusedId);
   QWidget* widget = control(controlId);
   if (!widget) return true;
-  // Before Qt would hand the focus to the next control in Tab order. A
-  // push button with the focus is the one Enter presses.
-  if (next != kNoControl) control(next)->setFocus(Qt::OtherFocusReason);
+  // Before Qt would hand the focus to the next control in Tab order.
+  if (move.defaultButton != kNoControl) makeDefault(move.defaultButton);
+  if (move.focus != kNoControl) control(move.focus)->setFocus(Qt::OtherFocusReason);
   widget->setEnabled(enabled);
   return true;
+}
+
+void QtMainDialog::makeDefault(int controlId) {
+  // The dialog's Enter presses its one default button even while the
+  // focus is on a check box; a disabled default takes no Enter at all.
+  for (QPushButton* button : window_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+    button->setDefault(button->property(kControlIdProperty).toInt() == controlId);
+  }
 }
 
 void QtMainDialog::setBusy(bool busy) {

@@ -51,6 +51,7 @@ class QtMainDialog : public MainDialog {
   void createWindow();
   QWidget* createControl(const ControlState& state);
   void onClicked(int controlId);
+  void makeDefault(int controlId);
   void destroyWindow();
 
   ControlTable table_;

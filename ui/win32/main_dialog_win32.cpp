@@ -104,15 +104,24 @@ bool Win32Dialog::setControlEnabled(int controlId, bool enabled) {
   if (!table_.find(controlId)) return false;
   HWND focused = window_ ? GetFocus() : nullptr;
   int focusedId = focused && IsChild(window_, focused) ? GetDlgCtrlID(focused) : kNoControl;
-  int next = table_.setEnabled(controlId, enabled, focusedId);
+  FocusMove move = table_.setEnabled(controlId, enabled, focusedId);
   if (!window_) return true;
-  // As the dialog moves the focus itself: the new focus, a push button,
-  // also becomes the button that Enter presses.
-  if (next != kNoControl) {
-    SendMessageA(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window_, next)), TRUE);
-  }
+  moveKeyboard(move);
   EnableWindow(GetDlgItem(window_, controlId), enabled);
   return true;
+}
+
+void Win32Dialog::moveKeyboard(const FocusMove& move) {
+  // The dialog's own default first: Enter on a check box presses it. The
+  // focus then moves as the dialog moves it itself, and a push button that
+  // gets it shows as the one Enter presses.
+  if (move.defaultButton != kNoControl) {
+    SendMessageW(window_, DM_SETDEFID, static_cast<WPARAM>(move.defaultButton), 0);
+  }
+  if (move.focus != kNoControl) {
+    SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window_, move.focus)),
+                 TRUE);
+  }
 }
 
 void Win32Dialog::setBusy(bool busy) {

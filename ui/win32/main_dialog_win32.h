@@ -42,6 +42,7 @@ class Win32Dialog : public MainDialog {
   void onDestroyed();
   void onClicked(int controlId);
   void applyControlStates();
+  void moveKeyboard(const FocusMove& move);
 
   HINSTANCE instance_;
   int templateId_ = 0;
