@@ -19,7 +19,7 @@ void ControlTable::clear() {
   close_ = nullptr;
   lastEnabled_ = kNoControl;
   defaultButton_ = kNoControl;
-  waitingClicks_.clear();
+  waiting_.clear();
 }
 
 ControlState* ControlTable::find(int id) {
@@ -66,17 +66,21 @@ std::string ControlTable::appendStatusLine(const std::string& text) {
 }
 
 void ControlTable::click(int id) {
-  waitingClicks_.push_back(id);
+  run([this, id] { runClick(id); });
+}
+
+void ControlTable::run(std::function<void()> action) {
+  waiting_.push_back(std::move(action));
   if (handlerRunning_) return;
   handlerRunning_ = true;
   try {
-    while (!waitingClicks_.empty()) {
-      int next = waitingClicks_.front();
-      waitingClicks_.pop_front();
-      runClick(next);
+    while (!waiting_.empty()) {
+      std::function<void()> next = std::move(waiting_.front());
+      waiting_.pop_front();
+      next();
     }
   } catch (...) {
-    waitingClicks_.clear();
+    waiting_.clear();
     handlerRunning_ = false;
     throw;
   }

@@ -72,6 +72,9 @@ class ControlTable {
   // from elsewhere) waits until that handler has returned and then runs in
   // the order it came: handlers never run inside one another.
   void click(int id);
+  // Runs `action` as a click runs its handler: at once, or when it arrives
+  // while a handler runs, after that handler, in the order it came.
+  void run(std::function<void()> action);
 
  private:
   void runClick(int id);
@@ -82,7 +85,7 @@ class ControlTable {
   int lastEnabled_ = kNoControl;
   int defaultButton_ = kNoControl;
   bool handlerRunning_ = false;
-  std::deque<int> waitingClicks_;
+  std::deque<std::function<void()>> waiting_;
 };
 
 }  // namespace pelk::ui

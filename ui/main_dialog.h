@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "line_buffer.h"
 #include "status_list.h"
@@ -22,6 +23,9 @@ enum class DialogEvent { kCreated, kDestroyed };
 
 using ControlHandler = std::function<void()>;
 using DialogHandler = std::function<void(DialogEvent)>;
+// Gets the paths of the files dropped onto the window, in the file
+// system's own encoding.
+using DropHandler = std::function<void(const std::vector<std::string>& paths)>;
 
 // What the status list shows of a line: the text without its trailing
 // blanks, at most its first 255 characters.
@@ -41,6 +45,9 @@ class MainDialog : public StatusList {
   virtual bool setControlHandler(int controlId, ControlHandler handler) = 0;
   // The dialog's own handler (registered by the id IDD_MAIN on Windows).
   virtual bool setDialogHandler(DialogHandler handler) = 0;
+  // The handler of files dropped onto the window. It runs as a click's
+  // handler does: never inside another handler, and so never during a split.
+  virtual bool setDropHandler(DropHandler handler) = 0;
   // Creates the window with its controls' captions, states and lines,
   // reports kCreated, then shows it.
   virtual bool showModeless(int showMode) = 0;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -135,6 +136,11 @@ class MainWindowTest : public QObject {
   void enterGoesOnWithTheWork_data();
   void enterGoesOnWithTheWork();
   void altLettersPressTheirControls();
+  void handedFileOpensAsIfChosen_data();
+  void handedFileOpensAsIfChosen();
+  void handedFilesRefused_data();
+  void handedFilesRefused();
+  void handedFileThatCannotBeOpenedIsFatal();
   void homePageOpensTheAddress();
   void endings_data();
   void endings();
@@ -420,6 +426,141 @@ void MainWindowTest::enterGoesOnWithTheWork() {
   run.key(Qt::Key_Return);
   QVERIFY(!run.dialog.mainWindow());
   QCOMPARE(run.shell.requests.size(), std::size_t(1));
+}
+
+namespace {
+
+// Drops `paths` onto the window as the desktop delivers a drop: the
+// window's own drag and drop events.
+void dropFiles(QWidget* window, const QStringList& paths) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const QString& path : paths)
+    urls << QUrl::fromLocalFile(path);
+  data.setUrls(urls);
+  QPoint at = window->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &enter);
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &drop);
+  QCoreApplication::processEvents();  // the drop is handled after the event
+}
+
+}  // namespace
+
+void MainWindowTest::handedFileOpensAsIfChosen_data() {
+  QTest::addColumn<bool>("dropped");
+  QTest::newRow("command line") << false;
+  QTest::newRow("drop") << true;
+}
+
+// Enter, Enter after the file came in: the split of the dialog's file.
+void MainWindowTest::handedFileOpensAsIfChosen() {
+  QFETCH(bool, dropped);
+  FakeSystem system;
+  system.addFile("/survey/line.raw", kWorkedExampleRaw);
+  Run run(system);
+  QVERIFY(run.started);
+  if (dropped) {
+    dropFiles(run.window(), {"/survey/line.raw"});
+  } else {
+    run.app.openHandedFiles({"/survey/line.raw"}, pelk::ui::HandedBy::kCommandLine);
+  }
+  QCOMPARE(run.lines(), QStringList{"Open file OK!"});
+  QCOMPARE(system.currentDirectory(), std::string("/survey"));
+  QVERIFY(!run.button("IDC_OPEN_RAW")->isEnabled());
+  QVERIFY(run.button("IDC_SPLIT")->isEnabled());
+  QCOMPARE(run.focused(), QString("IDC_SPLIT"));
+  QVERIFY(run.shell.requests.empty());
+
+  run.click("IDC_SAVE_SKIP");  // the worked example's options
+  run.key(Qt::Key_Return);
+  QStringList expected;
+  for (const char* line : pelk::testing::kWorkedExampleStatus)
+    expected << line;
+  QCOMPARE(run.lines(), expected);
+  QCOMPARE(system.contentOf("/survey/Pelk.log"), std::string(pelk::testing::kWorkedExampleLog));
+  for (const auto& output : pelk::testing::kWorkedExampleOutputs)
+    QCOMPARE(system.contentOf("/survey/" + std::string(output[0])), std::string(output[1]));
+  run.key(Qt::Key_Return);
+  QVERIFY(!run.dialog.mainWindow());
+  QVERIFY(run.shell.refusals.empty());
+}
+
+void MainWindowTest::handedFilesRefused_data() {
+  QTest::addColumn<int>("opensFirst");         // 0 Ready, 1 a file open, 2 split
+  QTest::addColumn<QStringList>("arguments");  // the command line's
+  QTest::addColumn<QStringList>("dropped");
+  QTest::addColumn<QString>("why");
+  const QStringList one{"/survey/line.raw"};
+  const QStringList two{"/survey/line.raw", "/survey/line.raw"};
+  QTest::newRow("two files") << 0 << two << QStringList() << "handed 2 files";
+  QTest::newRow("an option") << 0 << QStringList{"--no-log"} << QStringList() << "no options";
+  QTest::newRow("an option, then a file")
+      << 0 << QStringList{"-s", "/survey/line.raw"} << QStringList() << "handed 2 files";
+  QTest::newRow("two files dropped") << 0 << QStringList() << two << "handed 2 files";
+  QTest::newRow("a drop with a file open") << 1 << QStringList() << one << "open already";
+  QTest::newRow("a drop after the split") << 2 << QStringList() << one << "open already";
+}
+
+// A refusal says why in a box, opens nothing and leaves the window as it
+// was: the next Enter does what it would have done.
+void MainWindowTest::handedFilesRefused() {
+  QFETCH(int, opensFirst);
+  QFETCH(QStringList, arguments);
+  QFETCH(QStringList, dropped);
+  QFETCH(QString, why);
+  FakeSystem system;
+  system.addFile("/survey/line.raw", kWorkedExampleRaw);
+  Run run(system);
+  QVERIFY(run.started);
+  run.shell.answers = {"/survey/line.raw"};
+  for (int i = 0; i < opensFirst; ++i)
+    run.key(Qt::Key_Return);
+  QStringList linesBefore = run.lines();
+  QString focusBefore = run.focused();
+
+  std::vector<std::string> handed;
+  for (const QString& argument : arguments)
+    handed.push_back(argument.toStdString());
+  run.app.openHandedFiles(handed, pelk::ui::HandedBy::kCommandLine);
+  if (!dropped.isEmpty()) dropFiles(run.window(), dropped);
+
+  QCOMPARE(run.shell.refusals.size(), std::size_t(1));
+  QVERIFY2(QString::fromStdString(run.shell.refusals.front()).contains(why),
+           run.shell.refusals.front().c_str());
+  QCOMPARE(run.shell.owners.back(), run.dialog.mainWindow());
+  QCOMPARE(run.lines(), linesBefore);
+  QCOMPARE(run.focused(), focusBefore);
+  QCOMPARE(run.button("IDC_OPEN_RAW")->isEnabled(), opensFirst == 0);
+  QCOMPARE(run.button("IDC_SPLIT")->isEnabled(), opensFirst == 1);
+  if (opensFirst == 0) {
+    run.shell.answers = {std::nullopt};
+    run.key(Qt::Key_Return);  // still "Open RAW"
+    QCOMPARE(run.shell.requests.size(), std::size_t(1));
+  }
+}
+
+// As a file chosen in the dialog that cannot be opened: the run-time
+// error box, then the end with the error's number.
+void MainWindowTest::handedFileThatCannotBeOpenedIsFatal() {
+  FakeSystem system;
+  Run run(system);
+  QVERIFY(run.started);
+  run.shell.answers = {"/survey/missing.raw"};
+  run.key(Qt::Key_Return);
+  QCOMPARE(run.shell.fatalTexts.size(), std::size_t(1));
+  const std::string chosenText = run.shell.fatalTexts.front();
+  const std::optional<int> chosenStatus = run.shell.endStatus;
+  QVERIFY(chosenStatus);
+
+  FakeSystem otherSystem;
+  Run handed(otherSystem);
+  QVERIFY(handed.started);
+  handed.app.openHandedFiles({"/survey/missing.raw"}, pelk::ui::HandedBy::kCommandLine);
+  QCOMPARE(handed.shell.fatalTexts, std::vector<std::string>{chosenText});
+  QCOMPARE(handed.shell.endStatus, chosenStatus);
+  QVERIFY(handed.shell.refusals.empty());
 }
 
 void MainWindowTest::altLettersPressTheirControls() {

@@ -17,8 +17,12 @@
 #   keys:  the open started from a toggled check box with Enter, or with
 #          Alt+O: in each case the next Enter splits and the one after it
 #          ends pelk; the files are what pelk-split makes with that option.
+#   handed: pelk FILE, and FILE dropped onto the window (XDND), then Enter,
+#          Enter: the files of the split through the file dialog. Two files,
+#          an option, a drop while a file is open: a box, and the window
+#          goes on as before.
 #
-#   real_window_test.sh split|fatal|live|frame|keys PELK PELK_SPLIT RAW_FILE [MAKE_LARGE_SURVEY]
+#   real_window_test.sh split|fatal|live|frame|keys|handed PELK PELK_SPLIT RAW_FILE [MAKE_LARGE_SURVEY]
 set -eu
 # Without an X server and xdotool the test cannot run: CTest counts it skipped.
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
@@ -54,16 +58,17 @@ start_x_server() {
 
 dialog_closed() { ! xdotool search --name '^Select one \*\.raw file$'; }
 
-# Starts pelk in the current folder, opens RAW through the file dialog and
-# splits with the given key. Sets pelk_pid and window.
-#   open_and_split RAW_FILE KEY
-open_and_split() {
-  # pelk-split's options and a file name: the window must take none of them.
-  "$pelk" --discard-sync --no-log stray.raw 2>"$work/pelk.err" &
+# Starts pelk in the current folder with the given arguments, its window
+# focused. Sets pelk_pid and window.
+start_pelk() {
+  "$pelk" "$@" 2>"$work/pelk.err" &
   pelk_pid=$!
   window=$(timeout 10 xdotool search --sync --name '^Pelk v1\.03 Beta - ') || fail "no main window"
   xdotool windowfocus --sync "$window"
-  xdotool key Return
+}
+
+# Types a path into the file dialog that the last key brought up.
+type_into_file_dialog() {
   dialog=$(timeout 10 xdotool search --sync --name '^Select one \*\.raw file$') || fail "no file dialog"
   xdotool windowfocus --sync "$dialog"
   xdotool type --delay 2 "$1"
@@ -73,6 +78,15 @@ open_and_split() {
     if wait_for 5 dialog_closed; then break; fi
   done
   dialog_closed || fail "the file dialog did not take the typed path"
+}
+
+# Starts pelk in the current folder, opens RAW through the file dialog and
+# splits with the given key.
+#   open_and_split RAW_FILE KEY
+open_and_split() {
+  start_pelk
+  xdotool key Return
+  type_into_file_dialog "$1"
   xdotool windowfocus --sync "$window"
   xdotool key "$2"
 }
@@ -110,7 +124,6 @@ split_scenario() {
   wait_for_pelk
   [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after Esc"; }
 
-  [ ! -e "$work/window/stray.raw" ] || fail "an argument was taken as a file"
   [ "$(ls "$work/window")" = "$(ls "$work/cli")" ] || fail "other files: $(ls "$work/window")"
   for file in "$work"/cli/*; do
     cmp "$file" "$work/window/$(basename "$file")" || fail "$(basename "$file") differs"
@@ -194,26 +207,6 @@ frame_scenario() {
   echo "the window with its frame sits in the middle of the screen (off by ($dx, $dy)/2)"
 }
 
-# Starts pelk in the current folder, with its window focused.
-start_pelk() {
-  "$pelk" 2>"$work/pelk.err" &
-  pelk_pid=$!
-  window=$(timeout 10 xdotool search --sync --name '^Pelk v1\.03 Beta - ') || fail "no main window"
-  xdotool windowfocus --sync "$window"
-}
-
-# Types a path into the file dialog that the last key brought up.
-type_into_file_dialog() {
-  dialog=$(timeout 10 xdotool search --sync --name '^Select one \*\.raw file$') || fail "no file dialog"
-  xdotool windowfocus --sync "$dialog"
-  xdotool type --delay 2 "$1"
-  for _ in 1 2 3; do
-    xdotool key Return
-    if wait_for 5 dialog_closed; then break; fi
-  done
-  dialog_closed || fail "the file dialog did not take the typed path"
-}
-
 # The same file names and contents in both folders.
 same_files() {
   [ "$(ls "$1")" = "$(ls "$2")" ] || return 1
@@ -257,6 +250,77 @@ keys_scenario() {
   enter_splits_and_exits box-alt-o --no-log alt+l alt+o
 }
 
+# The message box that refuses a handed file: dismissed with Return.
+dismiss_refusal() {
+  box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Pelk$') || fail "$1: no box said why"
+  xdotool windowfocus --sync "$box"
+  xdotool key Return
+  wait_for 5 sh -c "! xdotool search --onlyvisible --name '^Pelk\$'" || fail "$1: the box stayed"
+  xdotool windowfocus --sync "$window"
+}
+
+# Enter, Enter, Enter from where the window is now: the split, then the end.
+split_and_exit() {
+  xdotool key Return
+  wait_for 10 same_files "$work/dialog" "$work/$1" || fail "$1: not the dialog's split"
+  kill -0 "$pelk_pid" || fail "$1: pelk ended before the last Enter"
+  xdotool key Return
+  wait_for_pelk
+  [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "$1: exit status $status"; }
+  same_files "$work/dialog" "$work/$1" || fail "$1: the files changed after the split"
+}
+
+handed_scenario() {
+  for name in dialog argument drop refused; do
+    mkdir "$work/$name"
+    cp "$sample" "$work/$name/survey.raw"
+  done
+  cd "$work/dialog"
+  open_and_split "$work/dialog/survey.raw" Return
+  wait_for 10 test -s "$work/dialog/Pelk.log" || fail "no split through the dialog"
+  xdotool key Return
+  wait_for_pelk
+
+  cd "$work"  # the file's folder becomes the current one
+  start_pelk "$work/argument/survey.raw"
+  split_and_exit argument
+  echo "pelk FILE, Enter, Enter: the dialog's split; Enter ended pelk"
+
+  start_pelk
+  /usr/bin/python3 "$here/xdnd_drop.py" "$window" "$work/drop/survey.raw" || fail "the drop failed"
+  split_and_exit drop
+  echo "FILE dropped, Enter, Enter: the dialog's split; Enter ended pelk"
+
+  # Refused at start: the window is Ready, and Enter opens the file dialog.
+  cd "$work/refused"
+  for arguments in "survey.raw survey.raw" "--no-log" "-- survey.raw"; do
+    # shellcheck disable=SC2086
+    start_pelk $arguments
+    dismiss_refusal "pelk $arguments"
+    xdotool key Return
+    timeout 10 xdotool search --sync --name '^Select one \*\.raw file$' >/dev/null ||
+      fail "pelk $arguments: not Ready after the box"
+    xdotool key Escape
+    wait_for 5 dialog_closed || fail "the file dialog stayed"
+    xdotool windowfocus --sync "$window"
+    xdotool key Escape
+    wait_for_pelk
+    [ "$status" -eq 0 ] || fail "pelk $arguments: exit status $status"
+    [ "$(ls)" = survey.raw ] || fail "pelk $arguments: wrote $(ls)"
+  done
+  echo "two files, an option: a box, and the window stayed Ready"
+
+  # A drop while a file is open: a box; Enter still splits that file.
+  rm -r "$work/drop" && mkdir "$work/drop" && cp "$sample" "$work/drop/survey.raw"
+  start_pelk "$work/drop/survey.raw"
+  /usr/bin/python3 "$here/xdnd_drop.py" "$window" "$work/refused/survey.raw" >/dev/null ||
+    fail "the second drop failed"
+  dismiss_refusal "a drop with a file open"
+  split_and_exit drop
+  [ "$(ls "$work/refused")" = survey.raw ] || fail "the refused drop wrote $(ls "$work/refused")"
+  echo "a drop with a file open: a box, and Enter split the open file"
+}
+
 start_x_server
 case "$scenario" in
   split) split_scenario ;;
@@ -264,5 +328,6 @@ case "$scenario" in
   live) live_scenario ;;
   frame) frame_scenario ;;
   keys) keys_scenario ;;
+  handed) handed_scenario ;;
   *) fail "unknown scenario $scenario" ;;
 esac

@@ -2,6 +2,21 @@
 
 namespace pelk::ui {
 
+namespace {
+
+// A dropped file's name as the system layer takes names: in the ANSI code
+// page, as the file-open dialog gives them.
+std::string droppedName(const std::wstring& name) {
+  if (name.empty()) return std::string();
+  int size = static_cast<int>(name.size());
+  int length = WideCharToMultiByte(CP_ACP, 0, name.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, name.data(), size, result.data(), length, nullptr, nullptr);
+  return result;
+}
+
+}  // namespace
+
 bool Win32Dialog::init(int templateId) {
   HRSRC resource = FindResourceA(instance_, MAKEINTRESOURCEA(templateId), RT_DIALOG);
   if (!resource || !LoadResource(instance_, resource)) return false;
@@ -17,6 +32,11 @@ bool Win32Dialog::setControlHandler(int controlId, ControlHandler handler) {
 
 bool Win32Dialog::setDialogHandler(DialogHandler handler) {
   dialogHandler_ = std::move(handler);
+  return true;
+}
+
+bool Win32Dialog::setDropHandler(DropHandler handler) {
+  dropHandler_ = std::move(handler);
   return true;
 }
 
@@ -44,6 +64,9 @@ INT_PTR CALLBACK Win32Dialog::dialogProc(HWND window, UINT message, WPARAM wPara
     case WM_DESTROY:
       dialog->onDestroyed();
       return TRUE;
+    case WM_DROPFILES:
+      dialog->onDropFiles(reinterpret_cast<HDROP>(wParam));
+      return TRUE;
     case WM_SETCURSOR:
       // Only while busy: otherwise each control shows its own cursor.
       if (!dialog->busy_) return FALSE;
@@ -57,6 +80,7 @@ INT_PTR CALLBACK Win32Dialog::dialogProc(HWND window, UINT message, WPARAM wPara
 void Win32Dialog::onCreated(HWND window) {
   window_ = window;
   applyControlStates();
+  DragAcceptFiles(window_, TRUE);
   if (dialogHandler_) dialogHandler_(DialogEvent::kCreated);
 }
 
@@ -72,6 +96,19 @@ void Win32Dialog::applyControlStates() {
       SendMessageA(item, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     }
   }
+}
+
+void Win32Dialog::onDropFiles(HDROP drop) {
+  std::vector<std::string> paths;
+  UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring name(length + 1, L'\0');
+    name.resize(DragQueryFileW(drop, i, name.data(), length + 1));
+    paths.push_back(droppedName(name));
+  }
+  DragFinish(drop);
+  if (dropHandler_) table_.run([this, paths] { dropHandler_(paths); });
 }
 
 void Win32Dialog::onDestroyed() {
@@ -179,6 +216,7 @@ void Win32Dialog::quit(int exitCode) {
 void Win32Dialog::release() {
   table_.clear();
   dialogHandler_ = nullptr;
+  dropHandler_ = nullptr;
 }
 
 }  // namespace pelk::ui

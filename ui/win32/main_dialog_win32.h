@@ -4,7 +4,10 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <string>
+#include <vector>
 
 #include "control_table.h"
 #include "dialog_template.h"
@@ -19,6 +22,7 @@ class Win32Dialog : public MainDialog {
   bool init(int templateId) override;
   bool setControlHandler(int controlId, ControlHandler handler) override;
   bool setDialogHandler(DialogHandler handler) override;
+  bool setDropHandler(DropHandler handler) override;
   bool showModeless(int showMode) override;
   bool setControlEnabled(int controlId, bool enabled) override;
   void setBusy(bool busy) override;
@@ -43,12 +47,14 @@ class Win32Dialog : public MainDialog {
   void onClicked(int controlId);
   void applyControlStates();
   void moveKeyboard(const FocusMove& move);
+  void onDropFiles(HDROP drop);
 
   HINSTANCE instance_;
   int templateId_ = 0;
   HWND window_ = nullptr;
   ControlTable table_;  // a check box's `checked` is its mark as the handler last saw it
   DialogHandler dialogHandler_;
+  DropHandler dropHandler_;
   bool busy_ = false;
 };
 

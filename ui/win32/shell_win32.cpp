@@ -45,6 +45,25 @@ void Win32Shell::showInitError() {
   MessageBoxA(nullptr, kInitErrorText, kInitErrorCaption, MB_OK);
 }
 
+namespace {
+
+// The application's texts are in the ANSI code page, as the engine's names.
+std::wstring boxText(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int size = static_cast<int>(text.size());
+  int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  std::wstring result(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), size, result.data(), length);
+  return result;
+}
+
+}  // namespace
+
+void Win32Shell::showRefusal(WindowHandle owner, const std::string& text) {
+  MessageBoxW(static_cast<HWND>(owner), boxText(text).c_str(), boxText(kRefusalCaption).c_str(),
+              MB_OK | MB_ICONWARNING);
+}
+
 void Win32Shell::openUrl(WindowHandle owner, const std::string& url) {
   ShellExecuteA(static_cast<HWND>(owner), "open", url.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
 }
