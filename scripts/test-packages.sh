@@ -144,7 +144,8 @@ check_installed_window() {
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-  command=$(sed -n 's/^Exec=//p' /usr/share/applications/pelk.desktop)
+  # Started from the menu, with no file: a launcher drops the %f.
+  command=$(sed -n 's/^Exec=//p' /usr/share/applications/pelk.desktop | sed 's/ %f$//')
   DISPLAY=":$(cat "$work/display")"
   export DISPLAY
   # shellcheck disable=SC2086

@@ -26,10 +26,14 @@ std::wstring mainCaption() {
 // pelk.exe started in a fresh folder, with its main window found.
 class PelkWindowTest : public ::testing::Test {
  protected:
-  void start(const std::string& folderName) {
+  // `arguments` may name files of the folder as %FOLDER%NAME.
+  void start(const std::string& folderName, const std::wstring& arguments = L"") {
     folder_ = std::make_unique<WorkFolder>(folderName);
     folder_->write("example.raw", testing::kWorkedExampleRaw);
-    process_ = std::make_unique<Process>(exeFolder() + L"pelk.exe", folder_->path());
+    std::wstring line = arguments;
+    for (std::size_t at; (at = line.find(L"%FOLDER%")) != std::wstring::npos;)
+      line.replace(at, 8, folder_->path());
+    process_ = std::make_unique<Process>(exeFolder() + L"pelk.exe", folder_->path(), line);
     window_ = process_->waitForWindow(mainCaption());
     ASSERT_NE(window_, nullptr) << "no main window";
   }
@@ -188,6 +192,93 @@ TEST_F(PelkWindowTest, EnterGoesOnWithTheWorkWhereverTheFocusWas) {
     ASSERT_TRUE(focusSettlesOn(IDCANCEL)) << "the focus is on " << focusOf(window_);
     EXPECT_EQ(LOWORD(SendMessageW(window_, DM_GETDEFID, 0, 0)), IDCANCEL);
     sendKey(VK_RETURN);
+    expectExit(0);
+    process_.reset();
+  }
+}
+
+// pelk.exe FILE, and FILE dropped onto the window, then Enter, Enter: the
+// split of the file chosen in the file dialog; Enter then ends pelk.
+TEST_F(PelkWindowTest, HandedFileSplitsAsTheFileDialogsChoice) {
+  for (bool dropped : {false, true}) {
+    SCOPED_TRACE(dropped ? "dropped" : "command line");
+    if (dropped) {
+      start("handed-drop");
+      dropFiles(window_, {folder_->file("example.raw")});
+    } else {
+      start("handed-argument", L"\"%FOLDER%example.raw\"");
+    }
+    ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 1)) << "nothing opened";
+    EXPECT_EQ(statusLines(), std::vector<std::wstring>{L"Open file OK!"});
+    EXPECT_FALSE(IsWindowEnabled(item(ui::IDC_OPEN_RAW)));
+    ASSERT_TRUE(focusSettlesOn(ui::IDC_SPLIT));
+    press(item(ui::IDC_SAVE_SKIP));  // the worked example's options
+    ASSERT_TRUE(waitUntil([&] { return !isChecked(item(ui::IDC_SAVE_SKIP)); }));
+
+    ASSERT_TRUE(bringToFront(window_));
+    sendKey(VK_RETURN);
+    ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 9)) << "Enter did not split";
+    std::vector<std::wstring> expectedLines;
+    for (const char* line : testing::kWorkedExampleStatus)
+      expectedLines.push_back(widen(line));
+    EXPECT_EQ(statusLines(), expectedLines);
+    EXPECT_EQ(folder_->read("Pelk.log"), testing::kWorkedExampleLog);
+    for (const auto& [name, content] : testing::kWorkedExampleOutputs) {
+      EXPECT_EQ(folder_->read(name), content) << name;
+    }
+    ASSERT_TRUE(focusSettlesOn(IDCANCEL));
+    sendKey(VK_RETURN);
+    expectExit(0);
+    process_.reset();
+  }
+}
+
+// Two files, an option, a drop once a file is open: a box that says why,
+// nothing opened, and the window as it was.
+TEST_F(PelkWindowTest, HandedFilesRefusedLeaveTheWindowAsItWas) {
+  struct Case {
+    const char* name;
+    const wchar_t* arguments;
+    bool openFirst;  // through the file dialog
+    int drops;       // files dropped
+    const wchar_t* why;
+  };
+  const Case cases[] = {
+      {"two files", L"example.raw example.raw", false, 0, L"handed 2 files"},
+      {"an option", L"--no-log", false, 0, L"no options"},
+      {"two files dropped", L"", false, 2, L"handed 2 files"},
+      {"a drop with a file open", L"", true, 1, L"open already"},
+  };
+  int number = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    start("refused-" + std::to_string(++number), test.arguments);
+    if (test.openFirst) {
+      ASSERT_TRUE(openRawFile(*process_, window_, folder_->file("example.raw")));
+      ASSERT_TRUE(focusSettlesOn(ui::IDC_SPLIT));
+    }
+    if (test.drops > 0) {
+      dropFiles(window_, std::vector<std::wstring>(test.drops, folder_->file("example.raw")));
+    }
+    std::vector<std::wstring> linesBefore = statusLines();
+    HWND box = process_->waitForWindow(L"Pelk");
+    ASSERT_NE(box, nullptr) << "no box said why";
+    EXPECT_EQ(GetWindow(box, GW_OWNER), window_);
+    std::vector<std::wstring> texts = staticTexts(box);
+    EXPECT_TRUE(std::any_of(
+        texts.begin(), texts.end(),
+        [&](const std::wstring& text) { return text.find(test.why) != std::wstring::npos; }))
+        << "the box says: " << narrow(texts.empty() ? L"" : texts.back());
+    press(GetDlgItem(box, IDOK));
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(box); }));
+
+    EXPECT_EQ(statusLines(), linesBefore);
+    EXPECT_EQ(IsWindowEnabled(item(ui::IDC_OPEN_RAW)) != 0, !test.openFirst);
+    EXPECT_EQ(IsWindowEnabled(item(ui::IDC_SPLIT)) != 0, test.openFirst);
+    ASSERT_TRUE(focusSettlesOn(test.openFirst ? ui::IDC_SPLIT : ui::IDC_OPEN_RAW));
+    EXPECT_EQ(folder_->fileNames(), std::vector<std::string>{"example.raw"});
+    ASSERT_TRUE(bringToFront(window_));
+    sendKey(VK_ESCAPE);
     expectExit(0);
     process_.reset();
   }
