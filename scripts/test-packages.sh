@@ -388,7 +388,7 @@ check_executables() {
     esac
     echo "$headers" | grep -q "^Subsystem.*$subsystem" || fail "$file: subsystem is not $subsystem"
     foreign=$(echo "$headers" | sed -n 's/^\tDLL Name: //p' |
-      grep -viE '^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|msvcrt|advapi32)\.dll$' || true)
+      grep -viE '^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|ole32|msvcrt|advapi32)\.dll$' || true)
     [ -z "$foreign" ] || fail "$file imports $foreign"
     "$1-w64-mingw32-nm" "$file" 2>&1 | grep -q "no symbols" || fail "$file has symbols"
     "$1-w64-mingw32-objdump" -h "$file" | grep -q ' \.debug' && fail "$file has debug sections"

@@ -142,6 +142,7 @@ void Application::splitRun() {
   // under the wait cursor, and stays so after it.
   dialog_.setControlEnabled(IDC_SPLIT, false);
   BusyCursor busy(dialog_);
+  ProgressCaption progress(dialog_);
   dialog_.repaintMainWindow();
   engine_.splitRun();
 }

@@ -771,8 +771,14 @@ void MainWindowTest::longSplitPaintsUnderTheWaitCursorAndRunsNoClick() {
   std::size_t urlsWhileBusy = 0;
   // Paints after the last output file's line: no repaintMainWindow then,
   // only the split's own pauses for painting.
+  const QString startCaption = run.window()->windowTitle();
+  QStringList captionsWhileBusy;  // each different one once
   watch.onPaint = [&] {
-    if (!run.busy() || run.lines().size() < 2 + pelk::testing::kLargeSurveyOutputs) return;
+    if (!run.busy()) return;
+    QString caption = run.window()->windowTitle();
+    if (captionsWhileBusy.isEmpty() || captionsWhileBusy.last() != caption)
+      captionsWhileBusy << caption;
+    if (run.lines().size() < 2 + pelk::testing::kLargeSurveyOutputs) return;
     ++paintsWhileBusy;
     splitLookedEnabled = splitLookedEnabled || run.button("IDC_SPLIT")->isEnabled();
     urlsWhileBusy = std::max(urlsWhileBusy, run.shell.urls.size());
@@ -797,6 +803,21 @@ void MainWindowTest::longSplitPaintsUnderTheWaitCursorAndRunsNoClick() {
   QVERIFY(!splitLookedEnabled);
   QVERIFY(!run.busy());
   QVERIFY(!run.button("IDC_SPLIT")->isEnabled());
+
+  // The caption counted up the part of the file read, and is as it was.
+  QCOMPARE(run.window()->windowTitle(), startCaption);
+  const QRegularExpression progress("^(\\d+)% - " + QRegularExpression::escape(startCaption) + "$");
+  int lastPercent = -1;
+  int shown = 0;
+  for (const QString& caption : captionsWhileBusy) {
+    QRegularExpressionMatch match = progress.match(caption);
+    if (!match.hasMatch()) continue;
+    int percent = match.captured(1).toInt();
+    QVERIFY2(percent > lastPercent && percent <= 100, qPrintable(captionsWhileBusy.join(" | ")));
+    lastPercent = percent;
+    ++shown;
+  }
+  QVERIFY2(shown >= 2, qPrintable(captionsWhileBusy.join(" | ")));
 }
 
 // Run also with QT_SCALE_FACTOR=1.5 (CMakeLists.txt): every side of the

@@ -17,12 +17,15 @@
 #   keys:  the open started from a toggled check box with Enter, or with
 #          Alt+O: in each case the next Enter splits and the one after it
 #          ends pelk; the files are what pelk-split makes with that option.
+#   caption: during the split of a 150 MB file the caption, read from
+#          outside, shows a rising percentage of the file read; afterwards
+#          it is the start caption again.
 #   handed: pelk FILE, and FILE dropped onto the window (XDND), then Enter,
 #          Enter: the files of the split through the file dialog. Two files,
 #          an option, a drop while a file is open: a box, and the window
 #          goes on as before.
 #
-#   real_window_test.sh split|fatal|live|frame|keys|handed PELK PELK_SPLIT RAW_FILE [MAKE_LARGE_SURVEY]
+#   real_window_test.sh split|fatal|live|frame|keys|handed|caption PELK PELK_SPLIT RAW_FILE [MAKE_LARGE_SURVEY]
 set -eu
 # Without an X server and xdotool the test cannot run: CTest counts it skipped.
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
@@ -321,6 +324,42 @@ handed_scenario() {
   echo "a drop with a file open: a box, and Enter split the open file"
 }
 
+caption_scenario() {
+  mkdir "$work/window"
+  "$make_large_survey" "$work/window/long.raw" 100000  # 150 MB
+  cd "$work/window"
+  start_pelk
+  start_caption=$(xdotool getwindowname "$window")
+  xdotool key Return
+  type_into_file_dialog "$work/window/long.raw"
+  xdotool windowfocus --sync "$window"
+  xdotool key Return
+  # Sampled until the split has ended and the caption is back.
+  : >"$work/captions"
+  for _ in $(seq 600); do
+    caption=$(xdotool getwindowname "$window")
+    echo "$caption" >>"$work/captions"
+    if [ "$caption" = "$start_caption" ] && [ "$(wc -l <Pelk.log 2>/dev/null)" = 100001 ]; then
+      break
+    fi
+    sleep 0.1
+  done
+  [ "$caption" = "$start_caption" ] || fail "the caption is \"$caption\" after the split"
+  # Every other caption: a percentage, then the start caption.
+  percents=$(grep -v -xF "$start_caption" "$work/captions" | uniq |
+    sed -n "s/^\([0-9]\{1,3\}\)% - $(printf '%s' "$start_caption" | sed 's/[].[\*^$/]/\\&/g')\$/\1/p")
+  others=$(grep -v -xF "$start_caption" "$work/captions" | grep -cv '^[0-9]\{1,3\}% - ' || true)
+  [ "$others" -eq 0 ] || fail "other captions: $(sort -u "$work/captions" | tr '\n' '|')"
+  [ "$(echo "$percents" | wc -l)" -ge 3 ] || fail "too few percentages: $(echo $percents)"
+  [ "$(echo "$percents" | sort -n -c 2>&1)" = "" ] || fail "the percentage fell: $(echo $percents)"
+  [ "$(echo "$percents" | sort -n -u | wc -l)" -eq "$(echo "$percents" | wc -l)" ] ||
+    fail "a percentage came twice: $(echo $percents)"
+  xdotool key Escape
+  wait_for_pelk
+  [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after Esc"; }
+  echo "the caption showed $(echo $percents | sed 's/ /%, /g')% and then \"$start_caption\""
+}
+
 start_x_server
 case "$scenario" in
   split) split_scenario ;;
@@ -329,5 +368,6 @@ case "$scenario" in
   frame) frame_scenario ;;
   keys) keys_scenario ;;
   handed) handed_scenario ;;
+  caption) caption_scenario ;;
   *) fail "unknown scenario $scenario" ;;
 esac

@@ -57,6 +57,19 @@ class PelkWindowTest : public ::testing::Test {
     ASSERT_TRUE(bringToFront(window_));
   }
 
+  // A survey-like raw file of `blocks` blocks, 1.5 kB each.
+  void writeLargeSurvey(const std::string& name, int blocks) const {
+    HANDLE file = CreateFileW(folder_->file(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    for (int first = 1; first <= blocks; first += 1000) {
+      std::string text = testing::largeSurveyBlocks(first, 1000);
+      DWORD written = 0;
+      WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
+    CloseHandle(file);
+  }
+
   // The dialog's focus, once it has settled on `id`.
   bool focusSettlesOn(int id) const {
     return waitUntil([&] { return focusOf(window_) == item(id); }, 5000);
@@ -364,17 +377,7 @@ TEST_F(PelkWindowTest, ReadOnlyLogEndsWithTheFatalBoxAndTheErrorNumber) {
 TEST_F(PelkWindowTest, LongSplitKeepsTheWindowPaintedAndResponding) {
   start("long");
   const int kBlocks = 150000;  // 225 MB: some 10 s under Wine
-  {
-    HANDLE file = CreateFileW(folder_->file("long.raw").c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    for (int first = 1; first <= kBlocks; first += 1000) {
-      std::string text = testing::largeSurveyBlocks(first, 1000);
-      DWORD written = 0;
-      WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    }
-    CloseHandle(file);
-  }
+  ASSERT_NO_FATAL_FAILURE(writeLargeSurvey("long.raw", kBlocks));
   ASSERT_NO_FATAL_FAILURE(openWithKeys("long.raw"));
   ASSERT_TRUE(focusSettlesOn(ui::IDC_SPLIT));
   // Pelk answers a message sent to it only while the split pauses to
@@ -411,6 +414,58 @@ TEST_F(PelkWindowTest, LongSplitKeepsTheWindowPaintedAndResponding) {
   expectExit(0);
   std::string log = folder_->read("Pelk.log");
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + kBlocks) << "the split was cut short";
+}
+
+// During the split of a 150 MB file the caption, read from outside, shows
+// a rising share of the file read; afterwards it is the start caption.
+TEST_F(PelkWindowTest, CaptionShowsTheShareOfTheFileRead) {
+  start("caption");
+  ASSERT_NO_FATAL_FAILURE(writeLargeSurvey("long.raw", 100000));
+  ASSERT_NO_FATAL_FAILURE(openWithKeys("long.raw"));
+  ASSERT_TRUE(focusSettlesOn(ui::IDC_SPLIT));
+  // The caption as the window manager reads it: no message to pelk, which
+  // answers none during the split.
+  auto caption = [&] {
+    wchar_t text[256] = {};
+    GetWindowTextW(window_, text, 256);
+    return std::wstring(text);
+  };
+  const std::wstring startCaption = caption();
+  ASSERT_EQ(startCaption, mainCaption());
+  const std::size_t kLinesAtEnd = 2 + testing::kLargeSurveyOutputs + 4;
+
+  sendKey(VK_RETURN);
+  std::vector<std::wstring> captions;  // each different one once
+  bool ended = waitUntil(
+      [&] {
+        std::wstring now = caption();
+        if (captions.empty() || captions.back() != now) captions.push_back(now);
+        DWORD_PTR lines = 0;
+        SendMessageTimeoutW(item(ui::IDC_STATUS_LIST), LB_GETCOUNT, 0, 0, SMTO_NORMAL, 100, &lines);
+        return lines == kLinesAtEnd && now == startCaption;
+      },
+      120000);
+  ASSERT_TRUE(ended) << "the split did not end with the start caption";
+  std::wstring shown;
+  int lastPercent = -1;
+  int percents = 0;
+  for (const std::wstring& text : captions) {
+    shown += text + L" | ";
+    if (text == startCaption) continue;
+    std::size_t end = text.find(L"% - ");
+    ASSERT_NE(end, std::wstring::npos) << narrow(text);
+    EXPECT_EQ(text.substr(end + 4), startCaption);
+    int percent = std::stoi(text.substr(0, end));
+    EXPECT_GT(percent, lastPercent) << narrow(shown);
+    EXPECT_LE(percent, 100);
+    lastPercent = percent;
+    ++percents;
+  }
+  std::printf("captions: %s\n", narrow(shown).c_str());
+  EXPECT_GE(percents, 3) << narrow(shown);
+  EXPECT_EQ(caption(), startCaption);
+  sendKey(VK_ESCAPE);
+  expectExit(0);
 }
 
 TEST(PelkWithoutTemplateTest, ShowsOnlyTheStartUpErrorBoxAndEndsWithZero) {

@@ -291,6 +291,11 @@ void QtMainDialog::paintPending() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void QtMainDialog::showProgress(int /*percent*/, const std::string& caption) {
+  // Linux desktops have no common progress on a window's task button.
+  if (mainWindow()) window_->setWindowTitle(QString::fromUtf8(caption));
+}
+
 void QtMainDialog::setWindowIcons() {
   if (!mainWindow()) return;
   QIcon icon;

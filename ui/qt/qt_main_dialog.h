@@ -47,6 +47,7 @@ class QtMainDialog : public MainDialog {
 
  protected:
   void paintPending() override;
+  void showProgress(int percent, const std::string& caption) override;
 
  private:
   void createWindow();

@@ -15,6 +15,16 @@ std::string droppedName(const std::wstring& name) {
   return result;
 }
 
+// The caption is UTF-8, as the build's short name in it.
+std::wstring captionText(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int size = static_cast<int>(text.size());
+  int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  std::wstring result(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, result.data(), length);
+  return result;
+}
+
 }  // namespace
 
 bool Win32Dialog::init(int templateId) {
@@ -180,6 +190,37 @@ void Win32Dialog::paintPending() {
   }
 }
 
+void Win32Dialog::showProgress(int percent, const std::string& caption) {
+  if (!window_) return;
+  SetWindowTextW(window_, captionText(caption).c_str());
+  showTaskbarProgress(percent);
+}
+
+void Win32Dialog::showTaskbarProgress(int percent) {
+  // Where the shell offers no progress on the taskbar button (an old
+  // Windows, Wine), the caption alone shows it.
+  if (!taskbarTried_) {
+    taskbarTried_ = true;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // or already done: either way
+    void* created = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_ITaskbarList3, &created))) {
+      taskbar_ = static_cast<ITaskbarList3*>(created);
+      if (FAILED(taskbar_->HrInit())) {
+        taskbar_->Release();
+        taskbar_ = nullptr;
+      }
+    }
+  }
+  if (!taskbar_) return;
+  if (percent < 0) {
+    taskbar_->SetProgressState(window_, TBPF_NOPROGRESS);
+    return;
+  }
+  taskbar_->SetProgressState(window_, TBPF_NORMAL);
+  taskbar_->SetProgressValue(window_, static_cast<ULONGLONG>(percent), 100);
+}
+
 void Win32Dialog::appendStatusLine(const std::string& text) {
   std::string line = table_.appendStatusLine(text);
   if (!window_) return;
@@ -214,6 +255,9 @@ void Win32Dialog::quit(int exitCode) {
 }
 
 void Win32Dialog::release() {
+  if (taskbar_) taskbar_->Release();
+  taskbar_ = nullptr;
+  taskbarTried_ = false;
   table_.clear();
   dialogHandler_ = nullptr;
   dropHandler_ = nullptr;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <shellapi.h>
+#include <shobjidl.h>
 
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ class Win32Dialog : public MainDialog {
 
  protected:
   void paintPending() override;
+  void showProgress(int percent, const std::string& caption) override;
 
  private:
   static constexpr int kMaxPaintMessages = 64;
@@ -48,6 +50,7 @@ class Win32Dialog : public MainDialog {
   void applyControlStates();
   void moveKeyboard(const FocusMove& move);
   void onDropFiles(HDROP drop);
+  void showTaskbarProgress(int percent);
 
   HINSTANCE instance_;
   int templateId_ = 0;
@@ -56,6 +59,8 @@ class Win32Dialog : public MainDialog {
   DialogHandler dialogHandler_;
   DropHandler dropHandler_;
   bool busy_ = false;
+  ITaskbarList3* taskbar_ = nullptr;  // the taskbar button's progress, where offered
+  bool taskbarTried_ = false;
 };
 
 }  // namespace pelk::ui
