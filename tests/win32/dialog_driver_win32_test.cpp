@@ -350,24 +350,56 @@ TEST_F(PelkWindowTest, SplitsTheWorkedExampleChosenInTheFileDialog) {
   expectExit(0);
 }
 
-TEST_F(PelkWindowTest, ReadOnlyLogEndsWithTheFatalBoxAndTheErrorNumber) {
-  start("readonly");
-  folder_->write("Pelk.log", "old\r\n");
-  ReadOnlyFile readOnly(folder_->file("Pelk.log"));
-  openAndSplit("example.raw");
+// Real failures: the box says the severe line, what happened in plain
+// words and that Pelk has stopped; pelk ends with the error's number.
+TEST_F(PelkWindowTest, FatalBoxSaysWhatHappenedAndEndsWithTheErrorNumber) {
+  struct Case {
+    const char* name;
+    const wchar_t* severe;  // up to the file's path
+    const char* file;
+    const wchar_t* plainWords;
+    DWORD number;
+  };
+  const Case cases[] = {
+      {"read-only Pelk.log", L"pelk: severe (47): write to READONLY file, unit 12, file ",
+       "Pelk.log", L"Pelk.log is read-only", 47},
+      {"a folder in the way",
+       L"pelk: severe (9): permission to access file denied, unit 100, file ", "CR100.raw",
+       L"A folder named CR100.raw stands where Pelk must write an output file.", 9},
+  };
+  int number = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    start("fatal-" + std::to_string(++number));
+    std::unique_ptr<ReadOnlyFile> readOnly;
+    if (number == 1) {
+      folder_->write("Pelk.log", "old\r\n");
+      readOnly = std::make_unique<ReadOnlyFile>(folder_->file("Pelk.log"));
+    } else {
+      ASSERT_TRUE(CreateDirectoryW(folder_->file("CR100.raw").c_str(), nullptr));
+    }
+    openAndSplit("example.raw");
 
-  HWND box = process_->waitForWindow(kFatalCaption);
-  ASSERT_NE(box, nullptr) << "no fatal error box";
-  std::wstring expected =
-      L"pelk: severe (47): write to READONLY file, unit 12, file " + folder_->file("Pelk.log");
-  std::vector<std::wstring> texts = staticTexts(box);
-  EXPECT_TRUE(std::any_of(
-      texts.begin(), texts.end(),
-      [&](const std::wstring& text) { return text.compare(0, expected.size(), expected) == 0; }))
-      << "the box says: " << narrow(texts.empty() ? L"" : texts.back());
-  press(GetDlgItem(box, IDOK));
-  expectExit(47);
-  EXPECT_EQ(folder_->read("Pelk.log"), "old\r\n");
+    HWND box = process_->waitForWindow(kFatalCaption);
+    ASSERT_NE(box, nullptr) << "no fatal error box";
+    std::wstring expected =
+        std::wstring(test.severe) + folder_->file(test.file) + L"\n\n" + test.plainWords;
+    std::vector<std::wstring> texts = staticTexts(box);
+    auto says = std::find_if(texts.begin(), texts.end(), [&](const std::wstring& text) {
+      return text.compare(0, expected.size(), expected) == 0;
+    });
+    ASSERT_NE(says, texts.end()) << "the box says: " << narrow(texts.empty() ? L"" : texts.back());
+    std::wstring stopped = L"\n\nPelk has stopped.";
+    EXPECT_EQ(says->substr(says->size() - std::min(says->size(), stopped.size())), stopped);
+    press(GetDlgItem(box, IDOK));
+    expectExit(test.number);
+    if (readOnly) {
+      EXPECT_EQ(folder_->read("Pelk.log"), "old\r\n");
+    }
+    process_.reset();
+    readOnly.reset();
+    RemoveDirectoryW(folder_->file("CR100.raw").c_str());
+  }
 }
 
 // A split of some seconds: the window keeps painting (a window laid over
