@@ -350,14 +350,15 @@ caption_scenario() {
     sed -n "s/^\([0-9]\{1,3\}\)% - $(printf '%s' "$start_caption" | sed 's/[].[\*^$/]/\\&/g')\$/\1/p")
   others=$(grep -v -xF "$start_caption" "$work/captions" | grep -cv '^[0-9]\{1,3\}% - ' || true)
   [ "$others" -eq 0 ] || fail "other captions: $(sort -u "$work/captions" | tr '\n' '|')"
-  [ "$(echo "$percents" | wc -l)" -ge 3 ] || fail "too few percentages: $(echo $percents)"
-  [ "$(echo "$percents" | sort -n -c 2>&1)" = "" ] || fail "the percentage fell: $(echo $percents)"
+  shown=$(echo "$percents" | tr '\n' ' ')
+  [ "$(echo "$percents" | wc -l)" -ge 3 ] || fail "too few percentages: $shown"
+  echo "$percents" | sort -n -c 2>/dev/null || fail "the percentage fell: $shown"
   [ "$(echo "$percents" | sort -n -u | wc -l)" -eq "$(echo "$percents" | wc -l)" ] ||
-    fail "a percentage came twice: $(echo $percents)"
+    fail "a percentage came twice: $shown"
   xdotool key Escape
   wait_for_pelk
   [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after Esc"; }
-  echo "the caption showed $(echo $percents | sed 's/ /%, /g')% and then \"$start_caption\""
+  echo "the caption showed $(echo "$shown" | sed 's/ $//; s/ /%, /g')% and then \"$start_caption\""
 }
 
 start_x_server
