@@ -27,7 +27,7 @@ build() {  # architecture, build folder name, tests ON/OFF
   # Only the system's own DLLs: no mingw runtime beside the executables.
   for exe in "$dir/bin/pelk.exe" "$dir/bin/pelk-split.exe"; do
     foreign=$("$1-w64-mingw32-objdump" -p "$exe" | sed -n 's/^\tDLL Name: //p' |
-      grep -viE '^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|msvcrt|advapi32)\.dll$' || true)
+      grep -viE '^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|ole32|msvcrt|advapi32)\.dll$' || true)
     if [ -n "$foreign" ]; then
       echo "$exe imports non-system DLLs: $foreign" >&2
       exit 1

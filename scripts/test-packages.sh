@@ -145,7 +145,8 @@ check_installed_window() {
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-  command=$(sed -n 's/^Exec=//p' /usr/share/applications/pelk.desktop)
+  # Started from the menu, with no file: a launcher drops the %f.
+  command=$(sed -n 's/^Exec=//p' /usr/share/applications/pelk.desktop | sed 's/ %f$//')
   DISPLAY=":$(cat "$work/display")"
   export DISPLAY
   # shellcheck disable=SC2086
@@ -396,7 +397,7 @@ check_executables() {
     esac
     echo "$headers" | grep -q "^Subsystem.*$subsystem" || fail "$file: subsystem is not $subsystem"
     foreign=$(echo "$headers" | sed -n 's/^\tDLL Name: //p' |
-      grep -viE '^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|msvcrt|advapi32)\.dll$' || true)
+      grep -viE '^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|ole32|msvcrt|advapi32)\.dll$' || true)
     [ -z "$foreign" ] || fail "$file imports $foreign"
     "$1-w64-mingw32-nm" "$file" 2>&1 | grep -q "no symbols" || fail "$file has symbols"
     "$1-w64-mingw32-objdump" -h "$file" | grep -q ' \.debug' && fail "$file has debug sections"

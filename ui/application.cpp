@@ -11,6 +11,7 @@ const char kFatalCaption[] = "Pelk run-time error";
 const char kFatalPrefix[] = "pelk";
 const char kInitErrorText[] = "Error initializing application Pelk";
 const char kInitErrorCaption[] = "Error";
+const char kRefusalCaption[] = "Pelk";
 
 namespace {
 
@@ -32,9 +33,10 @@ ControlHandler Application::handler(void (Application::*member)()) {
   return [this, member] { guarded(member); };
 }
 
-int Application::run(int showMode) {
+int Application::run(int showMode, const std::vector<std::string>& arguments) {
   int exitCode = 0;
   if (!start(showMode, &exitCode)) return exitCode;
+  openHandedFiles(arguments, HandedBy::kCommandLine);
   exitCode = dialog_.runMessageLoop();
   dialog_.release();
   return exitCode;
@@ -50,6 +52,8 @@ bool Application::start(int showMode, int* exitCode) {
   }
   if (!dialog_.init(IDD_MAIN)) return initError(exitCode);
   dialog_.setDialogHandler([this](DialogEvent event) { onDialogEvent(event); });
+  dialog_.setDropHandler(
+      [this](const std::vector<std::string>& paths) { openHandedFiles(paths, HandedBy::kDrop); });
   dialog_.setControlHandler(IDC_OPEN_RAW, handler(&Application::onOpenRaw));
   dialog_.setControlHandler(IDC_SAVE_LOG, handler(&Application::toggleSaveLog));
   dialog_.setControlHandler(IDC_SAVE_SKIP, handler(&Application::toggleSaveSkip));
@@ -79,12 +83,56 @@ void Application::onOpenRaw() {
     rawFileName_.clear();  // a failed choice must not seed the next one
     return;
   }
+  openRaw(path);
+}
+
+void Application::openRaw(const std::string& path) {
   rawFileName_ = path;
   engine_.openRawFile(rawFileName_);
   onRawFileOpened();
 }
 
+void Application::openHandedFiles(const std::vector<std::string>& paths, HandedBy by) {
+  if (paths.empty()) return;
+  std::string refusal = refusalOf(paths, by);
+  if (!refusal.empty()) {
+    shell_.showRefusal(dialog_.mainWindow(), refusal);
+    return;
+  }
+  try {
+    openRaw(paths.front());
+  } catch (const FatalError& error) {
+    fatal(error);
+  }
+}
+
+std::string Application::refusalOf(const std::vector<std::string>& paths, HandedBy by) const {
+  const char kNothingOpened[] = "\n\nNothing was opened.";
+  if (rawFileOpened_) {
+    return "A raw file is open already, and Pelk splits one raw file per start. To split \"" +
+           paths.front() + "\", start Pelk again with it." + kNothingOpened;
+  }
+  if (paths.size() > 1) {
+    return "Pelk opens one raw file per start, and it was handed " + std::to_string(paths.size()) +
+           " files. Hand it one file, or choose one with Open RAW." + kNothingOpened;
+  }
+  const std::string& path = paths.front();
+  // Only a name typed on the command line looks like an option; a dropped
+  // file always comes with its whole path.
+  if (by == HandedBy::kCommandLine && !path.empty() && path.front() == '-') {
+    return "Pelk takes no options, and it was handed \"" + path +
+           "\". The check boxes in the window choose what a split keeps." + kNothingOpened;
+  }
+  if (path.empty() || textWidth(path) > kMaxRawPathLength) {
+    return "Pelk opens a raw file by a path of 1 to " + std::to_string(kMaxRawPathLength) +
+           " characters, and this one has " + std::to_string(textWidth(path)) + "." +
+           kNothingOpened;
+  }
+  return "";
+}
+
 void Application::onRawFileOpened() {
+  rawFileOpened_ = true;
   dialog_.setControlEnabled(IDC_SPLIT, true);
   dialog_.setControlEnabled(IDC_OPEN_RAW, false);
   dialog_.setControlHandler(IDC_SPLIT, handler(&Application::splitRun));
@@ -95,6 +143,7 @@ void Application::splitRun() {
   // under the wait cursor, and stays so after it.
   dialog_.setControlEnabled(IDC_SPLIT, false);
   BusyCursor busy(dialog_);
+  ProgressCaption progress(dialog_);
   dialog_.repaintMainWindow();
   engine_.splitRun();
 }

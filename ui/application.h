@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "main_dialog.h"
 #include "options.h"
@@ -15,14 +16,18 @@ namespace pelk::ui {
 extern const char kHomePageUrl[];  // the home page with "?from=Pelk"
 constexpr std::size_t kMaxRawPathLength = 511;
 
+// Where a file handed in from outside comes from.
+enum class HandedBy { kCommandLine, kDrop };
+
 class Application {
  public:
   Application(MainDialog& dialog, Shell& shell, System& system);
 
-  // The entry point's steps: start(), then the message loop. Returns the
-  // process exit code: 0 after an orderly end and after the start-up error
-  // box.
-  int run(int showMode);
+  // The entry point's steps: start(), the file named by `arguments` (the
+  // program's arguments without its name), then the message loop. Returns
+  // the process exit code: 0 after an orderly end and after the start-up
+  // error box.
+  int run(int showMode, const std::vector<std::string>& arguments = {});
 
   // The steps before the message loop: opens the discard sink, builds the
   // window, registers the handlers, shows the window and sets its icons.
@@ -34,6 +39,10 @@ class Application {
   void onDialogEvent(DialogEvent event);
   void onOpenRaw();
   void onRawFileOpened();
+  // Files handed in from outside: one file while Ready is opened exactly as
+  // if chosen in the file dialog; anything else is refused with a box that
+  // says why, and the window stays as it was. No files: nothing happens.
+  void openHandedFiles(const std::vector<std::string>& paths, HandedBy by);
   void splitRun();
   void toggleSaveSync() { options_.saveSyncBlocks = !options_.saveSyncBlocks; }
   void toggleSaveSkip() { options_.saveSkipBlocks = !options_.saveSkipBlocks; }
@@ -52,12 +61,15 @@ class Application {
   // The start-up error box; the process then ends with 0.
   bool initError(int* exitCode);
   ControlHandler handler(void (Application::*member)());
+  void openRaw(const std::string& path);
+  std::string refusalOf(const std::vector<std::string>& paths, HandedBy by) const;
 
   MainDialog& dialog_;
   Shell& shell_;
   OptionFlags options_;
   Engine engine_;
   std::string rawFileName_;
+  bool rawFileOpened_ = false;
 };
 
 }  // namespace pelk::ui

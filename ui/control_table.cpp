@@ -5,9 +5,11 @@ namespace pelk::ui {
 bool ControlTable::load(int templateId) {
   if (templateId != kMainDialog.id) return false;
   controls_.clear();
+  defaultButton_ = kNoControl;
   for (const ControlTemplate& control : kMainDialog.controls) {
     bool isCheckBox = control.kind == ControlKind::kAutoCheckBox;
     controls_.push_back({&control, (control.style & kStyleDisabled) == 0, isCheckBox, {}, {}});
+    if (control.kind == ControlKind::kDefaultPushButton) defaultButton_ = control.id;
   }
   return true;
 }
@@ -16,7 +18,8 @@ void ControlTable::clear() {
   controls_.clear();
   close_ = nullptr;
   lastEnabled_ = kNoControl;
-  waitingClicks_.clear();
+  defaultButton_ = kNoControl;
+  waiting_.clear();
 }
 
 ControlState* ControlTable::find(int id) {
@@ -33,15 +36,23 @@ bool ControlTable::setHandler(int id, ControlHandler handler) {
   return true;
 }
 
-int ControlTable::setEnabled(int id, bool enabled, int focusedId) {
+FocusMove ControlTable::setEnabled(int id, bool enabled, int focusedId) {
   ControlState* state = find(id);
-  if (!state) return kNoControl;
+  if (!state) return {};
   state->enabled = enabled;
   if (enabled) {
     lastEnabled_ = id;
-    return kNoControl;
+    return {};
   }
-  if (focusedId != id) return kNoControl;
+  if (id == defaultButton_) {
+    defaultButton_ = nextStep();
+    return {defaultButton_, defaultButton_};
+  }
+  if (focusedId != id) return {};
+  return {nextStep(), kNoControl};
+}
+
+int ControlTable::nextStep() {
   ControlState* next = find(lastEnabled_);
   if (next && next->enabled) return lastEnabled_;
   ControlState* cancel = find(IDCANCEL_ID);
@@ -55,17 +66,21 @@ std::string ControlTable::appendStatusLine(const std::string& text) {
 }
 
 void ControlTable::click(int id) {
-  waitingClicks_.push_back(id);
+  run([this, id] { runClick(id); });
+}
+
+void ControlTable::run(std::function<void()> action) {
+  waiting_.push_back(std::move(action));
   if (handlerRunning_) return;
   handlerRunning_ = true;
   try {
-    while (!waitingClicks_.empty()) {
-      int next = waitingClicks_.front();
-      waitingClicks_.pop_front();
-      runClick(next);
+    while (!waiting_.empty()) {
+      std::function<void()> next = std::move(waiting_.front());
+      waiting_.pop_front();
+      next();
     }
   } catch (...) {
-    waitingClicks_.clear();
+    waiting_.clear();
     handlerRunning_ = false;
     throw;
   }

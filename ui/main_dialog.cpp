@@ -1,18 +1,46 @@
 #include "main_dialog.h"
 
+#include "dialog_template.h"
+
 namespace pelk::ui {
 
 namespace {
 
 constexpr std::chrono::milliseconds kPaintInterval{100};
+constexpr std::chrono::milliseconds kCaptionInterval{250};
 
 }  // namespace
 
-void MainDialog::splitProgress(const SplitProgress& /*progress*/) {
+std::string progressCaption(int percent) {
+  return std::to_string(percent) + "% - " + mainDialogCaption();
+}
+
+int percentRead(const SplitProgress& progress) {
+  if (progress.rawFileSize == 0 || progress.bytesRead >= progress.rawFileSize) return 100;
+  // A file of some exabytes would overflow the product; no raw file nears it.
+  return static_cast<int>(progress.bytesRead * 100 / progress.rawFileSize);
+}
+
+void MainDialog::splitProgress(const SplitProgress& progress) {
   auto now = std::chrono::steady_clock::now();
   if (now < nextPaint_) return;
+  showPercent(percentRead(progress), now);
   paintPending();
   nextPaint_ = std::chrono::steady_clock::now() + kPaintInterval;
+}
+
+void MainDialog::showPercent(int percent, std::chrono::steady_clock::time_point now) {
+  if (percent == shownPercent_ || now < nextCaption_) return;
+  shownPercent_ = percent;
+  nextCaption_ = now + kCaptionInterval;
+  showProgress(percent, progressCaption(percent));
+}
+
+void MainDialog::endProgress() {
+  if (shownPercent_ < 0) return;
+  shownPercent_ = -1;
+  nextCaption_ = {};
+  showProgress(-1, mainDialogCaption());
 }
 
 }  // namespace pelk::ui

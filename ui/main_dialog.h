@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "line_buffer.h"
 #include "status_list.h"
@@ -22,6 +23,9 @@ enum class DialogEvent { kCreated, kDestroyed };
 
 using ControlHandler = std::function<void()>;
 using DialogHandler = std::function<void(DialogEvent)>;
+// Gets the paths of the files dropped onto the window, in the file
+// system's own encoding.
+using DropHandler = std::function<void(const std::vector<std::string>& paths)>;
 
 // What the status list shows of a line: the text without its trailing
 // blanks, at most its first 255 characters.
@@ -41,6 +45,9 @@ class MainDialog : public StatusList {
   virtual bool setControlHandler(int controlId, ControlHandler handler) = 0;
   // The dialog's own handler (registered by the id IDD_MAIN on Windows).
   virtual bool setDialogHandler(DialogHandler handler) = 0;
+  // The handler of files dropped onto the window. It runs as a click's
+  // handler does: never inside another handler, and so never during a split.
+  virtual bool setDropHandler(DropHandler handler) = 0;
   // Creates the window with its controls' captions, states and lines,
   // reports kCreated, then shows it.
   virtual bool showModeless(int showMode) = 0;
@@ -60,16 +67,45 @@ class MainDialog : public StatusList {
 
   // While a split runs, about ten times a second: the window paints what
   // waits to be painted (a window moved away, a button just disabled) and
-  // so also stays a responding window to the desktop. Input stays queued
-  // until the split has ended.
+  // so also stays a responding window to the desktop; the caption shows how
+  // much of the raw file has been read, changed at most four times a
+  // second. Input stays queued until the split has ended.
   void splitProgress(const SplitProgress& progress) final;
+  // The split has ended: the caption is the usual one again.
+  void endProgress();
 
  protected:
   // Handles the window's pending paint work and no user input.
   virtual void paintPending() = 0;
+  // Sets the window's caption to `caption` and, where the desktop shows
+  // progress on the window's taskbar button, shows `percent` there; a
+  // percent below 0 takes the progress away.
+  virtual void showProgress(int percent, const std::string& caption) = 0;
 
  private:
+  void showPercent(int percent, std::chrono::steady_clock::time_point now);
+
   std::chrono::steady_clock::time_point nextPaint_{};
+  std::chrono::steady_clock::time_point nextCaption_{};
+  int shownPercent_ = -1;  // none shown
+};
+
+// The caption during a split: "37% - " before the usual caption.
+std::string progressCaption(int percent);
+// How much of the raw file a split has read, 0 to 100, rounded down.
+int percentRead(const SplitProgress& progress);
+
+// The split's progress in the caption for as long as it lives; the usual
+// caption after.
+class ProgressCaption {
+ public:
+  explicit ProgressCaption(MainDialog& dialog) : dialog_(dialog) {}
+  ~ProgressCaption() { dialog_.endProgress(); }
+  ProgressCaption(const ProgressCaption&) = delete;
+  ProgressCaption& operator=(const ProgressCaption&) = delete;
+
+ private:
+  MainDialog& dialog_;
 };
 
 // The wait cursor over `dialog` for as long as it lives.

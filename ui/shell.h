@@ -36,6 +36,10 @@ class Shell {
   // "Error initializing application Pelk", caption "Error", OK only.
   virtual void showInitError() = 0;
 
+  // Why a file handed in from outside was not opened: a warning box owned
+  // by the window, caption "Pelk", OK only. Returns when dismissed.
+  virtual void showRefusal(WindowHandle owner, const std::string& text) = 0;
+
   // Opens `url` with the desktop's default program, maximised; failures
   // are silent.
   virtual void openUrl(WindowHandle owner, const std::string& url) = 0;
@@ -50,6 +54,9 @@ extern const char kFatalPrefix[];   // "pelk"
 // "pelk: severe (N): <message>", then what it means in plain words and that
 // Pelk has stopped.
 std::string fatalBoxText(const FatalError& error);
+
+// The caption of the box that refuses a file handed in from outside.
+extern const char kRefusalCaption[];  // "Pelk"
 
 // The start-up error box of every toolkit.
 extern const char kInitErrorText[];     // "Error initializing application Pelk"

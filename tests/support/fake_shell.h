@@ -41,6 +41,12 @@ class FakeShell : public ui::Shell {
 
   void showInitError() override { events.push_back("init box"); }
 
+  void showRefusal(ui::WindowHandle owner, const std::string& text) override {
+    owners.push_back(owner);
+    refusals.push_back(text);
+    events.push_back("refusal box");
+  }
+
   void openUrl(ui::WindowHandle owner, const std::string& url) override {
     owners.push_back(owner);
     urls.push_back(url);
@@ -57,6 +63,7 @@ class FakeShell : public ui::Shell {
   std::vector<ui::OpenFileRequest> requests;
   std::vector<ui::WindowHandle> owners;
   std::vector<std::string> fatalTexts;
+  std::vector<std::string> refusals;
   std::vector<std::string> urls;
   std::vector<std::string> events;
   std::optional<int> endStatus;

@@ -29,7 +29,7 @@ if [ "$actual" != "$expected" ]; then
 fi
 
 entry=$prefix/share/applications/pelk.desktop
-for line in '[Desktop Entry]' 'Type=Application' 'Exec=pelk' 'Icon=pelk' 'Terminal=false'; do
+for line in '[Desktop Entry]' 'Type=Application' 'Exec=pelk %f' 'Icon=pelk' 'Terminal=false'; do
   grep -qxF "$line" "$entry" || { echo "FAIL: no '$line' in pelk.desktop" >&2; exit 1; }
 done
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -132,7 +133,14 @@ class MainWindowTest : public QObject {
   void checkBoxClicks_data();
   void checkBoxClicks();
   void enterPressesTheFocusedButtonNeverTheSyncBox();
+  void enterGoesOnWithTheWork_data();
+  void enterGoesOnWithTheWork();
   void altLettersPressTheirControls();
+  void handedFileOpensAsIfChosen_data();
+  void handedFileOpensAsIfChosen();
+  void handedFilesRefused_data();
+  void handedFilesRefused();
+  void handedFileThatCannotBeOpenedIsFatal();
   void homePageOpensTheAddress();
   void endings_data();
   void endings();
@@ -376,6 +384,185 @@ void MainWindowTest::enterPressesTheFocusedButtonNeverTheSyncBox() {
   QVERIFY(run.dialog.mainWindow());
 }
 
+void MainWindowTest::enterGoesOnWithTheWork_data() {
+  QTest::addColumn<QString>("before");  // what the user did before the open
+  QTest::addColumn<bool>("altO");       // the open by Alt+O, not by Enter
+  QTest::newRow("box toggled, Enter") << QString("IDC_SAVE_SKIP") << false;
+  QTest::newRow("sync box toggled, Enter") << QString("IDC_SAVE_SYNC") << false;
+  QTest::newRow("Alt+O") << QString() << true;
+  QTest::newRow("box toggled, Alt+O") << QString("IDC_SAVE_LOG") << true;
+}
+
+// After the open Enter splits, and after the split it exits, wherever the
+// focus was and however the open was started.
+void MainWindowTest::enterGoesOnWithTheWork() {
+  QFETCH(QString, before);
+  QFETCH(bool, altO);
+  FakeSystem system;
+  system.addFile("/survey/line.raw", kWorkedExampleRaw);
+  Run run(system);
+  QVERIFY(run.started);
+  if (!before.isEmpty()) {
+    run.click(qPrintable(before));  // a click takes the focus to the box
+    QCOMPARE(run.focused(), before);
+  }
+
+  run.shell.answers = {"/survey/line.raw"};
+  if (altO) {
+    run.key(Qt::Key_O, Qt::AltModifier);
+  } else {
+    run.key(Qt::Key_Return);
+  }
+  QTRY_COMPARE(run.lines(), QStringList{"Open file OK!"});
+  QCOMPARE(run.focused(), QString("IDC_SPLIT"));
+  QVERIFY(run.button("IDC_SPLIT")->isDefault());
+  QVERIFY(!run.button("IDC_OPEN_RAW")->isDefault());
+
+  run.key(Qt::Key_Return);
+  QVERIFY(run.lines().last().startsWith("discarded"));  // the split's last line
+  QCOMPARE(run.focused(), QString("IDCANCEL"));
+  QVERIFY(run.button("IDCANCEL")->isDefault());
+
+  run.key(Qt::Key_Return);
+  QVERIFY(!run.dialog.mainWindow());
+  QCOMPARE(run.shell.requests.size(), std::size_t(1));
+}
+
+namespace {
+
+// Drops `paths` onto the window as the desktop delivers a drop: the
+// window's own drag and drop events.
+void dropFiles(QWidget* window, const QStringList& paths) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const QString& path : paths)
+    urls << QUrl::fromLocalFile(path);
+  data.setUrls(urls);
+  QPoint at = window->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &enter);
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &drop);
+  QCoreApplication::processEvents();  // the drop is handled after the event
+}
+
+}  // namespace
+
+void MainWindowTest::handedFileOpensAsIfChosen_data() {
+  QTest::addColumn<bool>("dropped");
+  QTest::newRow("command line") << false;
+  QTest::newRow("drop") << true;
+}
+
+// Enter, Enter after the file came in: the split of the dialog's file.
+void MainWindowTest::handedFileOpensAsIfChosen() {
+  QFETCH(bool, dropped);
+  FakeSystem system;
+  system.addFile("/survey/line.raw", kWorkedExampleRaw);
+  Run run(system);
+  QVERIFY(run.started);
+  if (dropped) {
+    dropFiles(run.window(), {"/survey/line.raw"});
+  } else {
+    run.app.openHandedFiles({"/survey/line.raw"}, pelk::ui::HandedBy::kCommandLine);
+  }
+  QCOMPARE(run.lines(), QStringList{"Open file OK!"});
+  QCOMPARE(system.currentDirectory(), std::string("/survey"));
+  QVERIFY(!run.button("IDC_OPEN_RAW")->isEnabled());
+  QVERIFY(run.button("IDC_SPLIT")->isEnabled());
+  QCOMPARE(run.focused(), QString("IDC_SPLIT"));
+  QVERIFY(run.shell.requests.empty());
+
+  run.click("IDC_SAVE_SKIP");  // the worked example's options
+  run.key(Qt::Key_Return);
+  QStringList expected;
+  for (const char* line : pelk::testing::kWorkedExampleStatus)
+    expected << line;
+  QCOMPARE(run.lines(), expected);
+  QCOMPARE(system.contentOf("/survey/Pelk.log"), std::string(pelk::testing::kWorkedExampleLog));
+  for (const auto& output : pelk::testing::kWorkedExampleOutputs)
+    QCOMPARE(system.contentOf("/survey/" + std::string(output[0])), std::string(output[1]));
+  run.key(Qt::Key_Return);
+  QVERIFY(!run.dialog.mainWindow());
+  QVERIFY(run.shell.refusals.empty());
+}
+
+void MainWindowTest::handedFilesRefused_data() {
+  QTest::addColumn<int>("opensFirst");         // 0 Ready, 1 a file open, 2 split
+  QTest::addColumn<QStringList>("arguments");  // the command line's
+  QTest::addColumn<QStringList>("dropped");
+  QTest::addColumn<QString>("why");
+  const QStringList one{"/survey/line.raw"};
+  const QStringList two{"/survey/line.raw", "/survey/line.raw"};
+  QTest::newRow("two files") << 0 << two << QStringList() << "handed 2 files";
+  QTest::newRow("an option") << 0 << QStringList{"--no-log"} << QStringList() << "no options";
+  QTest::newRow("an option, then a file")
+      << 0 << QStringList{"-s", "/survey/line.raw"} << QStringList() << "handed 2 files";
+  QTest::newRow("two files dropped") << 0 << QStringList() << two << "handed 2 files";
+  QTest::newRow("a drop with a file open") << 1 << QStringList() << one << "open already";
+  QTest::newRow("a drop after the split") << 2 << QStringList() << one << "open already";
+}
+
+// A refusal says why in a box, opens nothing and leaves the window as it
+// was: the next Enter does what it would have done.
+void MainWindowTest::handedFilesRefused() {
+  QFETCH(int, opensFirst);
+  QFETCH(QStringList, arguments);
+  QFETCH(QStringList, dropped);
+  QFETCH(QString, why);
+  FakeSystem system;
+  system.addFile("/survey/line.raw", kWorkedExampleRaw);
+  Run run(system);
+  QVERIFY(run.started);
+  run.shell.answers = {"/survey/line.raw"};
+  for (int i = 0; i < opensFirst; ++i)
+    run.key(Qt::Key_Return);
+  QStringList linesBefore = run.lines();
+  QString focusBefore = run.focused();
+
+  std::vector<std::string> handed;
+  for (const QString& argument : arguments)
+    handed.push_back(argument.toStdString());
+  run.app.openHandedFiles(handed, pelk::ui::HandedBy::kCommandLine);
+  if (!dropped.isEmpty()) dropFiles(run.window(), dropped);
+
+  QCOMPARE(run.shell.refusals.size(), std::size_t(1));
+  QVERIFY2(QString::fromStdString(run.shell.refusals.front()).contains(why),
+           run.shell.refusals.front().c_str());
+  QCOMPARE(run.shell.owners.back(), run.dialog.mainWindow());
+  QCOMPARE(run.lines(), linesBefore);
+  QCOMPARE(run.focused(), focusBefore);
+  QCOMPARE(run.button("IDC_OPEN_RAW")->isEnabled(), opensFirst == 0);
+  QCOMPARE(run.button("IDC_SPLIT")->isEnabled(), opensFirst == 1);
+  if (opensFirst == 0) {
+    run.shell.answers = {std::nullopt};
+    run.key(Qt::Key_Return);  // still "Open RAW"
+    QCOMPARE(run.shell.requests.size(), std::size_t(1));
+  }
+}
+
+// As a file chosen in the dialog that cannot be opened: the run-time
+// error box, then the end with the error's number.
+void MainWindowTest::handedFileThatCannotBeOpenedIsFatal() {
+  FakeSystem system;
+  Run run(system);
+  QVERIFY(run.started);
+  run.shell.answers = {"/survey/missing.raw"};
+  run.key(Qt::Key_Return);
+  QCOMPARE(run.shell.fatalTexts.size(), std::size_t(1));
+  const std::string chosenText = run.shell.fatalTexts.front();
+  const std::optional<int> chosenStatus = run.shell.endStatus;
+  QVERIFY(chosenStatus);
+
+  FakeSystem otherSystem;
+  Run handed(otherSystem);
+  QVERIFY(handed.started);
+  handed.app.openHandedFiles({"/survey/missing.raw"}, pelk::ui::HandedBy::kCommandLine);
+  QCOMPARE(handed.shell.fatalTexts, std::vector<std::string>{chosenText});
+  QCOMPARE(handed.shell.endStatus, chosenStatus);
+  QVERIFY(handed.shell.refusals.empty());
+}
+
 void MainWindowTest::altLettersPressTheirControls() {
   FakeSystem system;
   system.addFile("/survey/line.raw", kWorkedExampleRaw);
@@ -584,8 +771,14 @@ void MainWindowTest::longSplitPaintsUnderTheWaitCursorAndRunsNoClick() {
   std::size_t urlsWhileBusy = 0;
   // Paints after the last output file's line: no repaintMainWindow then,
   // only the split's own pauses for painting.
+  const QString startCaption = run.window()->windowTitle();
+  QStringList captionsWhileBusy;  // each different one once
   watch.onPaint = [&] {
-    if (!run.busy() || run.lines().size() < 2 + pelk::testing::kLargeSurveyOutputs) return;
+    if (!run.busy()) return;
+    QString caption = run.window()->windowTitle();
+    if (captionsWhileBusy.isEmpty() || captionsWhileBusy.last() != caption)
+      captionsWhileBusy << caption;
+    if (run.lines().size() < 2 + pelk::testing::kLargeSurveyOutputs) return;
     ++paintsWhileBusy;
     splitLookedEnabled = splitLookedEnabled || run.button("IDC_SPLIT")->isEnabled();
     urlsWhileBusy = std::max(urlsWhileBusy, run.shell.urls.size());
@@ -610,6 +803,21 @@ void MainWindowTest::longSplitPaintsUnderTheWaitCursorAndRunsNoClick() {
   QVERIFY(!splitLookedEnabled);
   QVERIFY(!run.busy());
   QVERIFY(!run.button("IDC_SPLIT")->isEnabled());
+
+  // The caption counted up the part of the file read, and is as it was.
+  QCOMPARE(run.window()->windowTitle(), startCaption);
+  const QRegularExpression progress("^(\\d+)% - " + QRegularExpression::escape(startCaption) + "$");
+  int lastPercent = -1;
+  int shown = 0;
+  for (const QString& caption : captionsWhileBusy) {
+    QRegularExpressionMatch match = progress.match(caption);
+    if (!match.hasMatch()) continue;
+    int percent = match.captured(1).toInt();
+    QVERIFY2(percent > lastPercent && percent <= 100, qPrintable(captionsWhileBusy.join(" | ")));
+    lastPercent = percent;
+    ++shown;
+  }
+  QVERIFY2(shown >= 2, qPrintable(captionsWhileBusy.join(" | ")));
 }
 
 // Run also with QT_SCALE_FACTOR=1.5 (CMakeLists.txt): every side of the

@@ -1,10 +1,12 @@
 // The desktop pieces on Qt, each shown for real and driven while its modal
 // loop runs: the file-open dialog and the two message boxes.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -12,8 +14,13 @@
 #include <QtTest>
 #include <functional>
 
+#include "application.h"
 #include "fatal_error.h"
+#include "qt_main_dialog.h"
 #include "qt_shell.h"
+#include "support/large_survey.h"
+#include "support/worked_example.h"
+#include "system.h"
 
 using pelk::ui::OpenFileRequest;
 using pelk::ui::qt::QtShell;
@@ -89,16 +96,43 @@ BoxSeen seeBox(const std::function<void()>& show) {
   return seen;
 }
 
+// The real desktop, but the file dialog answers `answer` and the end of
+// the process is only recorded.
+class AnsweringShell : public QtShell {
+ public:
+  explicit AnsweringShell(std::string answer) : answer_(std::move(answer)) {}
+  bool chooseOpenFile(pelk::ui::WindowHandle, const OpenFileRequest&, std::string* path) override {
+    *path = answer_;
+    return true;
+  }
+  void endProcess(int status) override { endStatus = status; }
+  int endStatus = -1;
+
+ private:
+  std::string answer_;
+};
+
+bool run(const QString& program, const QStringList& arguments) {
+  return QProcess::execute(program, arguments) == 0;
+}
+
 }  // namespace
 
 class QtShellTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void init() { savedFolder_ = QDir::currentPath(); }
   void fileDialogRefusesMissingFileAndTakesAnyExistingOne();
   void fileDialogCancelled();
   void fatalErrorBox();
+  void fatalBoxSaysWhatHappened_data();
+  void fatalBoxSaysWhatHappened();
+  void refusalBox();
   void initErrorBox();
+
+ private:
+  QString savedFolder_;
 };
 
 void QtShellTest::fileDialogRefusesMissingFileAndTakesAnyExistingOne() {
@@ -156,6 +190,103 @@ void QtShellTest::fatalErrorBox() {
            qPrintable(seen.text));
   QCOMPARE(seen.buttons, QMessageBox::Ok);
   QVERIFY(!seen.hasParent);
+}
+
+void QtShellTest::fatalBoxSaysWhatHappened_data() {
+  QTest::addColumn<QString>("fault");
+  QTest::addColumn<int>("number");
+  QTest::addColumn<QString>("plainWords");
+  QTest::newRow("a folder in the way")
+      << "folder" << 9 << "A folder named CR100.raw stands where Pelk must write an output file.";
+  QTest::newRow("Pelk.log immutable") << "immutable" << 47 << "Pelk.log is read-only";
+  QTest::newRow("a full disk") << "full" << 38 << "The disk is full.";
+}
+
+// Real failures on the real system, and the box that the window shows for
+// each, read from the widget: the severe line, the plain words under it,
+// and that Pelk has stopped. Enter opens the file and Enter splits.
+void QtShellTest::fatalBoxSaysWhatHappened() {
+  QFETCH(QString, fault);
+  QFETCH(int, number);
+  QFETCH(QString, plainWords);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.path();
+  std::string raw = pelk::testing::kWorkedExampleRaw;
+  // Whatever the test did to the system is undone however it ends; the
+  // folder must not be current then, or it could not be unmounted.
+  struct Undo {
+    QString folder;
+    std::function<void()> action = [] {};
+    ~Undo() {
+      QDir::setCurrent(folder);
+      action();
+    }
+  } undo{savedFolder_};
+  if (fault == "folder") QVERIFY(QDir(path).mkdir("CR100.raw"));
+  if (fault == "immutable") {
+    QFile log(path + "/Pelk.log");
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.close();
+    // Root writes read-only files; an immutable one it cannot write either.
+    if (!run("chattr", {"+i", log.fileName()})) QSKIP("chattr +i is not possible here");
+    undo.action = [name = log.fileName()] { run("chattr", {"-i", name}); };
+  }
+  if (fault == "full") {
+    if (!run("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", path}))
+      QSKIP("no tmpfs can be mounted here");
+    undo.action = [path] { run("umount", {path}); };
+    raw = pelk::testing::largeSurveyBlocks(1, 100);  // 150 kB: no room for its copy
+  }
+  QFile rawFile(path + "/survey.raw");
+  QVERIFY(rawFile.open(QIODevice::WriteOnly));
+  rawFile.write(raw.data(), qint64(raw.size()));
+  rawFile.close();
+
+  pelk::ui::qt::QtMainDialog dialog;
+  AnsweringShell shell(rawFile.fileName().toStdString());
+  pelk::ui::Application app(dialog, shell, pelk::platformSystem());
+  int exitCode = 0;
+  QVERIFY(app.start(pelk::ui::qt::QtMainDialog::kShowNormal, &exitCode));
+  auto* window = static_cast<QWidget*>(dialog.mainWindow());
+  window->activateWindow();  // as a window manager would
+  QVERIFY(QTest::qWaitForWindowActive(window));
+  // Looked for again and again: the split's pauses for painting run
+  // timers too, and a wait inside one of them would hold the split up.
+  BoxSeen seen;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    poll.stop();
+    seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(), false};
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  poll.start(20);
+  QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+  QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+
+  QCOMPARE(seen.icon, QMessageBox::Critical);
+  QCOMPARE(seen.title, QString("Pelk run-time error"));
+  const QStringList paragraphs = seen.text.split("\n\n");
+  QCOMPARE(paragraphs.size(), 3);
+  QVERIFY2(paragraphs[0].startsWith(QString("pelk: severe (%1): ").arg(number)),
+           qPrintable(seen.text));
+  QVERIFY2(paragraphs[1].startsWith(plainWords), qPrintable(seen.text));
+  QCOMPARE(paragraphs[2], QString("Pelk has stopped."));
+  QCOMPARE(shell.endStatus, number);
+}
+
+void QtShellTest::refusalBox() {
+  QWidget owner;
+  owner.show();
+  QtShell shell;
+  BoxSeen seen = seeBox([&] { shell.showRefusal(&owner, "Why.\n\nNothing was opened."); });
+  QCOMPARE(seen.title, QString("Pelk"));
+  QCOMPARE(seen.text, QString("Why.\n\nNothing was opened."));
+  QCOMPARE(seen.icon, QMessageBox::Warning);
+  QCOMPARE(seen.buttons, QMessageBox::Ok);
+  QVERIFY(seen.hasParent);
 }
 
 void QtShellTest::initErrorBox() {

@@ -14,8 +14,18 @@
 #          trace, and Esc pressed meanwhile ends pelk only after the split.
 #   frame: under a window manager (openbox) the window with its frame sits
 #          in the middle of the screen; Esc ends pelk.
+#   keys:  the open started from a toggled check box with Enter, or with
+#          Alt+O: in each case the next Enter splits and the one after it
+#          ends pelk; the files are what pelk-split makes with that option.
+#   caption: during the split of a 150 MB file the caption, read from
+#          outside, shows a rising percentage of the file read; afterwards
+#          it is the start caption again.
+#   handed: pelk FILE, and FILE dropped onto the window (XDND), then Enter,
+#          Enter: the files of the split through the file dialog. Two files,
+#          an option, a drop while a file is open: a box, and the window
+#          goes on as before.
 #
-#   real_window_test.sh split|fatal|live|frame PELK PELK_SPLIT RAW_FILE [MAKE_LARGE_SURVEY]
+#   real_window_test.sh split|fatal|live|frame|keys|handed|caption PELK PELK_SPLIT RAW_FILE [MAKE_LARGE_SURVEY]
 set -eu
 # Without an X server and xdotool the test cannot run: CTest counts it skipped.
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
@@ -51,16 +61,17 @@ start_x_server() {
 
 dialog_closed() { ! xdotool search --name '^Select one \*\.raw file$'; }
 
-# Starts pelk in the current folder, opens RAW through the file dialog and
-# splits with the given key. Sets pelk_pid and window.
-#   open_and_split RAW_FILE KEY
-open_and_split() {
-  # pelk-split's options and a file name: the window must take none of them.
-  "$pelk" --discard-sync --no-log stray.raw 2>"$work/pelk.err" &
+# Starts pelk in the current folder with the given arguments, its window
+# focused. Sets pelk_pid and window.
+start_pelk() {
+  "$pelk" "$@" 2>"$work/pelk.err" &
   pelk_pid=$!
   window=$(timeout 10 xdotool search --sync --name '^Pelk v1\.03 Beta - ') || fail "no main window"
   xdotool windowfocus --sync "$window"
-  xdotool key Return
+}
+
+# Types a path into the file dialog that the last key brought up.
+type_into_file_dialog() {
   dialog=$(timeout 10 xdotool search --sync --name '^Select one \*\.raw file$') || fail "no file dialog"
   xdotool windowfocus --sync "$dialog"
   xdotool type --delay 2 "$1"
@@ -70,6 +81,15 @@ open_and_split() {
     if wait_for 5 dialog_closed; then break; fi
   done
   dialog_closed || fail "the file dialog did not take the typed path"
+}
+
+# Starts pelk in the current folder, opens RAW through the file dialog and
+# splits with the given key.
+#   open_and_split RAW_FILE KEY
+open_and_split() {
+  start_pelk
+  xdotool key Return
+  type_into_file_dialog "$1"
   xdotool windowfocus --sync "$window"
   xdotool key "$2"
 }
@@ -107,7 +127,6 @@ split_scenario() {
   wait_for_pelk
   [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after Esc"; }
 
-  [ ! -e "$work/window/stray.raw" ] || fail "an argument was taken as a file"
   [ "$(ls "$work/window")" = "$(ls "$work/cli")" ] || fail "other files: $(ls "$work/window")"
   for file in "$work"/cli/*; do
     cmp "$file" "$work/window/$(basename "$file")" || fail "$(basename "$file") differs"
@@ -191,11 +210,165 @@ frame_scenario() {
   echo "the window with its frame sits in the middle of the screen (off by ($dx, $dy)/2)"
 }
 
+# The same file names and contents in both folders.
+same_files() {
+  [ "$(ls "$1")" = "$(ls "$2")" ] || return 1
+  for file in "$1"/*; do
+    cmp -s "$file" "$2/$(basename "$file")" || return 1
+  done
+}
+
+# Enter after the open, and again after the split, pressed to whatever has
+# the focus once the file dialog has gone.
+#   enter_splits_and_exits NAME PELK_SPLIT_OPTION KEYS_BEFORE_THE_OPEN...
+enter_splits_and_exits() {
+  name=$1 option=$2
+  shift 2
+  mkdir "$work/$name" "$work/$name-cli"
+  cp "$sample" "$work/$name/survey.raw"
+  cp "$sample" "$work/$name-cli/survey.raw"
+  # shellcheck disable=SC2086
+  (cd "$work/$name-cli" && "$pelk_split" $option survey.raw >/dev/null)
+  cd "$work/$name"
+  start_pelk
+  xdotool key --delay 100 "$@"
+  type_into_file_dialog "$work/$name/survey.raw"
+  sleep 0.5  # the window takes the focus back from the closed dialog
+  xdotool key Return
+  wait_for 10 same_files "$work/$name-cli" "$work/$name" ||
+    fail "$name: Enter after the open did not split as pelk-split $option does"
+  kill -0 "$pelk_pid" || fail "$name: pelk ended before the last Enter"
+  xdotool key Return
+  wait_for_pelk
+  [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "$name: exit status $status"; }
+  same_files "$work/$name-cli" "$work/$name" || fail "$name: the files changed after the split"
+  echo "$name: Enter split like pelk-split $option, the next Enter ended pelk"
+}
+
+keys_scenario() {
+  # Tab, Tab: over "Exit" (the disabled "Split!!" takes no focus) to the
+  # sync box; Space unchecks it; Enter presses the default "Open RAW".
+  enter_splits_and_exits box-enter --discard-sync Tab Tab space Return
+  enter_splits_and_exits alt-o "" alt+o
+  enter_splits_and_exits box-alt-o --no-log alt+l alt+o
+}
+
+# The message box that refuses a handed file: dismissed with Return.
+dismiss_refusal() {
+  box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Pelk$') || fail "$1: no box said why"
+  xdotool windowfocus --sync "$box"
+  xdotool key Return
+  wait_for 5 sh -c "! xdotool search --onlyvisible --name '^Pelk\$'" || fail "$1: the box stayed"
+  xdotool windowfocus --sync "$window"
+}
+
+# Enter, Enter, Enter from where the window is now: the split, then the end.
+split_and_exit() {
+  xdotool key Return
+  wait_for 10 same_files "$work/dialog" "$work/$1" || fail "$1: not the dialog's split"
+  kill -0 "$pelk_pid" || fail "$1: pelk ended before the last Enter"
+  xdotool key Return
+  wait_for_pelk
+  [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "$1: exit status $status"; }
+  same_files "$work/dialog" "$work/$1" || fail "$1: the files changed after the split"
+}
+
+handed_scenario() {
+  for name in dialog argument drop refused; do
+    mkdir "$work/$name"
+    cp "$sample" "$work/$name/survey.raw"
+  done
+  cd "$work/dialog"
+  open_and_split "$work/dialog/survey.raw" Return
+  wait_for 10 test -s "$work/dialog/Pelk.log" || fail "no split through the dialog"
+  xdotool key Return
+  wait_for_pelk
+
+  cd "$work"  # the file's folder becomes the current one
+  start_pelk "$work/argument/survey.raw"
+  split_and_exit argument
+  echo "pelk FILE, Enter, Enter: the dialog's split; Enter ended pelk"
+
+  start_pelk
+  /usr/bin/python3 "$here/xdnd_drop.py" "$window" "$work/drop/survey.raw" || fail "the drop failed"
+  split_and_exit drop
+  echo "FILE dropped, Enter, Enter: the dialog's split; Enter ended pelk"
+
+  # Refused at start: the window is Ready, and Enter opens the file dialog.
+  cd "$work/refused"
+  for arguments in "survey.raw survey.raw" "--no-log" "-- survey.raw"; do
+    # shellcheck disable=SC2086
+    start_pelk $arguments
+    dismiss_refusal "pelk $arguments"
+    xdotool key Return
+    timeout 10 xdotool search --sync --name '^Select one \*\.raw file$' >/dev/null ||
+      fail "pelk $arguments: not Ready after the box"
+    xdotool key Escape
+    wait_for 5 dialog_closed || fail "the file dialog stayed"
+    xdotool windowfocus --sync "$window"
+    xdotool key Escape
+    wait_for_pelk
+    [ "$status" -eq 0 ] || fail "pelk $arguments: exit status $status"
+    [ "$(ls)" = survey.raw ] || fail "pelk $arguments: wrote $(ls)"
+  done
+  echo "two files, an option: a box, and the window stayed Ready"
+
+  # A drop while a file is open: a box; Enter still splits that file.
+  rm -r "$work/drop" && mkdir "$work/drop" && cp "$sample" "$work/drop/survey.raw"
+  start_pelk "$work/drop/survey.raw"
+  /usr/bin/python3 "$here/xdnd_drop.py" "$window" "$work/refused/survey.raw" >/dev/null ||
+    fail "the second drop failed"
+  dismiss_refusal "a drop with a file open"
+  split_and_exit drop
+  [ "$(ls "$work/refused")" = survey.raw ] || fail "the refused drop wrote $(ls "$work/refused")"
+  echo "a drop with a file open: a box, and Enter split the open file"
+}
+
+caption_scenario() {
+  mkdir "$work/window"
+  "$make_large_survey" "$work/window/long.raw" 100000  # 150 MB
+  cd "$work/window"
+  start_pelk
+  start_caption=$(xdotool getwindowname "$window")
+  xdotool key Return
+  type_into_file_dialog "$work/window/long.raw"
+  xdotool windowfocus --sync "$window"
+  xdotool key Return
+  # Sampled until the split has ended and the caption is back.
+  : >"$work/captions"
+  for _ in $(seq 600); do
+    caption=$(xdotool getwindowname "$window")
+    echo "$caption" >>"$work/captions"
+    if [ "$caption" = "$start_caption" ] && [ "$(wc -l <Pelk.log 2>/dev/null)" = 100001 ]; then
+      break
+    fi
+    sleep 0.1
+  done
+  [ "$caption" = "$start_caption" ] || fail "the caption is \"$caption\" after the split"
+  # Every other caption: a percentage, then the start caption.
+  percents=$(grep -v -xF "$start_caption" "$work/captions" | uniq |
+    sed -n "s/^\([0-9]\{1,3\}\)% - $(printf '%s' "$start_caption" | sed 's/[].[\*^$/]/\\&/g')\$/\1/p")
+  others=$(grep -v -xF "$start_caption" "$work/captions" | grep -cv '^[0-9]\{1,3\}% - ' || true)
+  [ "$others" -eq 0 ] || fail "other captions: $(sort -u "$work/captions" | tr '\n' '|')"
+  shown=$(echo "$percents" | tr '\n' ' ')
+  [ "$(echo "$percents" | wc -l)" -ge 3 ] || fail "too few percentages: $shown"
+  echo "$percents" | sort -n -c 2>/dev/null || fail "the percentage fell: $shown"
+  [ "$(echo "$percents" | sort -n -u | wc -l)" -eq "$(echo "$percents" | wc -l)" ] ||
+    fail "a percentage came twice: $shown"
+  xdotool key Escape
+  wait_for_pelk
+  [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after Esc"; }
+  echo "the caption showed $(echo "$shown" | sed 's/ $//; s/ /%, /g')% and then \"$start_caption\""
+}
+
 start_x_server
 case "$scenario" in
   split) split_scenario ;;
   fatal) fatal_scenario ;;
   live) live_scenario ;;
   frame) frame_scenario ;;
+  keys) keys_scenario ;;
+  handed) handed_scenario ;;
+  caption) caption_scenario ;;
   *) fail "unknown scenario $scenario" ;;
 esac

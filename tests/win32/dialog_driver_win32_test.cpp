@@ -26,10 +26,14 @@ std::wstring mainCaption() {
 // pelk.exe started in a fresh folder, with its main window found.
 class PelkWindowTest : public ::testing::Test {
  protected:
-  void start(const std::string& folderName) {
+  // `arguments` may name files of the folder as %FOLDER%NAME.
+  void start(const std::string& folderName, const std::wstring& arguments = L"") {
     folder_ = std::make_unique<WorkFolder>(folderName);
     folder_->write("example.raw", testing::kWorkedExampleRaw);
-    process_ = std::make_unique<Process>(exeFolder() + L"pelk.exe", folder_->path());
+    std::wstring line = arguments;
+    for (std::size_t at; (at = line.find(L"%FOLDER%")) != std::wstring::npos;)
+      line.replace(at, 8, folder_->path());
+    process_ = std::make_unique<Process>(exeFolder() + L"pelk.exe", folder_->path(), line);
     window_ = process_->waitForWindow(mainCaption());
     ASSERT_NE(window_, nullptr) << "no main window";
   }
@@ -52,6 +56,19 @@ class PelkWindowTest : public ::testing::Test {
     ASSERT_TRUE(typeFileName(dialog, path));
     ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 1));
     ASSERT_TRUE(bringToFront(window_));
+  }
+
+  // A survey-like raw file of `blocks` blocks, 1.5 kB each.
+  void writeLargeSurvey(const std::string& name, int blocks) const {
+    HANDLE file = CreateFileW(folder_->file(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    for (int first = 1; first <= blocks; first += 1000) {
+      std::string text = testing::largeSurveyBlocks(first, 1000);
+      DWORD written = 0;
+      WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
+    CloseHandle(file);
   }
 
   // The dialog's focus, once it has settled on `id`.
@@ -152,6 +169,132 @@ TEST_F(PelkWindowTest, EveryStateEndsByEveryWayOfClosing) {
       expectExit(0);
       process_.reset();
     }
+  }
+}
+
+// After the open Enter splits, and after the split it exits, wherever the
+// focus was before the open and however the open was started: real keys
+// and clicks only.
+TEST_F(PelkWindowTest, EnterGoesOnWithTheWorkWhereverTheFocusWas) {
+  const char* const ways[] = {"box clicked, Enter", "box clicked, Alt+O", "Alt+O"};
+  int number = 0;
+  for (const char* way : ways) {
+    SCOPED_TRACE(way);
+    std::string name = way;
+    start("enter-" + std::to_string(++number));
+    ASSERT_TRUE(bringToFront(window_));
+    if (name.find("box clicked") == 0) {
+      clickAt(centreOf(item(ui::IDC_SAVE_SKIP)));
+      ASSERT_TRUE(waitUntil([&] { return !isChecked(item(ui::IDC_SAVE_SKIP)); }));
+      ASSERT_TRUE(focusSettlesOn(ui::IDC_SAVE_SKIP));
+    }
+    if (name.find("Alt+O") != std::string::npos) {
+      sendKey('O', Modifier::kAlt);
+    } else {
+      sendKey(VK_RETURN);
+    }
+    HWND dialog = process_->waitForWindow(kOpenDialogTitle);
+    ASSERT_NE(dialog, nullptr) << "no file-open dialog";
+    ASSERT_TRUE(typeFileName(dialog, folder_->file("example.raw")));
+    ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 1));
+    ASSERT_TRUE(focusSettlesOn(ui::IDC_SPLIT)) << "the focus is on " << focusOf(window_);
+    EXPECT_EQ(LOWORD(SendMessageW(window_, DM_GETDEFID, 0, 0)), ui::IDC_SPLIT);
+
+    ASSERT_TRUE(bringToFront(window_));
+    sendKey(VK_RETURN);
+    ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 9)) << "Enter did not split";
+    ASSERT_TRUE(focusSettlesOn(IDCANCEL)) << "the focus is on " << focusOf(window_);
+    EXPECT_EQ(LOWORD(SendMessageW(window_, DM_GETDEFID, 0, 0)), IDCANCEL);
+    sendKey(VK_RETURN);
+    expectExit(0);
+    process_.reset();
+  }
+}
+
+// pelk.exe FILE, and FILE dropped onto the window, then Enter, Enter: the
+// split of the file chosen in the file dialog; Enter then ends pelk.
+TEST_F(PelkWindowTest, HandedFileSplitsAsTheFileDialogsChoice) {
+  for (bool dropped : {false, true}) {
+    SCOPED_TRACE(dropped ? "dropped" : "command line");
+    if (dropped) {
+      start("handed-drop");
+      dropFiles(window_, {folder_->file("example.raw")});
+    } else {
+      start("handed-argument", L"\"%FOLDER%example.raw\"");
+    }
+    ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 1)) << "nothing opened";
+    EXPECT_EQ(statusLines(), std::vector<std::wstring>{L"Open file OK!"});
+    EXPECT_FALSE(IsWindowEnabled(item(ui::IDC_OPEN_RAW)));
+    ASSERT_TRUE(focusSettlesOn(ui::IDC_SPLIT));
+    press(item(ui::IDC_SAVE_SKIP));  // the worked example's options
+    ASSERT_TRUE(waitUntil([&] { return !isChecked(item(ui::IDC_SAVE_SKIP)); }));
+
+    ASSERT_TRUE(bringToFront(window_));
+    sendKey(VK_RETURN);
+    ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 9)) << "Enter did not split";
+    std::vector<std::wstring> expectedLines;
+    for (const char* line : testing::kWorkedExampleStatus)
+      expectedLines.push_back(widen(line));
+    EXPECT_EQ(statusLines(), expectedLines);
+    EXPECT_EQ(folder_->read("Pelk.log"), testing::kWorkedExampleLog);
+    for (const auto& [name, content] : testing::kWorkedExampleOutputs) {
+      EXPECT_EQ(folder_->read(name), content) << name;
+    }
+    ASSERT_TRUE(focusSettlesOn(IDCANCEL));
+    sendKey(VK_RETURN);
+    expectExit(0);
+    process_.reset();
+  }
+}
+
+// Two files, an option, a drop once a file is open: a box that says why,
+// nothing opened, and the window as it was.
+TEST_F(PelkWindowTest, HandedFilesRefusedLeaveTheWindowAsItWas) {
+  struct Case {
+    const char* name;
+    const wchar_t* arguments;
+    bool openFirst;  // through the file dialog
+    int drops;       // files dropped
+    const wchar_t* why;
+  };
+  const Case cases[] = {
+      {"two files", L"example.raw example.raw", false, 0, L"handed 2 files"},
+      {"an option", L"--no-log", false, 0, L"no options"},
+      {"two files dropped", L"", false, 2, L"handed 2 files"},
+      {"a drop with a file open", L"", true, 1, L"open already"},
+  };
+  int number = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    start("refused-" + std::to_string(++number), test.arguments);
+    if (test.openFirst) {
+      ASSERT_TRUE(openRawFile(*process_, window_, folder_->file("example.raw")));
+      ASSERT_TRUE(focusSettlesOn(ui::IDC_SPLIT));
+    }
+    if (test.drops > 0) {
+      dropFiles(window_, std::vector<std::wstring>(test.drops, folder_->file("example.raw")));
+    }
+    std::vector<std::wstring> linesBefore = statusLines();
+    HWND box = process_->waitForWindow(L"Pelk");
+    ASSERT_NE(box, nullptr) << "no box said why";
+    EXPECT_EQ(GetWindow(box, GW_OWNER), window_);
+    std::vector<std::wstring> texts = staticTexts(box);
+    EXPECT_TRUE(std::any_of(
+        texts.begin(), texts.end(),
+        [&](const std::wstring& text) { return text.find(test.why) != std::wstring::npos; }))
+        << "the box says: " << narrow(texts.empty() ? L"" : texts.back());
+    press(GetDlgItem(box, IDOK));
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(box); }));
+
+    EXPECT_EQ(statusLines(), linesBefore);
+    EXPECT_EQ(IsWindowEnabled(item(ui::IDC_OPEN_RAW)) != 0, !test.openFirst);
+    EXPECT_EQ(IsWindowEnabled(item(ui::IDC_SPLIT)) != 0, test.openFirst);
+    ASSERT_TRUE(focusSettlesOn(test.openFirst ? ui::IDC_SPLIT : ui::IDC_OPEN_RAW));
+    EXPECT_EQ(folder_->fileNames(), std::vector<std::string>{"example.raw"});
+    ASSERT_TRUE(bringToFront(window_));
+    sendKey(VK_ESCAPE);
+    expectExit(0);
+    process_.reset();
   }
 }
 
@@ -343,24 +486,56 @@ TEST_F(PelkWindowTest, TheFatalBoxShowsAPathInAnyLetters) {
   expectExit(47);
 }
 
-TEST_F(PelkWindowTest, ReadOnlyLogEndsWithTheFatalBoxAndTheErrorNumber) {
-  start("readonly");
-  folder_->write("Pelk.log", "old\r\n");
-  ReadOnlyFile readOnly(folder_->file("Pelk.log"));
-  openAndSplit("example.raw");
+// Real failures: the box says the severe line, what happened in plain
+// words and that Pelk has stopped; pelk ends with the error's number.
+TEST_F(PelkWindowTest, FatalBoxSaysWhatHappenedAndEndsWithTheErrorNumber) {
+  struct Case {
+    const char* name;
+    const wchar_t* severe;  // up to the file's path
+    const char* file;
+    const wchar_t* plainWords;
+    DWORD number;
+  };
+  const Case cases[] = {
+      {"read-only Pelk.log", L"pelk: severe (47): write to READONLY file, unit 12, file ",
+       "Pelk.log", L"Pelk.log is read-only", 47},
+      {"a folder in the way",
+       L"pelk: severe (9): permission to access file denied, unit 100, file ", "CR100.raw",
+       L"A folder named CR100.raw stands where Pelk must write an output file.", 9},
+  };
+  int number = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    start("fatal-" + std::to_string(++number));
+    std::unique_ptr<ReadOnlyFile> readOnly;
+    if (number == 1) {
+      folder_->write("Pelk.log", "old\r\n");
+      readOnly = std::make_unique<ReadOnlyFile>(folder_->file("Pelk.log"));
+    } else {
+      ASSERT_TRUE(CreateDirectoryW(folder_->file("CR100.raw").c_str(), nullptr));
+    }
+    openAndSplit("example.raw");
 
-  HWND box = process_->waitForWindow(kFatalCaption);
-  ASSERT_NE(box, nullptr) << "no fatal error box";
-  std::wstring expected =
-      L"pelk: severe (47): write to READONLY file, unit 12, file " + folder_->file("Pelk.log");
-  std::vector<std::wstring> texts = staticTexts(box);
-  EXPECT_TRUE(std::any_of(
-      texts.begin(), texts.end(),
-      [&](const std::wstring& text) { return text.compare(0, expected.size(), expected) == 0; }))
-      << "the box says: " << narrow(texts.empty() ? L"" : texts.back());
-  press(GetDlgItem(box, IDOK));
-  expectExit(47);
-  EXPECT_EQ(folder_->read("Pelk.log"), "old\r\n");
+    HWND box = process_->waitForWindow(kFatalCaption);
+    ASSERT_NE(box, nullptr) << "no fatal error box";
+    std::wstring expected =
+        std::wstring(test.severe) + folder_->file(test.file) + L"\n\n" + test.plainWords;
+    std::vector<std::wstring> texts = staticTexts(box);
+    auto says = std::find_if(texts.begin(), texts.end(), [&](const std::wstring& text) {
+      return text.compare(0, expected.size(), expected) == 0;
+    });
+    ASSERT_NE(says, texts.end()) << "the box says: " << narrow(texts.empty() ? L"" : texts.back());
+    std::wstring stopped = L"\n\nPelk has stopped.";
+    EXPECT_EQ(says->substr(says->size() - std::min(says->size(), stopped.size())), stopped);
+    press(GetDlgItem(box, IDOK));
+    expectExit(test.number);
+    if (readOnly) {
+      EXPECT_EQ(folder_->read("Pelk.log"), "old\r\n");
+    }
+    process_.reset();
+    readOnly.reset();
+    RemoveDirectoryW(folder_->file("CR100.raw").c_str());
+  }
 }
 
 // A split of some seconds: the window keeps painting (a window laid over
@@ -370,17 +545,7 @@ TEST_F(PelkWindowTest, ReadOnlyLogEndsWithTheFatalBoxAndTheErrorNumber) {
 TEST_F(PelkWindowTest, LongSplitKeepsTheWindowPaintedAndResponding) {
   start("long");
   const int kBlocks = 150000;  // 225 MB: some 10 s under Wine
-  {
-    HANDLE file = CreateFileW(folder_->file("long.raw").c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    for (int first = 1; first <= kBlocks; first += 1000) {
-      std::string text = testing::largeSurveyBlocks(first, 1000);
-      DWORD written = 0;
-      WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    }
-    CloseHandle(file);
-  }
+  ASSERT_NO_FATAL_FAILURE(writeLargeSurvey("long.raw", kBlocks));
   ASSERT_NO_FATAL_FAILURE(openWithKeys("long.raw"));
   ASSERT_TRUE(focusSettlesOn(ui::IDC_SPLIT));
   // Pelk answers a message sent to it only while the split pauses to
@@ -417,6 +582,58 @@ TEST_F(PelkWindowTest, LongSplitKeepsTheWindowPaintedAndResponding) {
   expectExit(0);
   std::string log = folder_->read("Pelk.log");
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + kBlocks) << "the split was cut short";
+}
+
+// During the split of a 150 MB file the caption, read from outside, shows
+// a rising share of the file read; afterwards it is the start caption.
+TEST_F(PelkWindowTest, CaptionShowsTheShareOfTheFileRead) {
+  start("caption");
+  ASSERT_NO_FATAL_FAILURE(writeLargeSurvey("long.raw", 100000));
+  ASSERT_NO_FATAL_FAILURE(openWithKeys("long.raw"));
+  ASSERT_TRUE(focusSettlesOn(ui::IDC_SPLIT));
+  // The caption as the window manager reads it: no message to pelk, which
+  // answers none during the split.
+  auto caption = [&] {
+    wchar_t text[256] = {};
+    GetWindowTextW(window_, text, 256);
+    return std::wstring(text);
+  };
+  const std::wstring startCaption = caption();
+  ASSERT_EQ(startCaption, mainCaption());
+  const std::size_t kLinesAtEnd = 2 + testing::kLargeSurveyOutputs + 4;
+
+  sendKey(VK_RETURN);
+  std::vector<std::wstring> captions;  // each different one once
+  bool ended = waitUntil(
+      [&] {
+        std::wstring now = caption();
+        if (captions.empty() || captions.back() != now) captions.push_back(now);
+        DWORD_PTR lines = 0;
+        SendMessageTimeoutW(item(ui::IDC_STATUS_LIST), LB_GETCOUNT, 0, 0, SMTO_NORMAL, 100, &lines);
+        return lines == kLinesAtEnd && now == startCaption;
+      },
+      120000);
+  ASSERT_TRUE(ended) << "the split did not end with the start caption";
+  std::wstring shown;
+  int lastPercent = -1;
+  int percents = 0;
+  for (const std::wstring& text : captions) {
+    shown += text + L" | ";
+    if (text == startCaption) continue;
+    std::size_t end = text.find(L"% - ");
+    ASSERT_NE(end, std::wstring::npos) << narrow(text);
+    EXPECT_EQ(text.substr(end + 4), startCaption);
+    int percent = std::stoi(text.substr(0, end));
+    EXPECT_GT(percent, lastPercent) << narrow(shown);
+    EXPECT_LE(percent, 100);
+    lastPercent = percent;
+    ++percents;
+  }
+  std::printf("captions: %s\n", narrow(shown).c_str());
+  EXPECT_GE(percents, 3) << narrow(shown);
+  EXPECT_EQ(caption(), startCaption);
+  sendKey(VK_ESCAPE);
+  expectExit(0);
 }
 
 TEST(PelkWithoutTemplateTest, ShowsOnlyTheStartUpErrorBoxAndEndsWithZero) {

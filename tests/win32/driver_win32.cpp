@@ -1,6 +1,9 @@
 #include "driver_win32.h"
 
+#include <shlobj.h>
+
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "dialog_template.h"
@@ -207,8 +210,10 @@ void ReadOnlyFile::setImmutable(bool immutable) const {
   waitUntil([&] { return isWritable(path_) != immutable; });
 }
 
-Process::Process(const std::wstring& exe, const std::wstring& workFolder) {
+Process::Process(const std::wstring& exe, const std::wstring& workFolder,
+                 const std::wstring& arguments) {
   std::wstring commandLine = L"\"" + exe + L"\"";
+  if (!arguments.empty()) commandLine += L" " + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -434,6 +439,38 @@ bool coverLeavesNoTrace(HWND control) {
   UnregisterClassW(windowClass.lpszClassName, windowClass.hInstance);
   DeleteObject(windowClass.hbrBackground);
   return shown && restored;
+}
+
+void dropFiles(HWND window, const std::vector<std::wstring>& paths) {
+  // The names follow the header, each with its NUL, and one more NUL ends
+  // the list.
+  std::wstring names;
+  for (const std::wstring& path : paths)
+    names += path + L'\0';
+  names += L'\0';
+  std::string block(sizeof(DROPFILES) + names.size() * sizeof(wchar_t), '\0');
+  DROPFILES header{};
+  header.pFiles = sizeof(DROPFILES);
+  header.fWide = TRUE;
+  std::memcpy(block.data(), &header, sizeof(header));
+  std::memcpy(block.data() + sizeof(header), names.data(), names.size() * sizeof(wchar_t));
+
+  // A drop handle is memory of the receiving process, which the shell
+  // fills there; a posted message carries only the handle's value. So the
+  // block is written into pelk's memory: a fixed block is its own handle.
+  // Its DragFinish cannot free it, and the few bytes stay until pelk ends.
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
+  if (!process) throw std::runtime_error("cannot reach the window's process");
+  void* remote =
+      VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  bool written = remote && WriteProcessMemory(process, remote, block.data(), block.size(), nullptr);
+  CloseHandle(process);
+  if (!written) throw std::runtime_error("cannot write the drop into the window's process");
+  if (!PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0)) {
+    throw std::runtime_error("cannot post the drop");
+  }
 }
 
 bool typeFileName(HWND openDialog, const std::wstring& path) {

@@ -64,7 +64,9 @@ class ReadOnlyFile {
 // A started program; killed when it outlives the test.
 class Process {
  public:
-  Process(const std::wstring& exe, const std::wstring& workFolder);
+  // `arguments` follow the quoted program name on the command line.
+  Process(const std::wstring& exe, const std::wstring& workFolder,
+          const std::wstring& arguments = L"");
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
@@ -110,6 +112,10 @@ POINT closeBoxOf(HWND window);
 // waits a while for the control to be painted again: false when pixels of
 // the cover are left on the screen.
 bool coverLeavesNoTrace(HWND control);
+
+// Drops files onto `window` as the desktop does: WM_DROPFILES with the
+// names in a DROPFILES block, posted to the window.
+void dropFiles(HWND window, const std::vector<std::wstring>& paths);
 
 // Types `path` into the "File name" box of a file-open dialog and presses
 // its Open button.

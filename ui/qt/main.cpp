@@ -1,7 +1,7 @@
 // pelk: the window on Linux desktops.
 //
-// QApplication takes the toolkit's own command-line options; every other
-// argument is ignored, as the window takes none.
+// QApplication takes the toolkit's own command-line options out of the
+// arguments; what is left names the raw file to open, if any.
 #include <QApplication>
 
 #include "application.h"
@@ -16,5 +16,6 @@ int main(int argc, char** argv) {
   pelk::ui::qt::QtMainDialog dialog;
   pelk::ui::qt::QtShell shell;
   pelk::ui::Application application(dialog, shell, pelk::platformSystem());
-  return application.run(pelk::ui::qt::QtMainDialog::kShowNormal);
+  return application.run(pelk::ui::qt::QtMainDialog::kShowNormal,
+                         pelk::commandLineArguments(argc, argv));
 }

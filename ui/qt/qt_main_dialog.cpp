@@ -3,13 +3,16 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QIcon>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 #include <functional>
+#include <vector>
 
 #include "dialog_units.h"
 #include "qt_text.h"
@@ -67,17 +70,34 @@ QFont dialogFont() {
   return font;
 }
 
+// The local files among dropped URLs; a drop that holds anything else
+// (a web address, text) is no drop of files.
+std::vector<std::string> droppedFiles(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (!data || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) return {};
+    paths.push_back(toFileName(url.toLocalFile()));
+  }
+  return paths;
+}
+
 }  // namespace
 
 // The top-level window. Esc and the close box (and so Alt+F4) end up in
 // reject(), which issues the "Exit" command instead of hiding the dialog.
+// Files dropped onto it go to `onDrop`.
 class DialogWindow : public QDialog {
  public:
-  explicit DialogWindow(std::function<void()> onCancel)
+  DialogWindow(std::function<void()> onCancel,
+               std::function<void(const std::vector<std::string>&)> onDrop)
       : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                              Qt::WindowCloseButtonHint),
-        onCancel_(std::move(onCancel)) {}
+        onCancel_(std::move(onCancel)),
+        onDrop_(std::move(onDrop)) {
+    setAcceptDrops(true);
+  }
 
   void reject() override { onCancel_(); }
 
@@ -100,8 +120,26 @@ class DialogWindow : public QDialog {
     }
   }
 
+  // Every drop of local files is taken, so that a refused one is told why.
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    if (!droppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
+  }
+  void dragMoveEvent(QDragMoveEvent* event) override {
+    if (!droppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
+  }
+  // The drop is handled once the source has heard that it was taken: the
+  // handler may show a box, and the source would wait for it.
+  void dropEvent(QDropEvent* event) override {
+    std::vector<std::string> paths = droppedFiles(event->mimeData());
+    if (paths.empty()) return;
+    event->acceptProposedAction();
+    QMetaObject::invokeMethod(
+        this, [this, paths] { onDrop_(paths); }, Qt::QueuedConnection);
+  }
+
  private:
   std::function<void()> onCancel_;
+  std::function<void(const std::vector<std::string>&)> onDrop_;
   bool centredWithFrame_ = false;
 };
 
@@ -126,6 +164,16 @@ bool QtMainDialog::setDialogHandler(DialogHandler handler) {
   return true;
 }
 
+bool QtMainDialog::setDropHandler(DropHandler handler) {
+  dropHandler_ = std::move(handler);
+  return true;
+}
+
+void QtMainDialog::onDropped(const std::vector<std::string>& paths) {
+  if (!dropHandler_) return;
+  table_.run([this, paths] { dropHandler_(paths); });
+}
+
 bool QtMainDialog::showModeless(int /*showMode*/) {
   if (table_.controls().empty() || window_) return false;
   createWindow();
@@ -135,7 +183,9 @@ bool QtMainDialog::showModeless(int /*showMode*/) {
 }
 
 void QtMainDialog::createWindow() {
-  window_ = std::make_unique<DialogWindow>([this] { onClicked(IDCANCEL_ID); });
+  window_ = std::make_unique<DialogWindow>(
+      [this] { onClicked(IDCANCEL_ID); },
+      [this](const std::vector<std::string>& paths) { onDropped(paths); });
   window_->setWindowTitle(QString::fromUtf8(mainDialogCaption()));
   window_->setFont(dialogFont());
   DialogUnits units(window_->font());
@@ -207,14 +257,22 @@ bool QtMainDialog::setControlEnabled(int controlId, bool enabled) {
   if (!table_.find(controlId)) return false;
   QWidget* focused = mainWindow() ? window_->focusWidget() : nullptr;
   int focusedId = focused ? focused->property(kControlIdProperty).toInt() : kNoControl;
-  int next = table_.setEnabled(controlId, enabled, focusedId);
+  FocusMove move = table_.setEnabled(controlId, enabled, focusedId);
   QWidget* widget = control(controlId);
   if (!widget) return true;
-  // Before Qt would hand the focus to the next control in Tab order. A
-  // push button with the focus is the one Enter presses.
-  if (next != kNoControl) control(next)->setFocus(Qt::OtherFocusReason);
+  // Before Qt would hand the focus to the next control in Tab order.
+  if (move.defaultButton != kNoControl) makeDefault(move.defaultButton);
+  if (move.focus != kNoControl) control(move.focus)->setFocus(Qt::OtherFocusReason);
   widget->setEnabled(enabled);
   return true;
+}
+
+void QtMainDialog::makeDefault(int controlId) {
+  // The dialog's Enter presses its one default button even while the
+  // focus is on a check box; a disabled default takes no Enter at all.
+  for (QPushButton* button : window_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+    button->setDefault(button->property(kControlIdProperty).toInt() == controlId);
+  }
 }
 
 void QtMainDialog::setBusy(bool busy) {
@@ -231,6 +289,11 @@ void QtMainDialog::paintPending() {
   // mouse clicks and the close box stay queued. A click that a timer would
   // still deliver waits in the control table until the split has ended.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtMainDialog::showProgress(int /*percent*/, const std::string& caption) {
+  // Linux desktops have no common progress on a window's task button.
+  if (mainWindow()) window_->setWindowTitle(QString::fromUtf8(caption));
 }
 
 void QtMainDialog::setWindowIcons() {
@@ -264,6 +327,7 @@ void QtMainDialog::release() {
   destroyed_ = false;
   table_.clear();
   dialogHandler_ = nullptr;
+  dropHandler_ = nullptr;
 }
 
 WindowHandle QtMainDialog::mainWindow() const {

@@ -29,6 +29,7 @@ class QtMainDialog : public MainDialog {
   bool init(int templateId) override;
   bool setControlHandler(int controlId, ControlHandler handler) override;
   bool setDialogHandler(DialogHandler handler) override;
+  bool setDropHandler(DropHandler handler) override;
   bool showModeless(int showMode) override;
   bool setControlEnabled(int controlId, bool enabled) override;
   void setBusy(bool busy) override;
@@ -46,15 +47,19 @@ class QtMainDialog : public MainDialog {
 
  protected:
   void paintPending() override;
+  void showProgress(int percent, const std::string& caption) override;
 
  private:
   void createWindow();
   QWidget* createControl(const ControlState& state);
   void onClicked(int controlId);
+  void makeDefault(int controlId);
+  void onDropped(const std::vector<std::string>& paths);
   void destroyWindow();
 
   ControlTable table_;
   DialogHandler dialogHandler_;
+  DropHandler dropHandler_;
   std::unique_ptr<DialogWindow> window_;
   bool destroyed_ = false;  // the window stays allocated until release()
   QEventLoop* loop_ = nullptr;

@@ -51,6 +51,12 @@ void QtShell::showInitError() {
   box.exec();
 }
 
+void QtShell::showRefusal(WindowHandle owner, const std::string& text) {
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kRefusalCaption), toQString(text),
+                  QMessageBox::Ok, static_cast<QWidget*>(owner));
+  box.exec();
+}
+
 void QtShell::openUrl(WindowHandle /*owner*/, const std::string& url) {
   QDesktopServices::openUrl(QUrl(QString::fromUtf8(url)));  // no browser: nothing happens
 }

@@ -33,6 +33,11 @@ bool Win32Dialog::setDialogHandler(DialogHandler handler) {
   return true;
 }
 
+bool Win32Dialog::setDropHandler(DropHandler handler) {
+  dropHandler_ = std::move(handler);
+  return true;
+}
+
 bool Win32Dialog::showModeless(int showMode) {
   if (table_.controls().empty()) return false;
   HWND window = CreateDialogParamW(instance_, MAKEINTRESOURCEW(templateId_), nullptr, dialogProc,
@@ -57,6 +62,9 @@ INT_PTR CALLBACK Win32Dialog::dialogProc(HWND window, UINT message, WPARAM wPara
     case WM_DESTROY:
       dialog->onDestroyed();
       return TRUE;
+    case WM_DROPFILES:
+      dialog->onDropFiles(reinterpret_cast<HDROP>(wParam));
+      return TRUE;
     case WM_SETCURSOR:
       // Only while busy: otherwise each control shows its own cursor.
       if (!dialog->busy_) return FALSE;
@@ -70,6 +78,7 @@ INT_PTR CALLBACK Win32Dialog::dialogProc(HWND window, UINT message, WPARAM wPara
 void Win32Dialog::onCreated(HWND window) {
   window_ = window;
   applyControlStates();
+  DragAcceptFiles(window_, TRUE);
   if (dialogHandler_) dialogHandler_(DialogEvent::kCreated);
 }
 
@@ -86,6 +95,19 @@ void Win32Dialog::applyControlStates() {
       SendMessageW(item, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shownText(line).c_str()));
     }
   }
+}
+
+void Win32Dialog::onDropFiles(HDROP drop) {
+  std::vector<std::string> paths;
+  UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring name(length + 1, L'\0');
+    name.resize(DragQueryFileW(drop, i, name.data(), length + 1));
+    paths.push_back(win32::utf8(name));
+  }
+  DragFinish(drop);
+  if (dropHandler_) table_.run([this, paths] { dropHandler_(paths); });
 }
 
 void Win32Dialog::onDestroyed() {
@@ -118,15 +140,24 @@ bool Win32Dialog::setControlEnabled(int controlId, bool enabled) {
   if (!table_.find(controlId)) return false;
   HWND focused = window_ ? GetFocus() : nullptr;
   int focusedId = focused && IsChild(window_, focused) ? GetDlgCtrlID(focused) : kNoControl;
-  int next = table_.setEnabled(controlId, enabled, focusedId);
+  FocusMove move = table_.setEnabled(controlId, enabled, focusedId);
   if (!window_) return true;
-  // As the dialog moves the focus itself: the new focus, a push button,
-  // also becomes the button that Enter presses.
-  if (next != kNoControl) {
-    SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window_, next)), TRUE);
-  }
+  moveKeyboard(move);
   EnableWindow(GetDlgItem(window_, controlId), enabled);
   return true;
+}
+
+void Win32Dialog::moveKeyboard(const FocusMove& move) {
+  // The dialog's own default first: Enter on a check box presses it. The
+  // focus then moves as the dialog moves it itself, and a push button that
+  // gets it shows as the one Enter presses.
+  if (move.defaultButton != kNoControl) {
+    SendMessageW(window_, DM_SETDEFID, static_cast<WPARAM>(move.defaultButton), 0);
+  }
+  if (move.focus != kNoControl) {
+    SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window_, move.focus)),
+                 TRUE);
+  }
 }
 
 void Win32Dialog::setBusy(bool busy) {
@@ -146,6 +177,37 @@ void Win32Dialog::paintPending() {
       DispatchMessageW(&message);
     }
   }
+}
+
+void Win32Dialog::showProgress(int percent, const std::string& caption) {
+  if (!window_) return;
+  SetWindowTextW(window_, win32::utf16(caption).c_str());
+  showTaskbarProgress(percent);
+}
+
+void Win32Dialog::showTaskbarProgress(int percent) {
+  // Where the shell offers no progress on the taskbar button (an old
+  // Windows, Wine), the caption alone shows it.
+  if (!taskbarTried_) {
+    taskbarTried_ = true;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // or already done: either way
+    void* created = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_ITaskbarList3, &created))) {
+      taskbar_ = static_cast<ITaskbarList3*>(created);
+      if (FAILED(taskbar_->HrInit())) {
+        taskbar_->Release();
+        taskbar_ = nullptr;
+      }
+    }
+  }
+  if (!taskbar_) return;
+  if (percent < 0) {
+    taskbar_->SetProgressState(window_, TBPF_NOPROGRESS);
+    return;
+  }
+  taskbar_->SetProgressState(window_, TBPF_NORMAL);
+  taskbar_->SetProgressValue(window_, static_cast<ULONGLONG>(percent), 100);
 }
 
 void Win32Dialog::appendStatusLine(const std::string& text) {
@@ -182,8 +244,12 @@ void Win32Dialog::quit(int exitCode) {
 }
 
 void Win32Dialog::release() {
+  if (taskbar_) taskbar_->Release();
+  taskbar_ = nullptr;
+  taskbarTried_ = false;
   table_.clear();
   dialogHandler_ = nullptr;
+  dropHandler_ = nullptr;
 }
 
 }  // namespace pelk::ui

@@ -4,7 +4,11 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+#include <shobjidl.h>
+
 #include <string>
+#include <vector>
 
 #include "control_table.h"
 #include "dialog_template.h"
@@ -19,6 +23,7 @@ class Win32Dialog : public MainDialog {
   bool init(int templateId) override;
   bool setControlHandler(int controlId, ControlHandler handler) override;
   bool setDialogHandler(DialogHandler handler) override;
+  bool setDropHandler(DropHandler handler) override;
   bool showModeless(int showMode) override;
   bool setControlEnabled(int controlId, bool enabled) override;
   void setBusy(bool busy) override;
@@ -33,6 +38,7 @@ class Win32Dialog : public MainDialog {
 
  protected:
   void paintPending() override;
+  void showProgress(int percent, const std::string& caption) override;
 
  private:
   static constexpr int kMaxPaintMessages = 64;
@@ -42,13 +48,19 @@ class Win32Dialog : public MainDialog {
   void onDestroyed();
   void onClicked(int controlId);
   void applyControlStates();
+  void moveKeyboard(const FocusMove& move);
+  void onDropFiles(HDROP drop);
+  void showTaskbarProgress(int percent);
 
   HINSTANCE instance_;
   int templateId_ = 0;
   HWND window_ = nullptr;
   ControlTable table_;  // a check box's `checked` is its mark as the handler last saw it
   DialogHandler dialogHandler_;
+  DropHandler dropHandler_;
   bool busy_ = false;
+  ITaskbarList3* taskbar_ = nullptr;  // the taskbar button's progress, where offered
+  bool taskbarTried_ = false;
 };
 
 }  // namespace pelk::ui

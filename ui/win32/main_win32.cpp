@@ -3,6 +3,8 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
+
 #include "application.h"
 #include "main_dialog_win32.h"
 #include "shell_win32.h"
@@ -15,5 +17,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showMode) {
   pelk::ui::Win32Dialog dialog(instance);
   pelk::ui::Win32Shell shell;
   pelk::ui::Application application(dialog, shell, pelk::platformSystem());
-  return application.run(showMode);
+  // The C runtime's split of the command line, as a console program gets it.
+  return application.run(showMode, pelk::commandLineArguments(__argc, __argv));
 }

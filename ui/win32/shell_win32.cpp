@@ -51,6 +51,11 @@ void Win32Shell::showInitError() {
   MessageBoxW(nullptr, utf16(kInitErrorText).c_str(), utf16(kInitErrorCaption).c_str(), MB_OK);
 }
 
+void Win32Shell::showRefusal(WindowHandle owner, const std::string& text) {
+  MessageBoxW(static_cast<HWND>(owner), utf16(text).c_str(), utf16(kRefusalCaption).c_str(),
+              MB_OK | MB_ICONWARNING);
+}
+
 void Win32Shell::openUrl(WindowHandle owner, const std::string& url) {
   ShellExecuteW(static_cast<HWND>(owner), L"open", utf16(url).c_str(), nullptr, nullptr,
                 SW_SHOWMAXIMIZED);

@@ -12,6 +12,7 @@ class Win32Shell : public Shell {
                       std::string* path) override;
   void showFatalError(const FatalError& error) override;
   void showInitError() override;
+  void showRefusal(WindowHandle owner, const std::string& text) override;
   void openUrl(WindowHandle owner, const std::string& url) override;
   void endProcess(int status) override;
 };
