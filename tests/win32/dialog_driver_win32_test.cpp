@@ -183,10 +183,15 @@ TEST_F(PelkWindowTest, EnterGoesOnWithTheWorkWhereverTheFocusWas) {
     std::string name = way;
     start("enter-" + std::to_string(++number));
     ASSERT_TRUE(bringToFront(window_));
+    // A person's pause before the first click or key: under a UTF-8 locale
+    // Wine takes the X focus events of a new window some moments later, and
+    // input sent before them is lost.
+    Sleep(1000);
     if (name.find("box clicked") == 0) {
       clickAt(centreOf(item(ui::IDC_SAVE_SKIP)));
       ASSERT_TRUE(waitUntil([&] { return !isChecked(item(ui::IDC_SAVE_SKIP)); }));
       ASSERT_TRUE(focusSettlesOn(ui::IDC_SAVE_SKIP));
+      Sleep(1000);  // the same pause after the click
     }
     if (name.find("Alt+O") != std::string::npos) {
       sendKey('O', Modifier::kAlt);
@@ -484,6 +489,34 @@ TEST_F(PelkWindowTest, TheFatalBoxShowsAPathInAnyLetters) {
       << "the box says: " << narrow(texts.empty() ? L"" : texts.back());
   press(GetDlgItem(box, IDOK));
   expectExit(47);
+}
+
+// A raw file under Cyrillic letters handed on the command line, as Explorer's
+// "Open with" hands it: opened and split as the file dialog's choice is.
+TEST_F(PelkWindowTest, HandedFileUnderAnyLettersSplits) {
+  folder_ = std::make_unique<WorkFolder>("handed-any-letters");
+  FolderTree tree(*folder_, "\xd0\x9f\xd1\x80\xd0\xbe\xd1\x84\xd0\xb8\xd0\xbb\xd1\x8c");  // Профиль
+  const std::wstring file = widen("\xd0\xbb\xd0\xb8\xd0\xbd\xd0\xb8\xd1\x8f.raw");  // линия.raw
+  tree.write(file, testing::kWorkedExampleRaw);
+  process_ = std::make_unique<Process>(exeFolder() + L"pelk.exe", folder_->path(),
+                                       L"\"" + tree.path() + file + L"\"");
+  window_ = process_->waitForWindow(mainCaption());
+  ASSERT_NE(window_, nullptr) << "no main window";
+  ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 1)) << "nothing opened";
+  EXPECT_EQ(statusLines(), std::vector<std::wstring>{L"Open file OK!"});
+  ASSERT_TRUE(focusSettlesOn(ui::IDC_SPLIT));
+  press(item(ui::IDC_SAVE_SKIP));  // the worked example's options
+  ASSERT_TRUE(waitUntil([&] { return !isChecked(item(ui::IDC_SAVE_SKIP)); }));
+  ASSERT_TRUE(bringToFront(window_));
+  sendKey(VK_RETURN);
+  ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 9)) << "Enter did not split";
+  ASSERT_TRUE(focusSettlesOn(IDCANCEL));
+  sendKey(VK_RETURN);
+  expectExit(0);
+  EXPECT_EQ(tree.read(L"Pelk.log"), testing::kWorkedExampleLog);
+  for (const auto& [name, content] : testing::kWorkedExampleOutputs) {
+    EXPECT_EQ(tree.read(widen(name)), content) << name;
+  }
 }
 
 // Real failures: the box says the severe line, what happened in plain
