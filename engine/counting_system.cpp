@@ -84,11 +84,11 @@ class CountingFile : public SystemFile {
 
 std::unique_ptr<SystemFile> CountingSystem::open(const std::string& name, FileRole role,
                                                  Access access, Sharing sharing, OpenError* error) {
-  std::unique_ptr<SystemFile> file = real_.open(name, role, access, sharing, error);
+  std::unique_ptr<SystemFile> file = real().open(name, role, access, sharing, error);
   if (!file || role != FileRole::kOutput) return file;
   WrittenFile written;
   written.name = name;
-  written.path = real_.fullPath(name);
+  written.path = real().fullPath(name);
   files_.push_back(written);
   return std::make_unique<CountingFile>(std::move(file), &files_.back());
 }

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "fatal_error.h"
-#include "system.h"
+#include "system_wrapper.h"
 
 namespace pelk {
 
@@ -28,9 +28,9 @@ struct WrittenFile {
   std::int32_t blocks = 0;  // blocks copied to it; none for the log
 };
 
-class CountingSystem : public System {
+class CountingSystem : public SystemWrapper {
  public:
-  explicit CountingSystem(System& real) : real_(real) {}
+  explicit CountingSystem(System& real) : SystemWrapper(real) {}
 
   // Counts the blocks `engine` copies to each of its units from now on.
   void countBlocksOf(Engine& engine);
@@ -39,31 +39,10 @@ class CountingSystem : public System {
   // blocks copied to it. `engine` must still hold its units open.
   std::deque<WrittenFile> writtenFiles(Engine& engine) const;
 
-  std::string fullPath(const std::string& name) override { return real_.fullPath(name); }
   std::unique_ptr<SystemFile> open(const std::string& name, FileRole role, Access access,
                                    Sharing sharing, OpenError* error) override;
-  std::string nullDeviceName() const override { return real_.nullDeviceName(); }
-  OpenError probeRegularFile(const std::string& path) override {
-    return real_.probeRegularFile(path);
-  }
-  std::string folderPart(const std::string& path) const override { return real_.folderPart(path); }
-  OpenError setCurrentDirectory(const std::string& folder) override {
-    return real_.setCurrentDirectory(folder);
-  }
-  OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override {
-    return real_.probeOutput(name, access, sharing);
-  }
-  bool sameFileName(const std::string& a, const std::string& b) const override {
-    return real_.sameFileName(a, b);
-  }
-  std::string fileNameOfKey(std::string_view key) const override {
-    return real_.fileNameOfKey(key);
-  }
-  std::uint64_t freeFileSlots() override { return real_.freeFileSlots(); }
-  std::uint64_t openFileLimit() override { return real_.openFileLimit(); }
 
  private:
-  System& real_;
   std::deque<WrittenFile> files_;  // a deque: the counting files point into it
   std::map<Unit, std::int32_t> blocks_;
 };

@@ -75,21 +75,21 @@ std::unique_ptr<SystemFile> DryRunSystem::open(const std::string& name, FileRole
     return std::make_unique<DryFile>(nullptr);
   }
   if (role == FileRole::kInput) {
-    std::unique_ptr<SystemFile> file = real_.open(name, role, access, sharing, error);
+    std::unique_ptr<SystemFile> file = real().open(name, role, access, sharing, error);
     if (file) {
       ++opened_;
       inputs_.push_back(file->identity());
     }
     return file;
   }
-  OutputProbe probe = real_.probeOutput(name, access, sharing);
+  OutputProbe probe = real().probeOutput(name, access, sharing);
   *error = probe.error;
   if (!isNotAFile(probe.error) && outOfSlots()) *error = OpenError::kTooManyFiles;
   if (*error != OpenError::kNone) return nullptr;
   ++opened_;
   DryOutput output;
   output.name = name;
-  output.path = real_.fullPath(name);
+  output.path = real().fullPath(name);
   output.exists = probe.exists;
   output.file = probe.file;
   output.folder = probe.folder;

@@ -18,7 +18,7 @@
 #include "fatal_error.h"
 #include "options.h"
 #include "status_list.h"
-#include "system.h"
+#include "system_wrapper.h"
 
 namespace pelk {
 
@@ -34,11 +34,11 @@ struct DryOutput {
   std::int32_t blocks = 0;  // blocks copied to it; none for the log
 };
 
-class DryRunSystem : public System {
+class DryRunSystem : public SystemWrapper {
  public:
   // Takes the real system's free file slots now: the split that follows
   // starts with as many, and an open beyond them fails as it would there.
-  explicit DryRunSystem(System& real) : real_(real), freeSlots_(real.freeFileSlots()) {}
+  explicit DryRunSystem(System& real) : SystemWrapper(real), freeSlots_(real.freeFileSlots()) {}
 
   // Every output and log opened so far, in the order of opening.
   const std::deque<DryOutput>& outputs() const { return outputs_; }
@@ -46,37 +46,17 @@ class DryRunSystem : public System {
   // Every raw file opened so far.
   const std::vector<FileIdentity>& inputs() const { return inputs_; }
 
-  std::string fullPath(const std::string& name) override { return real_.fullPath(name); }
   std::unique_ptr<SystemFile> open(const std::string& name, FileRole role, Access access,
                                    Sharing sharing, OpenError* error) override;
-  std::string nullDeviceName() const override { return real_.nullDeviceName(); }
-  OpenError probeRegularFile(const std::string& path) override {
-    return real_.probeRegularFile(path);
-  }
-  std::string folderPart(const std::string& path) const override { return real_.folderPart(path); }
-  OpenError setCurrentDirectory(const std::string& folder) override {
-    return real_.setCurrentDirectory(folder);
-  }
-  OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override {
-    return real_.probeOutput(name, access, sharing);
-  }
-  bool sameFileName(const std::string& a, const std::string& b) const override {
-    return real_.sameFileName(a, b);
-  }
-  std::string fileNameOfKey(std::string_view key) const override {
-    return real_.fileNameOfKey(key);
-  }
   std::uint64_t freeFileSlots() override {
     return freeSlots_ == kNoFileLimit ? kNoFileLimit : freeSlots_ - opened_;
   }
-  std::uint64_t openFileLimit() override { return real_.openFileLimit(); }
 
  private:
   // Whether the real system would refuse another open for the limit. A
   // split closes no file before its last open, so opens only add up.
   bool outOfSlots() const { return freeSlots_ != kNoFileLimit && opened_ >= freeSlots_; }
 
-  System& real_;
   std::uint64_t freeSlots_;
   std::uint64_t opened_ = 0;
   std::deque<DryOutput> outputs_;  // a deque: the files point into it

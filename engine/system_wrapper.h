@@ -1,0 +1,50 @@
+// A system that passes every call on to another: the base of decorators,
+// which override only the calls they change.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "system.h"
+
+namespace pelk {
+
+class SystemWrapper : public System {
+ public:
+  explicit SystemWrapper(System& real) : real_(real) {}
+
+  std::string fullPath(const std::string& name) override { return real_.fullPath(name); }
+  std::unique_ptr<SystemFile> open(const std::string& name, FileRole role, Access access,
+                                   Sharing sharing, OpenError* error) override {
+    return real_.open(name, role, access, sharing, error);
+  }
+  std::string nullDeviceName() const override { return real_.nullDeviceName(); }
+  OpenError probeRegularFile(const std::string& path) override {
+    return real_.probeRegularFile(path);
+  }
+  std::string folderPart(const std::string& path) const override { return real_.folderPart(path); }
+  OpenError setCurrentDirectory(const std::string& folder) override {
+    return real_.setCurrentDirectory(folder);
+  }
+  OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override {
+    return real_.probeOutput(name, access, sharing);
+  }
+  bool sameFileName(const std::string& a, const std::string& b) const override {
+    return real_.sameFileName(a, b);
+  }
+  std::string fileNameOfKey(std::string_view key) const override {
+    return real_.fileNameOfKey(key);
+  }
+  std::uint64_t freeFileSlots() override { return real_.freeFileSlots(); }
+  std::uint64_t openFileLimit() override { return real_.openFileLimit(); }
+
+ protected:
+  System& real() const { return real_; }
+
+ private:
+  System& real_;
+};
+
+}  // namespace pelk
