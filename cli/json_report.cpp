@@ -80,6 +80,19 @@ Json fileJson(const FileReport& file) {
   return json;
 }
 
+// The counts of one output or the log, as a dry run foresees them or a
+// split wrote them: both carry the same fields.
+template <typename File>
+OutputReport countsOf(const File& file) {
+  OutputReport output;
+  output.name = file.name;
+  output.isLog = file.name == kLogFileName;
+  output.blocks = file.blocks;
+  output.lines = file.lines;
+  output.bytes = file.bytes;
+  return output;
+}
+
 }  // namespace
 
 FileReport previewReport(const SplitPreview& preview, int exitStatus) {
@@ -96,12 +109,7 @@ FileReport previewReport(const SplitPreview& preview, int exitStatus) {
   report.severeText = preview.severeText;
   report.plainWords = preview.plainWords;
   for (const DryOutput& dry : preview.outputs) {
-    OutputReport output;
-    output.name = dry.name;
-    output.isLog = dry.name == kLogFileName;
-    output.blocks = dry.blocks;
-    output.lines = dry.lines;
-    output.bytes = dry.bytes;
+    OutputReport output = countsOf(dry);
     output.onDisk = !dry.exists ? "new" : dry.lines > 0 ? "replaced" : "kept";
     report.outputs.push_back(output);
   }
@@ -110,15 +118,8 @@ FileReport previewReport(const SplitPreview& preview, int exitStatus) {
 
 std::vector<OutputReport> writtenReport(const std::deque<WrittenFile>& files) {
   std::vector<OutputReport> outputs;
-  for (const WrittenFile& file : files) {
-    OutputReport output;
-    output.name = file.name;
-    output.isLog = file.name == kLogFileName;
-    output.blocks = file.blocks;
-    output.lines = file.lines;
-    output.bytes = file.bytes;
-    outputs.push_back(output);
-  }
+  for (const WrittenFile& file : files)
+    outputs.push_back(countsOf(file));
   return outputs;
 }
 
