@@ -21,9 +21,9 @@ namespace pelk {
       break;
     }
   }
-  // The block is read whole (or the input ended): with block writes, this
-  // is where its lines reach the file.
-  files_.writeHeldLines();
+  // The block is read whole (or the input ended): with block writes, its
+  // lines may now reach the file, in one write with the blocks around it.
+  files_.completeHeldRun();
   if (dest == kDiscardUnit) {
     ++counters_.discardedCount;
   } else {

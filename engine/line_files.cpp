@@ -30,6 +30,14 @@ constexpr std::size_t kRememberedLines = 64;
 // in several writes. Large enough that a write per block costs little beside
 // the copy, small enough that a split's memory stays a few megabytes.
 constexpr std::size_t kHeldBytes = 1024 * 1024;
+// The most bytes of lines held after the complete runs: log lines of a few
+// thousand blocks.
+constexpr std::size_t kHeldAfterBytes = 64 * 1024;
+// With block writes, the system is asked to begin bringing a file to the
+// medium each time this much more was written to it, so that the flush at
+// the end of a split finds little left to do: on 200 MB it cut the wait for
+// the flush from about 0.3 s to 0.15 s.
+constexpr std::uint64_t kStartFlushBytes = 1024 * 1024;
 
 bool endsPlainToken(int c) {
   return c == kBlank || c == kTab || c == ',' || c == '/' || c == '\0';
@@ -128,6 +136,13 @@ class LineFiles::OpenUnit {
   // Whether a line has been written to the unit's file.
   bool written() const { return !truncateMark_ && !discards_; }
   void flush();
+  // Starts bringing the file to the medium each time `bytes` more were
+  // written: the flush at the end then waits for less.
+  void startFlushEvery(std::uint64_t bytes) {
+    if (writeOffset_ - flushStartedAt_ < bytes) return;
+    file_->startFlush();
+    flushStartedAt_ = writeOffset_;
+  }
 
  private:
   [[noreturn]] void failWrite(const char* data, std::size_t written);
@@ -161,6 +176,7 @@ class LineFiles::OpenUnit {
   const PieceReadListener& pieceRead_;  // owned by LineFiles
   bool truncateMark_ = true;
   std::uint64_t writeOffset_ = 0;  // where the next written line begins
+  std::uint64_t flushStartedAt_ = 0;
 
   std::vector<char> buffer_;
   std::size_t bufferEnd_ = 0;
@@ -530,7 +546,19 @@ void LineFiles::writeLine(Unit unit, std::string_view text) {
 
 void LineFiles::setBlockWrites(bool on) {
   blockWrites_ = on;
-  if (on) held_.resize(kHeldBytes);
+  if (on) {
+    held_.bytes.resize(kHeldBytes);
+    heldAfter_.bytes.resize(kHeldAfterBytes);
+  }
+}
+
+void LineFiles::HeldLines::append(std::string_view text, bool blankAtEnd) {
+  char* end = bytes.data() + size;
+  std::memcpy(end, text.data(), text.size());
+  end += text.size();
+  if (blankAtEnd) *end++ = kBlank;
+  std::memcpy(end, "\r\n", 2);
+  size = static_cast<std::size_t>(end + 2 - bytes.data());
 }
 
 // A unit that refuses writes fails at its first line, as without block
@@ -539,29 +567,90 @@ void LineFiles::holdLine(OpenUnit& unit, std::string_view text, bool blankAtEnd)
   if (unit.discards()) return;
   unit.checkWritable();
   const std::size_t size = text.size() + (blankAtEnd ? 1 : 0) + 2;
-  if (heldFor_ != &unit || heldSize_ + size > held_.size()) writeHeldLines();
-  if (size > held_.size()) {
+  if (held_.unit != &unit && held_.size > 0) {
+    writeHeldLines();
+  } else if (held_.size + size > held_.bytes.size()) {
+    makeHeldRoomFor(size);
+  }
+  if (size > held_.bytes.size()) {
+    writeHeldLines();
     unit.writeLine(text, blankAtEnd, line_);
     return;
   }
-  char* end = held_.data() + heldSize_;
-  std::memcpy(end, text.data(), text.size());
-  end += text.size();
-  if (blankAtEnd) *end++ = kBlank;
-  std::memcpy(end, "\r\n", 2);
-  heldSize_ += size;
-  heldFor_ = &unit;
+  held_.append(text, blankAtEnd);
+  held_.unit = &unit;
 }
 
-// The held lines are let go before the write: when it fails, they are not
-// written a second time.
+// The complete runs go out; the run being written stays held, unless it
+// will not fit even alone: a run larger than the buffer goes out in pieces
+// of whole lines.
+void LineFiles::makeHeldRoomFor(std::size_t size) {
+  if (held_.size - heldComplete_ + size > held_.bytes.size()) {
+    writeHeldLines();
+  } else {
+    writeCompleteRuns();
+  }
+}
+
+void LineFiles::completeHeldRun() {
+  heldComplete_ = held_.size;
+}
+
+void LineFiles::writeLineAfterHeld(Unit unit, std::string_view text) {
+  OpenUnit& open = unitFor(unit);
+  if (!blockWrites_) {
+    open.writeLine(text, false, line_);
+    return;
+  }
+  if (open.discards()) return;
+  open.checkWritable();
+  const std::size_t size = text.size() + 2;
+  if (held_.unit == &open) writeHeldLines();  // its own lines keep their order
+  if ((heldAfter_.unit != &open && heldAfter_.size > 0) ||
+      heldAfter_.size + size > heldAfter_.bytes.size()) {
+    writeCompleteRuns();
+  }
+  if (size > heldAfter_.bytes.size()) {
+    open.writeLine(text, false, line_);
+    return;
+  }
+  heldAfter_.append(text, false);
+  heldAfter_.unit = &open;
+}
+
+// Writes the complete runs, then the lines held after them, in a system
+// write each; keeps the run not yet complete. Everything held is let go
+// before the writes: after a failed write nothing more may reach a file,
+// since a later line would follow a gap.
+void LineFiles::writeCompleteRuns() {
+  OpenUnit* const unit = held_.unit;
+  const std::size_t size = held_.size;
+  const std::size_t complete = heldComplete_;
+  OpenUnit* const afterUnit = heldAfter_.unit;
+  const std::size_t afterSize = heldAfter_.size;
+  held_.clear();
+  heldComplete_ = 0;
+  heldAfter_.clear();
+  if (complete > 0) {
+    unit->writeLines(held_.bytes.data(), complete);
+    unit->startFlushEvery(kStartFlushBytes);
+  }
+  if (afterSize > 0) afterUnit->writeLines(heldAfter_.bytes.data(), afterSize);
+  if (size > complete) {
+    std::memmove(held_.bytes.data(), held_.bytes.data() + complete, size - complete);
+    held_.size = size - complete;
+    held_.unit = unit;
+  }
+}
+
 void LineFiles::writeHeldLines() {
-  if (heldSize_ == 0) return;
-  OpenUnit& unit = *heldFor_;
-  const std::size_t size = heldSize_;
-  heldSize_ = 0;
-  heldFor_ = nullptr;
-  unit.writeLines(held_.data(), size);
+  writeCompleteRuns();
+  if (held_.size == 0) return;
+  OpenUnit& unit = *held_.unit;
+  const std::size_t size = held_.size;
+  held_.clear();
+  unit.writeLines(held_.bytes.data(), size);
+  unit.startFlushEvery(kStartFlushBytes);
 }
 
 void LineFiles::writeHeldLinesAfterFailure() noexcept {
@@ -571,6 +660,14 @@ void LineFiles::writeHeldLinesAfterFailure() noexcept {
   }
 }
 
+void LineFiles::dropHeldLinesOf(const OpenUnit* unit) {
+  if (held_.unit == unit) {
+    held_.clear();
+    heldComplete_ = 0;
+  }
+  if (heldAfter_.unit == unit) heldAfter_.clear();
+}
+
 void LineFiles::stepBack(Unit unit) {
   unitFor(unit).stepBack();
 }
@@ -578,16 +675,14 @@ void LineFiles::stepBack(Unit unit) {
 void LineFiles::closeUnit(Unit unit) {
   OpenUnit* open = find(unit);
   if (!open) return;
-  if (heldFor_ == open) {
-    heldSize_ = 0;
-    heldFor_ = nullptr;
-  }
+  dropHeldLinesOf(open);
   units_[unit].reset();
 }
 
 void LineFiles::closeAll() {
-  heldSize_ = 0;
-  heldFor_ = nullptr;
+  held_.clear();
+  heldComplete_ = 0;
+  heldAfter_.clear();
   units_.clear();
 }
 

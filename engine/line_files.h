@@ -7,10 +7,13 @@
 // written so far. Bytes pass through unchanged.
 //
 // With block writes on, written lines are held instead, in one buffer for all
-// units, and reach their file in one system write when the writer says a run
-// of lines is complete (writeHeldLines), when a line for another unit comes,
-// or when the buffer is full. A file then holds whole lines at every moment
-// all the same, and the runs its writer completed.
+// units. The writer marks where a run of lines is complete (completeHeldRun);
+// complete runs for one unit gather and reach their file in one system write
+// when a line for another unit comes, when the buffer is full or at the end.
+// A file then holds whole lines at every moment all the same, and only runs
+// its writer completed (but for a run larger than the buffer, which goes out
+// in several writes of whole lines). A line that tells of the complete runs
+// (writeLineAfterHeld) is held apart and reaches its file only after them.
 //
 // Every failure throws FatalError; the end of a file is no failure (the
 // reads return false). A unit is used either for reading or for writing.
@@ -77,12 +80,20 @@ class LineFiles {
   // files hold whole lines only.
   void writeLine(Unit unit, std::string_view text);
 
-  // Block writes: lines are held until writeHeldLines, see above. Set before
-  // the first line is written.
+  // Block writes: lines are held, see above. Set before the first line is
+  // written.
   void setBlockWrites(bool on);
   bool blockWrites() const { return blockWrites_; }
-  // Writes the held lines to their file in one system write; nothing when no
-  // line is held (always so without block writes).
+  // The lines held so far form complete runs. Nothing without block writes.
+  void completeHeldRun();
+  // Writes `text` followed by CR LF so that it reaches its file only after
+  // every complete run held now has reached its own: held apart with block
+  // writes on (lines held for `unit` itself go out first), written at once
+  // without.
+  void writeLineAfterHeld(Unit unit, std::string_view text);
+  // Writes every held line: the complete runs, the lines held after them,
+  // then the run not yet complete; nothing when no line is held (always so
+  // without block writes).
   void writeHeldLines();
   // After a fatal error: writes the held lines as writeHeldLines does, so
   // that what was copied before the failure is in its file. A failure of
@@ -133,6 +144,21 @@ class LineFiles {
  private:
   OpenUnit* find(Unit unit) const;
   void holdLine(OpenUnit& unit, std::string_view text, bool blankAtEnd);
+  void makeHeldRoomFor(std::size_t size);
+  void writeCompleteRuns();
+  void dropHeldLinesOf(const OpenUnit* unit);
+
+  // Lines held for one unit, up to the buffer's size.
+  struct HeldLines {
+    std::vector<char> bytes;
+    std::size_t size = 0;
+    OpenUnit* unit = nullptr;  // null: none held
+    void append(std::string_view text, bool blankAtEnd);
+    void clear() {
+      size = 0;
+      unit = nullptr;
+    }
+  };
 
   System& system_;
   std::vector<std::unique_ptr<OpenUnit>> units_;  // indexed by unit
@@ -140,12 +166,12 @@ class LineFiles {
   // The line being written, with its CR LF: one for all units, so that
   // writing touches the same memory whichever file the line goes to.
   std::vector<char> line_;
-  // Block writes: the lines held for `heldFor_` (null: none), up to the
-  // buffer's size.
+  // Block writes: the held lines, complete runs up to `heldComplete_`, and
+  // the lines held after them.
   bool blockWrites_ = false;
-  std::vector<char> held_;
-  std::size_t heldSize_ = 0;
-  OpenUnit* heldFor_ = nullptr;
+  HeldLines held_;
+  std::size_t heldComplete_ = 0;
+  HeldLines heldAfter_;
   // A line that runs past the end of the read-ahead, as far as it is seen.
   std::array<char, kLineLength> readScratch_;
 };

@@ -9,7 +9,8 @@ struct OptionFlags {
   bool saveSyncBlocks = true;  // copy synchronisation blocks to SYNC#.raw, else discard them
   bool saveLogFile = true;     // write Pelk.log
   // Write each output's lines of a block in one system write once the block
-  // has been read whole, and its log line after them; else one write per line.
+  // has been read whole (the blocks that follow for the same file in the
+  // same write), and its log line after them; else one write per line.
   bool blockWrites = false;
 };
 

@@ -101,8 +101,8 @@ SplitOutcome Engine::splitRun() {
 }
 
 // Without block writes a block's log line is written before its lines; with
-// them, after its lines have reached their file, so that the log never names
-// a block that is not whole in its file.
+// them, only after its lines have reached their file, so that the log never
+// names a block that is not whole in its file.
 void Engine::copyBlocks(Unit logUnit) {
   const bool blockWrites = files_.blockWrites();
   BlockRecord record;
@@ -112,10 +112,7 @@ void Engine::copyBlocks(Unit logUnit) {
     if (type == BlockType::kEndOfInput) break;
     if (!blockWrites) files_.writeLine(logUnit, formatLogLine(type, record));
     bool endedByBlankLine = copier_.copyBlock(kRawUnit, destUnit);
-    if (blockWrites) {
-      files_.writeLine(logUnit, formatLogLine(type, record));
-      files_.writeHeldLines();
-    }
+    if (blockWrites) files_.writeLineAfterHeld(logUnit, formatLogLine(type, record));
     if (blockCopied_) blockCopied_(type, destUnit);
     if (!endedByBlankLine) break;
   }

@@ -132,6 +132,11 @@ class SystemFile {
   // a power cut after it loses none of it. False when the system refuses.
   virtual bool flush() = 0;
 
+  // Asks the system to begin bringing what was written so far to the
+  // medium, without waiting for it: a flush later finds less left to do.
+  // Only a hint; nothing is promised and nothing can fail.
+  virtual void startFlush() {}
+
  private:
   // Goes on with a write whose first writeOnce returned `first`.
   std::size_t finishWrite(const char* data, std::size_t size, std::int64_t first);

@@ -214,6 +214,10 @@ class PosixFile : public SystemFile {
     return createdIn_.empty() || syncFolder(createdIn_);
   }
 
+  void startFlush() override {
+    if (S_ISREG(info_.st_mode)) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
+
  private:
   int fd_;
   struct stat info_;

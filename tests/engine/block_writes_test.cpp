@@ -1,9 +1,10 @@
 // Block writes: the same files as a split that writes line by line, one
-// system write per block and file, and at every moment whole blocks in every
-// file (whole lines of a block larger than the buffer) with a log that names
-// none that is not whole.
+// system write for the blocks that follow one another into a file, and at
+// every moment whole blocks in every file (whole lines of a block larger
+// than the buffer) with a log that names none that is not whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -118,19 +119,19 @@ TEST(BlockWritesTest, WritesTheSameFilesAsLineWrites) {
   }
 }
 
-// One write for each block a file receives, and one for the log's header
-// before the first block. A block larger than the buffer takes one write for
-// each buffer's worth of whole lines.
-TEST(BlockWritesTest, OneSystemWritePerBlockAndFile) {
-  const Split survey = split(testing::largeSurveyBlocks(1, 700), flags(true, true, true), true);
+// The blocks that follow one another into a file go out in one write; the
+// log's lines of those blocks in one write after it. A block larger than
+// the buffer takes one write for each buffer's worth of whole lines.
+TEST(BlockWritesTest, BlocksForOneFileShareAWrite) {
+  const std::string raw = testing::headBlock(1, "CR", "     100") + testing::dataBlock(2) +
+                          testing::dataBlock(3) + testing::headBlock(4, "TD", "     200") +
+                          testing::dataBlock(5) + testing::dataBlock(6, 'x') +
+                          testing::headBlock(7, "CR", "     100") + testing::dataBlock(8);
+  const Split survey = split(raw, flags(false, true, true), true);
   ASSERT_EQ(survey.fatalNumber, 0);
-  int blocks = 0;
-  for (const auto& [path, count] : survey.blocks) {
-    SCOPED_TRACE(path);
-    EXPECT_EQ(survey.writes.at(path), count);
-    blocks += count;
-  }
-  EXPECT_EQ(survey.writes.at("/s/Pelk.log"), 1 + blocks);
+  EXPECT_EQ(survey.writes.at("/s/CR100.raw"), 2) << "blocks 1-3, then 7-8";
+  EXPECT_EQ(survey.writes.at("/s/TD200.raw"), 1) << "blocks 4-5; 6 is discarded between";
+  EXPECT_EQ(survey.writes.at("/s/Pelk.log"), 1 + 3) << "the header, then after each output write";
 
   const Split big = split(testing::headBlock(1, "CR", "     100") + bigBlock(2, 4200),
                           flags(true, true, false), true);
@@ -140,41 +141,81 @@ TEST(BlockWritesTest, OneSystemWritePerBlockAndFile) {
   EXPECT_EQ(big.writes.at("/s/CR100.raw"), 1 + 3) << "the head, then the big block in three";
 }
 
-bool endsABlock(const std::string& content) {
-  return content.empty() || content == " \r\n" ||
-         (content.size() >= 4 && content.compare(content.size() - 4, 4, "\n \r\n") == 0);
+// Whole blocks written so far: each ends in a blank line, written " CR LF".
+int wholeBlocks(const std::string& content) {
+  int count = 0;
+  for (std::size_t at = content.find("\n \r\n"); at != std::string::npos;
+       at = content.find("\n \r\n", at + 1))
+    ++count;
+  return count;
 }
 
-// What a process killed after any system call leaves in a file: its old
-// content, or the beginning of what the complete split writes there, ended
-// by a whole block; in a block larger than the buffer, by a whole line.
-TEST(BlockWritesTest, AKillAtAnyMomentLeavesWholeBlocks) {
+bool endsABlock(const std::string& content) {
+  return content.empty() || content.compare(content.size() - 4, 4, "\n \r\n") == 0;
+}
+
+// What a process killed after any system call leaves, in every file at
+// once: each output holds its old content, or the beginning of what the
+// complete split writes there, ended by a whole block (in a block larger
+// than the buffer, by a whole line); the log names no block that is not
+// whole in its file. The survey fills the buffer of held lines with one
+// block and the log's with thousands of small ones.
+TEST(BlockWritesTest, AKillAtAnyMomentLeavesWholeBlocksAndALogBehindThem) {
+  std::string raw = testing::headBlock(1, "CR", "     100", ' ', 40) + testing::dataBlock(2) +
+                    bigBlock(3, 3000) + testing::dataBlock(4) +
+                    testing::headBlock(5, "TD", "     200");
+  for (int number = 6; number < 3600; ++number)
+    raw += testing::dataBlock(number);
+  raw += testing::dataBlock(3600, 'x') + testing::headBlock(3601, "CR", "     100") +
+         testing::dataBlock(3602);
+  const std::string kOld = "OLD LINE of an earlier split\r\n";
   FakeSystem system;
-  system.addFile(kRaw, testing::headBlock(1, "CR", "     100", ' ', 40) + testing::dataBlock(2) +
-                           bigBlock(3, 3000) + testing::dataBlock(4));
-  const std::string old = "OLD LINE of an earlier split\r\n";
-  testing::FakeFile& output = system.addFile("/s/CR100.raw", old);
-  output.keepHistory = true;
+  system.addFile(kRaw, raw);
+  system.addFile("/s/CR100.raw", kOld);
   testing::RecordingStatus status;
-  OptionFlags options;
+  OptionFlags options = flags(false, true, true);
   options.blockWrites = true;
   Engine engine(system, status, options);
+  std::vector<std::string> destinations;  // of each block found, "" when discarded
+  engine.setBlockListener([&](BlockType, Unit dest) {
+    destinations.push_back(dest == kDiscardUnit ? "" : engine.files().pathOf(dest));
+  });
+  std::vector<std::map<std::string, std::string>> moments;
+  system.setChangeListener([&] {
+    std::map<std::string, std::string> files;
+    for (const char* path : {"/s/CR100.raw", "/s/TD200.raw", "/s/Pelk.log"})
+      files[path] = system.exists(path) ? system.contentOf(path) : "";
+    moments.push_back(std::move(files));
+  });
   engine.splitRawFile(kRaw);
-  const std::string& complete = system.contentOf("/s/CR100.raw");
-  ASSERT_GE(output.history.size(), 6u);
+  ASSERT_EQ(destinations.size(), 3602u);
+  const std::map<std::string, std::string> complete = moments.back();
+
   int insideTheBigBlock = 0;
-  for (std::size_t call = 0; call < output.history.size(); ++call) {
-    SCOPED_TRACE(call);
-    const std::string& content = output.history[call];
-    if (content == old) continue;
-    EXPECT_EQ(complete.compare(0, content.size(), content), 0);
-    if (!endsABlock(content)) {
-      ++insideTheBigBlock;
-      EXPECT_EQ(content.compare(content.size() - 2, 2, "\r\n"), 0);
-      EXPECT_NE(content.find(std::string(500, 'b')), std::string::npos);
+  for (std::size_t moment = 0; moment < moments.size(); ++moment) {
+    SCOPED_TRACE(moment);
+    const std::map<std::string, std::string>& files = moments[moment];
+    const std::string& log = files.at("/s/Pelk.log");
+    EXPECT_EQ(complete.at("/s/Pelk.log").compare(0, log.size(), log), 0);
+    const long lines = std::count(log.begin(), log.end(), '\n');
+    std::map<std::string, int> named;  // blocks the log names, by file
+    for (long block = 0; block + 1 < lines; ++block)
+      ++named[destinations[static_cast<std::size_t>(block)]];
+    for (const char* path : {"/s/CR100.raw", "/s/TD200.raw"}) {
+      SCOPED_TRACE(path);
+      const std::string& content = files.at(path);
+      if (content == kOld) continue;
+      EXPECT_EQ(complete.at(path).compare(0, content.size(), content), 0);
+      EXPECT_GE(wholeBlocks(content), named[path]) << "the log is ahead";
+      if (!endsABlock(content)) {
+        ++insideTheBigBlock;
+        EXPECT_EQ(content.compare(content.size() - 2, 2, "\r\n"), 0);
+        EXPECT_NE(content.find(std::string(500, 'b')), std::string::npos);
+      }
     }
   }
   EXPECT_EQ(insideTheBigBlock, 1) << "a 1.5 MB block goes out in two writes";
+  EXPECT_GT(system.file("/s/Pelk.log").writeCalls, 3) << "the log's buffer was filled";
 }
 
 }  // namespace

@@ -16,11 +16,12 @@ std::string parentOf(const std::string& path) {
 class FakeOpenFile : public SystemFile {
  public:
   FakeOpenFile(std::shared_ptr<FakeFile> file, bool device, std::uint64_t* freeSpace,
-               std::shared_ptr<std::uint64_t> openNow)
+               std::shared_ptr<std::uint64_t> openNow, const std::function<void()>* changed)
       : file_(std::move(file)),
         device_(device),
         freeSpace_(freeSpace),
-        openNow_(std::move(openNow)) {
+        openNow_(std::move(openNow)),
+        changed_(changed) {
     ++*openNow_;
   }
   ~FakeOpenFile() override { --*openNow_; }
@@ -65,6 +66,7 @@ class FakeOpenFile : public SystemFile {
       content.replace(position_, reaching, data, reaching);
       position_ += reaching;
       if (file_->keepHistory) file_->history.push_back(content);
+      if (*changed_) (*changed_)();
     }
     return reaching > 0 || size == 0 ? static_cast<std::int64_t>(reaching) : -1;
   }
@@ -83,6 +85,7 @@ class FakeOpenFile : public SystemFile {
       file_->content.resize(position_);
     }
     if (file_->keepHistory) file_->history.push_back(file_->content);
+    if (*changed_) (*changed_)();
     return true;
   }
 
@@ -110,6 +113,7 @@ class FakeOpenFile : public SystemFile {
   bool device_;
   std::uint64_t* freeSpace_;
   std::shared_ptr<std::uint64_t> openNow_;
+  const std::function<void()>* changed_;  // owned by the system
   std::uint64_t position_ = 0;
   int reads_ = 0;
   WriteRefusal refusal_ = WriteRefusal::kOther;
@@ -202,7 +206,8 @@ std::unique_ptr<SystemFile> FakeSystem::open(const std::string& name, FileRole r
     return nullptr;
   }
   ++openCount_;
-  return std::make_unique<FakeOpenFile>(it->second, path == "/dev/null", &freeSpace_, openNow_);
+  return std::make_unique<FakeOpenFile>(it->second, path == "/dev/null", &freeSpace_, openNow_,
+                                        &changed_);
 }
 
 std::uint64_t FakeSystem::freeFileSlots() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -69,6 +70,9 @@ class FakeSystem : public System {
   // At most `count` files may be open at once; opens beyond fail with
   // kTooManyFiles, as at a process's descriptor limit.
   void setFileLimit(std::uint64_t count) { fileLimit_ = count; }
+  // Called after every write and truncate of any file: what a process
+  // killed right then would leave is the content of every file.
+  void setChangeListener(std::function<void()> listener) { changed_ = std::move(listener); }
 
   bool exists(const std::string& path) const { return files_.count(resolve(path)) != 0; }
   FakeFile& file(const std::string& path) { return *files_.at(resolve(path)); }
@@ -108,6 +112,7 @@ class FakeSystem : public System {
   std::map<std::string, OpenError> openFaults_;
   OpenError changeDirectoryFault_ = OpenError::kNone;
   std::uint64_t freeSpace_ = UINT64_MAX;
+  std::function<void()> changed_;
   std::map<std::string, std::shared_ptr<FakeFile>> files_;
   std::uint64_t nextIndex_ = 1;
   int openCount_ = 0;
