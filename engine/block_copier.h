@@ -29,8 +29,7 @@ class BlockCopier {
   // first blank line. True when that line came; false when the input ended
   // first. Counts the block either way. The block is streamed: only one
   // line is held at a time, or with block writes (LineFiles) its written
-  // lines up to a bounded buffer; its held lines are written before the
-  // return.
+  // lines up to a bounded buffer, marked complete before the return.
   bool copyBlock(const Unit& inputUnit, const Unit& destUnit);
 
   const BlockCounters& counters() const { return counters_; }
