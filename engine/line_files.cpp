@@ -567,13 +567,13 @@ void LineFiles::holdLine(OpenUnit& unit, std::string_view text, bool blankAtEnd)
   if (unit.discards()) return;
   unit.checkWritable();
   const std::size_t size = text.size() + (blankAtEnd ? 1 : 0) + 2;
-  if (held_.unit != &unit && held_.size > 0) {
-    writeHeldLines();
+  if (heldAfter_.unit == &unit) writeHeldLines();  // its own lines keep their order
+  if (held_.unit != &unit) {
+    writeHeldRuns(held_.size);
   } else if (held_.size + size > held_.bytes.size()) {
     makeHeldRoomFor(size);
   }
   if (size > held_.bytes.size()) {
-    writeHeldLines();
     unit.writeLine(text, blankAtEnd, line_);
     return;
   }
@@ -586,9 +586,9 @@ void LineFiles::holdLine(OpenUnit& unit, std::string_view text, bool blankAtEnd)
 // of whole lines.
 void LineFiles::makeHeldRoomFor(std::size_t size) {
   if (held_.size - heldComplete_ + size > held_.bytes.size()) {
-    writeHeldLines();
+    writeHeldRuns(held_.size);
   } else {
-    writeCompleteRuns();
+    writeHeldRuns(heldComplete_);
   }
 }
 
@@ -608,7 +608,7 @@ void LineFiles::writeLineAfterHeld(Unit unit, std::string_view text) {
   if (held_.unit == &open) writeHeldLines();  // its own lines keep their order
   if ((heldAfter_.unit != &open && heldAfter_.size > 0) ||
       heldAfter_.size + size > heldAfter_.bytes.size()) {
-    writeCompleteRuns();
+    writeLinesHeldAfter();
   }
   if (size > heldAfter_.bytes.size()) {
     open.writeLine(text, false, line_);
@@ -618,39 +618,44 @@ void LineFiles::writeLineAfterHeld(Unit unit, std::string_view text) {
   heldAfter_.unit = &open;
 }
 
-// Writes the complete runs, then the lines held after them, in a system
-// write each; keeps the run not yet complete. Everything held is let go
-// before the writes: after a failed write nothing more may reach a file,
-// since a later line would follow a gap.
-void LineFiles::writeCompleteRuns() {
+// Writes the first `size` bytes of the held runs in one system write and
+// keeps the rest. Everything held is let go while the write runs: after a
+// failed write nothing more may reach a file, since a later line would
+// follow a gap and the lines held after the runs may tell of runs that did
+// not reach their file whole.
+void LineFiles::writeHeldRuns(std::size_t size) {
+  if (size == 0) return;
   OpenUnit* const unit = held_.unit;
-  const std::size_t size = held_.size;
-  const std::size_t complete = heldComplete_;
+  const std::size_t heldSize = held_.size;
   OpenUnit* const afterUnit = heldAfter_.unit;
   const std::size_t afterSize = heldAfter_.size;
   held_.clear();
   heldComplete_ = 0;
   heldAfter_.clear();
-  if (complete > 0) {
-    unit->writeLines(held_.bytes.data(), complete);
-    unit->startFlushEvery(kStartFlushBytes);
-  }
-  if (afterSize > 0) afterUnit->writeLines(heldAfter_.bytes.data(), afterSize);
-  if (size > complete) {
-    std::memmove(held_.bytes.data(), held_.bytes.data() + complete, size - complete);
-    held_.size = size - complete;
+  unit->writeLines(held_.bytes.data(), size);
+  unit->startFlushEvery(kStartFlushBytes);
+  heldAfter_.size = afterSize;
+  heldAfter_.unit = afterUnit;
+  if (heldSize > size) {
+    std::memmove(held_.bytes.data(), held_.bytes.data() + size, heldSize - size);
+    held_.size = heldSize - size;
     held_.unit = unit;
   }
 }
 
+// The complete runs first, then the lines held after them.
+void LineFiles::writeLinesHeldAfter() {
+  writeHeldRuns(heldComplete_);
+  if (heldAfter_.size == 0) return;
+  OpenUnit& unit = *heldAfter_.unit;
+  const std::size_t size = heldAfter_.size;
+  heldAfter_.clear();
+  unit.writeLines(heldAfter_.bytes.data(), size);
+}
+
 void LineFiles::writeHeldLines() {
-  writeCompleteRuns();
-  if (held_.size == 0) return;
-  OpenUnit& unit = *held_.unit;
-  const std::size_t size = held_.size;
-  held_.clear();
-  unit.writeLines(held_.bytes.data(), size);
-  unit.startFlushEvery(kStartFlushBytes);
+  writeLinesHeldAfter();
+  writeHeldRuns(held_.size);
 }
 
 void LineFiles::writeHeldLinesAfterFailure() noexcept {

@@ -12,8 +12,9 @@
 // when a line for another unit comes, when the buffer is full or at the end.
 // A file then holds whole lines at every moment all the same, and only runs
 // its writer completed (but for a run larger than the buffer, which goes out
-// in several writes of whole lines). A line that tells of the complete runs
-// (writeLineAfterHeld) is held apart and reaches its file only after them.
+// in several writes of whole lines). Lines that tell of the complete runs
+// (writeLineAfterHeld) are held apart, in a buffer of their own, and reach
+// their file only after every run held before them reached its own.
 //
 // Every failure throws FatalError; the end of a file is no failure (the
 // reads return false). A unit is used either for reading or for writing.
@@ -145,7 +146,8 @@ class LineFiles {
   OpenUnit* find(Unit unit) const;
   void holdLine(OpenUnit& unit, std::string_view text, bool blankAtEnd);
   void makeHeldRoomFor(std::size_t size);
-  void writeCompleteRuns();
+  void writeHeldRuns(std::size_t size);
+  void writeLinesHeldAfter();
   void dropHeldLinesOf(const OpenUnit* unit);
 
   // Lines held for one unit, up to the buffer's size.

@@ -119,9 +119,10 @@ TEST(BlockWritesTest, WritesTheSameFilesAsLineWrites) {
   }
 }
 
-// The blocks that follow one another into a file go out in one write; the
-// log's lines of those blocks in one write after it. A block larger than
-// the buffer takes one write for each buffer's worth of whole lines.
+// The blocks that follow one another into a file go out in one write, and
+// the log's lines are held until their buffer is full or the split ends. A
+// block larger than the buffer goes out in writes of a buffer's worth of
+// whole lines.
 TEST(BlockWritesTest, BlocksForOneFileShareAWrite) {
   const std::string raw = testing::headBlock(1, "CR", "     100") + testing::dataBlock(2) +
                           testing::dataBlock(3) + testing::headBlock(4, "TD", "     200") +
@@ -131,14 +132,14 @@ TEST(BlockWritesTest, BlocksForOneFileShareAWrite) {
   ASSERT_EQ(survey.fatalNumber, 0);
   EXPECT_EQ(survey.writes.at("/s/CR100.raw"), 2) << "blocks 1-3, then 7-8";
   EXPECT_EQ(survey.writes.at("/s/TD200.raw"), 1) << "blocks 4-5; 6 is discarded between";
-  EXPECT_EQ(survey.writes.at("/s/Pelk.log"), 1 + 3) << "the header, then after each output write";
+  EXPECT_EQ(survey.writes.at("/s/Pelk.log"), 2) << "the header, then every block's line at the end";
 
   const Split big = split(testing::headBlock(1, "CR", "     100") + bigBlock(2, 4200),
                           flags(true, true, false), true);
   const std::size_t bytes = big.files.at("/s/CR100.raw").size();
   ASSERT_GT(bytes, 2u * 1024 * 1024);
   ASSERT_LT(bytes, 3u * 1024 * 1024);
-  EXPECT_EQ(big.writes.at("/s/CR100.raw"), 1 + 3) << "the head, then the big block in three";
+  EXPECT_EQ(big.writes.at("/s/CR100.raw"), 3) << "the head and the big block, in 1 MiB writes";
 }
 
 // Whole blocks written so far: each ends in a blank line, written " CR LF".
@@ -215,7 +216,7 @@ TEST(BlockWritesTest, AKillAtAnyMomentLeavesWholeBlocksAndALogBehindThem) {
     }
   }
   EXPECT_EQ(insideTheBigBlock, 1) << "a 1.5 MB block goes out in two writes";
-  EXPECT_GT(system.file("/s/Pelk.log").writeCalls, 3) << "the log's buffer was filled";
+  EXPECT_EQ(system.file("/s/Pelk.log").writeCalls, 3) << "the header, a full buffer, the rest";
 }
 
 }  // namespace
