@@ -8,7 +8,7 @@ Run by scripts/bench.sh, which builds the programs. In one run:
   floor with a log (one write more per block, so the split's own writes;
   not for 1 GB), the block floor (block_floor: one write() per block and
   one per log line, and a flush at the end, as pelk-split --block-writes
-  writes), pelk-split with the default options, with --discard-sync
+  would write at most), pelk-split with the default options, with --discard-sync
   --discard-skip and with --block-writes, cp of the file, and a buffered
   awk split, also followed by a sync of its files (the split flushes what
   it wrote, awk does not); medians of wall, user and system time, the peak

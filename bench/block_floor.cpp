@@ -1,8 +1,9 @@
 // The floor of a split with block writes: what one write system call per
 // block costs. Reads IN in 1 MiB pieces and writes each block (a run of
 // lines up to a blank one, with their LFs) to OUT in a write of its own,
-// then one line of log-line size to LOG, as pelk-split --block-writes writes
-// a block and then its log line. A block over 1 MiB goes out in writes of
+// then one line of log-line size to LOG. (pelk-split --block-writes writes
+// less often still: the blocks that follow one another into a file share a
+// write, and the log's lines go out in large pieces.) A block over 1 MiB goes out in writes of
 // whole lines of about 1 MiB, as the split's do. At the end both files and
 // their folder are flushed to the medium, as the split flushes what it
 // wrote. It does nothing else.
