@@ -2,6 +2,7 @@
 //
 // Share modes become advisory locks (flock) on regular files, held while a
 // file stays open: see Sharing in system.h.
+#include <aio.h>
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -167,12 +168,26 @@ bool syncFolder(const std::string& folder) {
   return synced;
 }
 
+// Bytes the files have been asked to start flushing since the last flush
+// of one of them was started in the background.
+std::uint64_t startedSinceBackgroundFlush = 0;
+
+// Every so many bytes asked to be flushed, the file at hand is flushed in
+// the background as well (aio_fsync). Writing the system's cache back is
+// not all a flush waits for: on our virtual machine the disk's own flush
+// after 200 MB took 0.115 s however long the data had had to go out, and
+// 0.03 s with these background flushes (8 MiB: 16 and 64 were slower).
+constexpr std::uint64_t kBackgroundFlushBytes = 8 * 1024 * 1024;
+
 class PosixFile : public SystemFile {
  public:
   // `createdIn`: the folder of a file this open created, else "".
   PosixFile(int fd, const struct stat& info, std::string createdIn)
       : fd_(fd), info_(info), createdIn_(std::move(createdIn)) {}
-  ~PosixFile() override { ::close(fd_); }
+  ~PosixFile() override {
+    finishBackgroundFlush(true);
+    ::close(fd_);
+  }
 
   std::int64_t read(char* data, std::size_t size) override {
     for (;;) {
@@ -208,20 +223,63 @@ class PosixFile : public SystemFile {
     return static_cast<std::uint64_t>(now.st_size);
   }
 
+  // A background flush that failed fails this one: the error it met may
+  // have been reported to it alone.
   bool flush() override {
     if (!S_ISREG(info_.st_mode)) return true;
+    finishBackgroundFlush(true);
+    if (backgroundError_ != 0) {
+      errno = backgroundError_;  // for refusal()
+      return false;
+    }
     if (!syncDescriptor(fd_)) return false;
     return createdIn_.empty() || syncFolder(createdIn_);
   }
 
   void startFlush() override {
-    if (S_ISREG(info_.st_mode)) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (!S_ISREG(info_.st_mode)) return;
+    off_t here = ::lseek(fd_, 0, SEEK_CUR);
+    if (here <= startedUpTo_) return;
+    ::sync_file_range(fd_, startedUpTo_, here - startedUpTo_, SYNC_FILE_RANGE_WRITE);
+    startedSinceBackgroundFlush += static_cast<std::uint64_t>(here - startedUpTo_);
+    startedUpTo_ = here;
+    if (startedSinceBackgroundFlush >= kBackgroundFlushBytes && startBackgroundFlush()) {
+      startedSinceBackgroundFlush = 0;
+    }
   }
 
  private:
+  // False while this file's last background flush still runs.
+  bool startBackgroundFlush() {
+    if (!finishBackgroundFlush(false)) return false;
+    flushRequest_ = {};
+    flushRequest_.aio_fildes = fd_;
+    flushRequested_ = ::aio_fsync(O_DSYNC, &flushRequest_) == 0;
+    return flushRequested_;
+  }
+
+  // Takes the outcome of the background flush, waiting for it when `wait`;
+  // false while it runs (when not waiting).
+  bool finishBackgroundFlush(bool wait) {
+    if (!flushRequested_) return true;
+    int error;
+    while ((error = ::aio_error(&flushRequest_)) == EINPROGRESS) {
+      if (!wait) return false;
+      const struct aiocb* const requests[] = {&flushRequest_};
+      ::aio_suspend(requests, 1, nullptr);
+    }
+    if (::aio_return(&flushRequest_) != 0 && backgroundError_ == 0) backgroundError_ = error;
+    flushRequested_ = false;
+    return true;
+  }
+
   int fd_;
   struct stat info_;
   std::string createdIn_;
+  off_t startedUpTo_ = 0;  // where the last startFlush reached
+  struct aiocb flushRequest_ = {};
+  bool flushRequested_ = false;
+  int backgroundError_ = 0;
 };
 
 class PosixSystem : public System {
