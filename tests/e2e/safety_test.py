@@ -272,6 +272,29 @@ class KilledRunTest(SafetyTestCase):
                         self.assertTrue(complete[name].startswith(content), content[:40])
 
 
+    def test_a_failed_background_flush_fails_the_split(self):
+        """With block writes a Linux split flushes files in the background
+        (fdatasync) as it goes; such a flush refused fails the flush at the
+        end, even though the later fsync succeeds: the error may have been
+        told to the background flush alone."""
+        raw = survey(keys=6, blocks_per_key=2050, data_lines=30, seed_text=b"x" * 8)
+        self.assertGreater(len(raw), 12 * 1024 * 1024)
+        complete = reference_split(raw, "--block-writes")
+        place = self.place(raw)
+        strace = ["strace", "-f", "-o", "/dev/null", "-e", "trace=fdatasync",
+                  "-e", "inject=fdatasync:error=ENOSPC"]
+        done = subprocess.run(strace + [BINARY, "--block-writes", "line.raw"], cwd=place.folder,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120,
+                              check=False)
+        stderr = done.stderr.decode("latin-1")
+        self.assertEqual(done.returncode, 38, stderr)
+        self.assertIn("severe (38): error during write, unit 1", stderr)
+        self.assertIn("\npelk-split: The disk is full.", stderr)
+        self.assertNotIn(b"Found", done.stdout)
+        self.assert_untouched(place)
+        self.assert_whole_lines(place, complete)
+
+
 @unittest.skipIf(UNDER_WINE, "POSIX signals")
 class KilledBlockWritesTest(SafetyTestCase):
     def test_a_kill_at_a_random_moment_leaves_whole_blocks(self):
