@@ -283,9 +283,11 @@ class KilledRunTest(SafetyTestCase):
         place = self.place(raw)
         strace = ["strace", "-f", "-o", "/dev/null", "-e", "trace=fdatasync",
                   "-e", "inject=fdatasync:error=ENOSPC"]
+        # The leak check of a sanitized build cannot run under strace.
+        environment = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
         done = subprocess.run(strace + [BINARY, "--block-writes", "line.raw"], cwd=place.folder,
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=120,
-                              check=False)
+                              check=False, env=environment)
         stderr = done.stderr.decode("latin-1")
         self.assertEqual(done.returncode, 38, stderr)
         self.assertIn("severe (38): error during write, unit 1", stderr)
