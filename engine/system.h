@@ -134,7 +134,8 @@ class SystemFile {
 
   // Asks the system to begin bringing what was written so far to the
   // medium, without waiting for it: a flush later finds less left to do.
-  // Only a hint; nothing is promised and nothing can fail.
+  // Only a hint: it returns nothing, and a failure it meets on the way is
+  // told by the next flush().
   virtual void startFlush() {}
 
  private:
