@@ -54,7 +54,7 @@ class CountingFile : public SystemFile {
   FileIdentity identity() const override { return real_->identity(); }
   std::uint64_t size() const override { return real_->size(); }
   bool flush() override { return real_->flush(); }
-  void startFlush() override { real_->startFlush(); }
+  void startFlush(std::uint64_t from, std::uint64_t to) override { real_->startFlush(from, to); }
 
  private:
   // The lines of the first `end` bytes, read back from the file; the

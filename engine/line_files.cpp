@@ -140,7 +140,7 @@ class LineFiles::OpenUnit {
   // written: the flush at the end then waits for less.
   void startFlushEvery(std::uint64_t bytes) {
     if (writeOffset_ - flushStartedAt_ < bytes) return;
-    file_->startFlush();
+    file_->startFlush(flushStartedAt_, writeOffset_);
     flushStartedAt_ = writeOffset_;
   }
 

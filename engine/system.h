@@ -132,11 +132,11 @@ class SystemFile {
   // a power cut after it loses none of it. False when the system refuses.
   virtual bool flush() = 0;
 
-  // Asks the system to begin bringing what was written so far to the
-  // medium, without waiting for it: a flush later finds less left to do.
-  // Only a hint: it returns nothing, and a failure it meets on the way is
-  // told by the next flush().
-  virtual void startFlush() {}
+  // Asks the system to begin bringing the bytes from `from` up to `to`,
+  // written already, to the medium, without waiting for it: a flush later
+  // finds less left to do. Only a hint: it returns nothing, and a failure it
+  // meets on the way is told by the next flush().
+  virtual void startFlush(std::uint64_t /*from*/, std::uint64_t /*to*/) {}
 
  private:
   // Goes on with a write whose first writeOnce returned `first`.

@@ -236,13 +236,11 @@ class PosixFile : public SystemFile {
     return createdIn_.empty() || syncFolder(createdIn_);
   }
 
-  void startFlush() override {
-    if (!S_ISREG(info_.st_mode)) return;
-    off_t here = ::lseek(fd_, 0, SEEK_CUR);
-    if (here <= startedUpTo_) return;
-    ::sync_file_range(fd_, startedUpTo_, here - startedUpTo_, SYNC_FILE_RANGE_WRITE);
-    startedSinceBackgroundFlush += static_cast<std::uint64_t>(here - startedUpTo_);
-    startedUpTo_ = here;
+  void startFlush(std::uint64_t from, std::uint64_t to) override {
+    if (!S_ISREG(info_.st_mode) || to <= from) return;
+    ::sync_file_range(fd_, static_cast<off_t>(from), static_cast<off_t>(to - from),
+                      SYNC_FILE_RANGE_WRITE);
+    startedSinceBackgroundFlush += to - from;
     if (startedSinceBackgroundFlush >= kBackgroundFlushBytes && startBackgroundFlush()) {
       startedSinceBackgroundFlush = 0;
     }
@@ -276,7 +274,6 @@ class PosixFile : public SystemFile {
   int fd_;
   struct stat info_;
   std::string createdIn_;
-  off_t startedUpTo_ = 0;  // where the last startFlush reached
   struct aiocb flushRequest_ = {};
   bool flushRequested_ = false;
   int backgroundError_ = 0;
