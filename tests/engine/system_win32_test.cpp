@@ -11,6 +11,7 @@
 #include "fatal_causes.h"
 #include "line_files.h"
 #include "support/fatal_matchers.h"
+#include "support/remove_tree_win32.h"
 #include "system.h"
 #include "text_win32.h"
 
@@ -33,32 +34,12 @@ class SystemWin32Test : public ::testing::Test {
   void TearDown() override {
     files_.closeAll();
     system_.setCurrentDirectory(previous_);
-    removeTree(longForm(folder_));
+    testing::removeTree(longForm(folder_));
   }
 
   // `folder` in the \\?\ form, without its last backslash.
   static std::wstring longForm(const std::string& folder) {
     return L"\\\\?\\" + win32::utf16(folder.substr(0, folder.size() - 1));
-  }
-
-  // Removes `path` (in the \\?\ form, which reaches any depth) and
-  // everything under it.
-  static void removeTree(const std::wstring& path) {
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &entry);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        std::wstring name = entry.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          removeTree(path + L"\\" + name);
-        } else {
-          DeleteFileW((path + L"\\" + name).c_str());
-        }
-      } while (FindNextFileW(search, &entry));
-      FindClose(search);
-    }
-    RemoveDirectoryW(path.c_str());
   }
 
   static void writeFile(const std::string& name, const std::string& bytes) {

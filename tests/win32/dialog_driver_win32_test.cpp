@@ -10,6 +10,7 @@
 #include "dialog_template.h"
 #include "driver_win32.h"
 #include "support/large_survey.h"
+#include "support/remove_tree_win32.h"
 #include "support/worked_example.h"
 
 namespace pelk::win32test {
@@ -375,7 +376,7 @@ class FolderTree {
     }
     path_ = made + L"\\";
   }
-  ~FolderTree() { remove(L"\\\\?\\" + top_); }
+  ~FolderTree() { testing::removeTree(L"\\\\?\\" + top_); }
 
   const std::wstring& path() const { return path_; }  // with a final backslash
 
@@ -401,24 +402,6 @@ class FolderTree {
   }
 
  private:
-  static void remove(const std::wstring& path) {
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &entry);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        std::wstring name = entry.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          remove(path + L"\\" + name);
-        } else {
-          DeleteFileW((path + L"\\" + name).c_str());
-        }
-      } while (FindNextFileW(search, &entry));
-      FindClose(search);
-    }
-    RemoveDirectoryW(path.c_str());
-  }
-
   std::wstring top_;
   std::wstring path_;
 };
