@@ -72,6 +72,17 @@ class PelkWindowTest : public ::testing::Test {
     CloseHandle(file);
   }
 
+  // The worked example, opened: its options set, then Enter, as a person
+  // does it, splits it.
+  void splitOpenedExampleWithEnter() {
+    ASSERT_TRUE(focusSettlesOn(ui::IDC_SPLIT));
+    press(item(ui::IDC_SAVE_SKIP));  // the worked example's options
+    ASSERT_TRUE(waitUntil([&] { return !isChecked(item(ui::IDC_SAVE_SKIP)); }));
+    ASSERT_TRUE(bringToFront(window_));
+    sendKey(VK_RETURN);
+    ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 9)) << "Enter did not split";
+  }
+
   // The dialog's focus, once it has settled on `id`.
   bool focusSettlesOn(int id) const {
     return waitUntil([&] { return focusOf(window_) == item(id); }, 5000);
@@ -231,13 +242,7 @@ TEST_F(PelkWindowTest, HandedFileSplitsAsTheFileDialogsChoice) {
     ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 1)) << "nothing opened";
     EXPECT_EQ(statusLines(), std::vector<std::wstring>{L"Open file OK!"});
     EXPECT_FALSE(IsWindowEnabled(item(ui::IDC_OPEN_RAW)));
-    ASSERT_TRUE(focusSettlesOn(ui::IDC_SPLIT));
-    press(item(ui::IDC_SAVE_SKIP));  // the worked example's options
-    ASSERT_TRUE(waitUntil([&] { return !isChecked(item(ui::IDC_SAVE_SKIP)); }));
-
-    ASSERT_TRUE(bringToFront(window_));
-    sendKey(VK_RETURN);
-    ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 9)) << "Enter did not split";
+    ASSERT_NO_FATAL_FAILURE(splitOpenedExampleWithEnter());
     std::vector<std::wstring> expectedLines;
     for (const char* line : testing::kWorkedExampleStatus)
       expectedLines.push_back(widen(line));
@@ -487,12 +492,7 @@ TEST_F(PelkWindowTest, HandedFileUnderAnyLettersSplits) {
   ASSERT_NE(window_, nullptr) << "no main window";
   ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 1)) << "nothing opened";
   EXPECT_EQ(statusLines(), std::vector<std::wstring>{L"Open file OK!"});
-  ASSERT_TRUE(focusSettlesOn(ui::IDC_SPLIT));
-  press(item(ui::IDC_SAVE_SKIP));  // the worked example's options
-  ASSERT_TRUE(waitUntil([&] { return !isChecked(item(ui::IDC_SAVE_SKIP)); }));
-  ASSERT_TRUE(bringToFront(window_));
-  sendKey(VK_RETURN);
-  ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 9)) << "Enter did not split";
+  ASSERT_NO_FATAL_FAILURE(splitOpenedExampleWithEnter());
   ASSERT_TRUE(focusSettlesOn(IDCANCEL));
   sendKey(VK_RETURN);
   expectExit(0);
