@@ -9,8 +9,8 @@ namespace pelk {
 // the code of the next line is then found again in one page, not in four.
 [[gnu::hot]] bool BlockCopier::copyBlock(const Unit& inputUnit, const Unit& destUnit) {
   const Unit dest = destUnit;
-  LineFiles::OpenUnit& from = files_.unitFor(inputUnit);
-  LineFiles::OpenUnit& to = files_.unitFor(dest);
+  ReadingUnit& from = files_.readerFor(inputUnit);
+  WritingUnit& to = files_.writerFor(dest);
   bool endedByBlankLine = false;
   std::string_view line;
   while (files_.readLine(from, &line)) {

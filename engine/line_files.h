@@ -1,26 +1,16 @@
 // Line files and units: every file access of the engine goes through here.
 //
-// A unit is a number naming one open text file. On disk a line is a run of
-// bytes ended by LF; one CR right before the LF is not part of the line, and
-// a last line without LF is still a line. Lines are written ended by CR LF,
-// one system write per line, so a file on disk always holds every line
-// written so far. Bytes pass through unchanged.
-//
-// With block writes on, written lines are held instead, in one buffer for all
-// units. The writer marks where a run of lines is complete (completeHeldRun);
-// complete runs for one unit gather and reach their file in one system write
-// when a line for another unit comes, when the buffer is full or at the end.
-// A file then holds whole lines at every moment all the same, and only runs
-// its writer completed (but for a run larger than the buffer, which goes out
-// in several writes of whole lines). Lines that tell of the complete runs
-// (writeLineAfterHeld) are held apart, in a buffer of their own, and reach
-// their file only after every run held before them reached its own.
+// A unit is a number naming one open text file, opened either for reading
+// (the raw file: ReadingUnit) or for writing (outputs, the log and the null
+// device: WritingUnit). LineFiles is the one table of units that the rest of
+// the engine calls. Lines are written one system write per line, so a file
+// on disk always holds every line written so far; with block writes on,
+// written lines are held instead (HeldLines) and reach their files in runs.
 //
 // Every failure throws FatalError; the end of a file is no failure (the
-// reads return false). A unit is used either for reading or for writing.
+// reads return false).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,8 +19,11 @@
 #include <vector>
 
 #include "fatal_error.h"
+#include "held_lines.h"
 #include "line_buffer.h"
+#include "reading_unit.h"
 #include "system.h"
+#include "writing_unit.h"
 
 namespace pelk {
 
@@ -39,9 +32,6 @@ constexpr Unit kRawUnit = 10;
 constexpr Unit kDiscardUnit = 11;
 constexpr Unit kLogUnit = 12;
 constexpr Unit kFirstOutputUnit = 100;
-
-// A quoted or plain token longer than this is a syntax error.
-constexpr std::size_t kMaxTokenLength = 2049;
 
 class LineFiles {
  public:
@@ -104,16 +94,17 @@ class LineFiles {
 
   // An open unit, looked up once for a run of lines: a block's lines all go
   // from one unit to one other, and looking both up again for every line
-  // showed in the time of a split. Valid until the unit is closed.
-  class OpenUnit;
-  OpenUnit& unitFor(Unit unit) const;
+  // showed in the time of a split. Valid until the unit is closed. A unit
+  // open for reading refuses to be written (47).
+  ReadingUnit& readerFor(Unit unit) const;
+  WritingUnit& writerFor(Unit unit) const;
   // The next line as `readLine` reads it, without the padding: most lines
   // are seen where they lie in the read-ahead, not copied. The view is valid
-  // until the next read of any unit.
-  bool readLine(OpenUnit& unit, std::string_view* line);
+  // until the next read of the unit.
+  bool readLine(ReadingUnit& unit, std::string_view* line);
   // Writes `text`, then a blank when `blankAtEnd`, then CR LF, in one system
-  // write.
-  void writeLine(OpenUnit& unit, std::string_view text, bool blankAtEnd);
+  // write (or holds it, with block writes on).
+  void writeLine(WritingUnit& unit, std::string_view text, bool blankAtEnd);
 
   // Moves back to the start of the line before the position. Within the
   // lines recently read this needs no disk access.
@@ -137,45 +128,29 @@ class LineFiles {
 
   // Called each time a unit has read another piece ahead, with the offset
   // the file has been read up to.
-  using PieceReadListener = std::function<void(Unit unit, std::uint64_t readUpTo)>;
   void setPieceReadListener(PieceReadListener listener) { pieceRead_ = std::move(listener); }
 
   System& system() { return system_; }
 
  private:
-  OpenUnit* find(Unit unit) const;
-  void holdLine(OpenUnit& unit, std::string_view text, bool blankAtEnd);
-  void makeHeldRoomFor(std::size_t size);
-  void writeHeldRuns(std::size_t size);
-  void writeLinesHeldAfter();
-  void dropHeldLinesOf(const OpenUnit* unit);
-
-  // Lines held for one unit, up to the buffer's size.
-  struct HeldLines {
-    std::vector<char> bytes;
-    std::size_t size = 0;
-    OpenUnit* unit = nullptr;  // null: none held
-    void append(std::string_view text, bool blankAtEnd);
-    void clear() {
-      size = 0;
-      unit = nullptr;
-    }
-  };
+  void refuseSecondOpen(const UnitFile& opened) const;
+  template <typename Opened>
+  static void place(std::vector<std::unique_ptr<Opened>>& units, Unit unit,
+                    std::unique_ptr<Opened> opened);
+  const UnitFile* find(Unit unit) const;
+  ReadingUnit* findReader(Unit unit) const;
+  WritingUnit* findWriter(Unit unit) const;
 
   System& system_;
-  std::vector<std::unique_ptr<OpenUnit>> units_;  // indexed by unit
+  // Indexed by unit; a unit is open in at most one of them.
+  std::vector<std::unique_ptr<ReadingUnit>> readers_;
+  std::vector<std::unique_ptr<WritingUnit>> writers_;
   PieceReadListener pieceRead_;
   // The line being written, with its CR LF: one for all units, so that
   // writing touches the same memory whichever file the line goes to.
   std::vector<char> line_;
-  // Block writes: the held lines, complete runs up to `heldComplete_`, and
-  // the lines held after them.
   bool blockWrites_ = false;
   HeldLines held_;
-  std::size_t heldComplete_ = 0;
-  HeldLines heldAfter_;
-  // A line that runs past the end of the read-ahead, as far as it is seen.
-  std::array<char, kLineLength> readScratch_;
 };
 
 // The error number of an open that failed for `error`.

@@ -1,0 +1,35 @@
+#include "writing_unit.h"
+
+#include "fatal_causes.h"
+
+namespace pelk {
+
+void WritingUnit::failReadOnly() const {
+  fail(kErrWriteReadOnly, causeOf(readOnlyBecause_));
+}
+
+// A file holds whole lines only: the piece of a line that reached it goes
+// again (a full disk lets a piece through before it refuses). The whole
+// lines before it stay.
+void WritingUnit::failWrite(const char* data, std::size_t written) {
+  std::size_t whole = written;
+  while (whole > 0 && data[whole - 1] != kLineFeed)
+    --whole;
+  if (whole < written && file_->seek(writeOffset_ + whole)) file_->truncateHere();
+  fail(kErrDuringWrite, causeOf(file_->writeRefusal()));
+}
+
+// The first line written replaces what the file held. The old content goes
+// right before that line is written, not after: a process killed between
+// the two leaves an empty file, never a new line followed by the rest of
+// an old one.
+void WritingUnit::truncateOldContent() {
+  if (!file_->truncateHere()) fail(kErrDuringWrite, causeOf(file_->refusal()));
+  truncateMark_ = false;
+}
+
+void WritingUnit::flush() {
+  if (!file_->flush()) fail(kErrDuringWrite, causeOf(file_->refusal()));
+}
+
+}  // namespace pelk

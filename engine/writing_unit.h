@@ -1,0 +1,92 @@
+// A unit opened for writing: an output file, the log or the null device.
+//
+// Every line goes to the system in a write of its own, ended by CR LF, so a
+// file on disk always holds every line written so far. The first line
+// written replaces what the file held (the truncate mark). A file holds
+// whole lines only: the piece of a line that a refused write let through is
+// cut off again before the failure is raised.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "line_buffer.h"
+#include "unit_file.h"
+
+namespace pelk {
+
+class WritingUnit : public UnitFile {
+ public:
+  // `readOnlyBecause`: why the file was opened for reading only (kNone: it
+  // may be written). `discards`: the null device, whose lines are dropped
+  // here without a system call.
+  WritingUnit(Unit unit, std::unique_ptr<SystemFile> file, std::string path, bool discards,
+              OpenError readOnlyBecause)
+      : UnitFile(unit, std::move(file), std::move(path)),
+        discards_(discards),
+        readOnlyBecause_(readOnlyBecause) {}
+
+  // Writes `text`, then a blank when `blankAtEnd`, then CR LF, in one
+  // system write, put together in `line` (one buffer for all units, so that
+  // writing touches the same memory whichever file the line goes to).
+  void writeLine(std::string_view text, bool blankAtEnd, std::vector<char>& line);
+  // Writes whole lines, CR LF ended, in one system write.
+  void writeLines(const char* data, std::size_t size);
+  // Fails (47) when the unit refuses writes.
+  void checkWritable() const {
+    if (readOnlyBecause_ != OpenError::kNone) failReadOnly();
+  }
+  bool discards() const { return discards_; }
+  // Whether a line has been written to the unit's file.
+  bool written() const { return !truncateMark_ && !discards_; }
+  // Brings the file to the medium; a refusal is fatal (38).
+  void flush();
+  // Starts bringing the file to the medium each time `bytes` more were
+  // written: the flush at the end then waits for less.
+  void startFlushEvery(std::uint64_t bytes) {
+    if (writeOffset_ - flushStartedAt_ < bytes) return;
+    file_->startFlush(flushStartedAt_, writeOffset_);
+    flushStartedAt_ = writeOffset_;
+  }
+
+ private:
+  [[noreturn]] void failReadOnly() const;
+  [[noreturn]] void failWrite(const char* data, std::size_t written);
+  void truncateOldContent();
+
+  bool discards_;
+  OpenError readOnlyBecause_;
+  bool truncateMark_ = true;
+  std::uint64_t writeOffset_ = 0;  // where the next written line begins
+  std::uint64_t flushStartedAt_ = 0;
+};
+
+// Inline, as the line write runs once per line: its failures are out of
+// line, so that it stays small. The blank and the line end go in as
+// immediates: a constant read from memory (which the compiler made of two
+// single-byte stores) touches one more page for every line.
+inline void WritingUnit::writeLine(std::string_view text, bool blankAtEnd,
+                                   std::vector<char>& line) {
+  if (discards_) return;
+  const std::size_t size = text.size() + (blankAtEnd ? 1 : 0) + 2;
+  if (line.size() < size) line.resize(size);
+  std::memcpy(line.data(), text.data(), text.size());
+  char* end = line.data() + text.size();
+  if (blankAtEnd) *end++ = kBlank;
+  std::memcpy(end, "\r\n", 2);
+  writeLines(line.data(), size);
+}
+
+inline void WritingUnit::writeLines(const char* data, std::size_t size) {
+  checkWritable();
+  if (truncateMark_) truncateOldContent();
+  std::size_t written = file_->write(data, size);
+  if (written != size) failWrite(data, written);
+  writeOffset_ += size;
+}
+
+}  // namespace pelk
