@@ -1,13 +1,13 @@
 #include "block_copier.h"
 
+#include "line_path.h"
+
 namespace pelk {
 
 // This loop and what it calls for each line (LineFiles' line read and line
-// write, the file's one system write) are marked hot, so the compiler puts
-// them side by side in one page of code. Every write system call may flush
-// the TLB (kernels that keep their page tables apart from the process's), and
-// the code of the next line is then found again in one page, not in four.
-[[gnu::hot]] bool BlockCopier::copyBlock(const Unit& inputUnit, const Unit& destUnit) {
+// write, the file's one system write) lie in one page of code: see
+// line_path.h.
+PELK_LINE_PATH_START bool BlockCopier::copyBlock(const Unit& inputUnit, const Unit& destUnit) {
   const Unit dest = destUnit;
   ReadingUnit& from = files_.readerFor(inputUnit);
   WritingUnit& to = files_.writerFor(dest);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "fatal_causes.h"
+#include "line_path.h"
 
 namespace pelk {
 
@@ -142,8 +143,8 @@ bool LineFiles::readLine(Unit unit, LineBuffer& buffer) {
   return true;
 }
 
-// Hot: beside the block copier's loop, which calls it for every line.
-[[gnu::hot]] bool LineFiles::readLine(ReadingUnit& unit, std::string_view* line) {
+// Beside the block copier's loop, which calls it for every line.
+PELK_LINE_PATH("2") bool LineFiles::readLine(ReadingUnit& unit, std::string_view* line) {
   return unit.readLine(line);
 }
 
@@ -155,8 +156,9 @@ void LineFiles::writeLine(Unit unit, std::string_view text) {
   writeLine(writerFor(unit), text, false);
 }
 
-// Hot: beside the block copier's loop, which calls it for every line.
-[[gnu::hot]] void LineFiles::writeLine(WritingUnit& unit, std::string_view text, bool blankAtEnd) {
+// Beside the block copier's loop, which calls it for every line.
+PELK_LINE_PATH("3")
+void LineFiles::writeLine(WritingUnit& unit, std::string_view text, bool blankAtEnd) {
   if (blockWrites_) {
     held_.hold(unit, text, blankAtEnd, line_);
     return;

@@ -18,6 +18,7 @@
 #include <climits>
 #include <vector>
 
+#include "line_path.h"
 #include "system.h"
 
 namespace pelk {
@@ -198,8 +199,8 @@ class PosixFile : public SystemFile {
   }
 
   // The bare call and nothing after it, so the system returns straight to
-  // the line's writer. Hot: beside the engine's line copy loop.
-  [[gnu::hot]] std::int64_t writeOnce(const char* data, std::size_t size) override {
+  // the line's writer, beside the engine's line copy loop (line_path.h).
+  PELK_LINE_PATH("4") std::int64_t writeOnce(const char* data, std::size_t size) override {
     return ::write(fd_, data, size);
   }
 
