@@ -22,7 +22,11 @@ Run by scripts/bench.sh, which builds the programs. In one run:
   and without --block-writes;
 - raw files with 400 and 900 output keys: the time to open each hundred
   output files, read from pelk-split's status lines as they come (also
-  pelk-split.exe under Wine when given).
+  pelk-split.exe under Wine when given);
+- with --compare LABEL=PATH (any number of times): another build of
+  pelk-split, an earlier commit's say, run with and without --block-writes
+  in the same rounds as the rest on the 1 MB and SIZE surveys, so that
+  before and after are measured in one sitting under the same load.
 Every file made is removed at the end. Nothing here asserts a time.
 """
 import argparse
@@ -82,6 +86,10 @@ class Bench:
                 lambda raw, out: ["sh", "-c", 'awk -f "$0" -v out="$1" "$2" && sync "$1"/* "$1"',
                                   args.awk_script, out, raw],
         }
+        for label, path in args.compare:
+            self.commands["pelk-split (%s)" % label] = lambda raw, out, path=path: [path, raw]
+            self.commands["pelk-split --block-writes (%s)" % label] = \
+                lambda raw, out, path=path: [path, "--block-writes", raw]
         if args.wine_pelk_split:
             wine = [args.wine_runner, args.wine_pelk_split]
             self.commands["pelk-split.exe (Wine)"] = lambda raw, out: wine + [raw]
@@ -174,6 +182,9 @@ def print_throughput(title, results):
              ("pelk-split --block-writes", "block floor"),
              ("awk (buffered) + sync", "awk (buffered)"),
              ("pelk-split.exe (Wine)", "pelk-split.exe --block-writes (Wine)")]
+    for name in results:
+        if name.startswith("pelk-split --block-writes ("):
+            pairs += [(name, "block floor"), (name, "awk (buffered)")]
     for name, base in pairs:
         if name in results and base in results:
             print("%s / %s: wall %s, user %s"
@@ -191,7 +202,11 @@ def main():
     parser.add_argument("--wine-runs", type=int, default=5)
     parser.add_argument("--wine-pelk-split", help="pelk-split.exe, run through --wine-runner")
     parser.add_argument("--wine-runner")
+    parser.add_argument("--compare", action="append", default=[], metavar="LABEL=PATH",
+                        help="another pelk-split, measured beside this one")
     args = parser.parse_args()
+    args.compare = [(label, os.path.abspath(path))
+                    for label, path in (item.split("=", 1) for item in args.compare)]
     for name in ("pelk_split", "floor", "block_floor", "make_survey", "awk_script", "work",
                  "wine_pelk_split", "wine_runner"):
         if getattr(args, name):

@@ -4,6 +4,8 @@
 #   bench.sh [SIZE_MB] [--wine] [--runs=N --large-runs=N --wine-runs=N]
 #                                 SIZE_MB of the main survey (default 200);
 #                                 --wine also times pelk-split.exe under Wine
+#   --compare=LABEL=PATH          also another pelk-split build (an earlier
+#                                 commit's), in the same rounds
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 size=200
