@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "sync_folder.h"
+
 namespace {
 
 constexpr std::size_t kPiece = 1 << 20;
@@ -36,15 +38,6 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return true;
-}
-
-bool syncFolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return false;
-  bool synced = fsync(fd) == 0;
-  return close(fd) == 0 && synced;
 }
 
 }  // namespace

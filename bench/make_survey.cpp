@@ -77,8 +77,7 @@ int main(int argc, char** argv) {
           writer.line(format("  ch%-2.0f  %9.4f  %12.5e  %8.2f", channel, frequency,
                              std::pow(10.0, unit(random) * 3), unit(random) * -75 - 5) +
                       format("  %5.2f  %12.5e  %8.2f  %6.3f", unit(random) * 4,
-                             std::pow(10.0, unit(random) * 2), unit(random) * -90,
-                             unit(random)));
+                             std::pow(10.0, unit(random) * 2), unit(random) * -90, unit(random)));
         }
         writer.endBlock();
       }

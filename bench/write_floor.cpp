@@ -6,6 +6,8 @@
 // Given LOG, it also writes one line of log-line size to LOG before each
 // block (a run of lines up to a blank one), as the split logs every block:
 // then it makes the same writes as the split, one per line and one per block.
+// At the end the files and their folder are flushed to the medium, as the
+// split flushes what it wrote before it says it is done.
 //
 //   write_floor IN OUT [LOG]
 #include <fcntl.h>
@@ -13,6 +15,8 @@
 
 #include <cstring>
 #include <vector>
+
+#include "sync_folder.h"
 
 namespace {
 
@@ -59,5 +63,6 @@ int main(int argc, char** argv) {
     if (kept == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than the buffer
     std::memmove(buffer.data(), buffer.data() + start, kept);
   }
-  return close(out) == 0 ? 0 : 1;
+  bool flushed = fsync(out) == 0 && (log < 0 || fsync(log) == 0) && syncFolderOf(argv[2]);
+  return close(out) == 0 && (log < 0 || close(log) == 0) && flushed ? 0 : 1;
 }
