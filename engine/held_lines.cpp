@@ -13,11 +13,6 @@ constexpr std::size_t kHeldBytes = 1024 * 1024;
 // The most bytes of lines held after the complete runs: log lines of a few
 // thousand blocks.
 constexpr std::size_t kHeldAfterBytes = 64 * 1024;
-// The system is asked to begin bringing a file to the medium each time this
-// much more was written to it, so that the flush at the end of a split
-// finds little left to do: on 200 MB it cut the wait for the flush from
-// about 0.3 s to 0.15 s.
-constexpr std::uint64_t kStartFlushBytes = 1024 * 1024;
 
 }  // namespace
 
@@ -98,7 +93,6 @@ void HeldLines::writeRuns(std::size_t size) {
   completeSize_ = 0;
   after_.clear();
   unit->writeLines(runs_.bytes.data(), size);
-  unit->startFlushEvery(kStartFlushBytes);
   after_.size = afterSize;
   after_.unit = afterUnit;
   if (heldSize > size) {

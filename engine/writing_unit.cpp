@@ -28,6 +28,11 @@ void WritingUnit::truncateOldContent() {
   truncateMark_ = false;
 }
 
+void WritingUnit::startFlush() {
+  file_->startFlush(flushStartedAt_, writeOffset_);
+  flushStartedAt_ = writeOffset_;
+}
+
 void WritingUnit::flush() {
   if (!file_->flush()) fail(kErrDuringWrite, causeOf(file_->refusal()));
 }

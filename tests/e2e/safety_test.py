@@ -273,28 +273,33 @@ class KilledRunTest(SafetyTestCase):
 
 
     def test_a_failed_background_flush_fails_the_split(self):
-        """With block writes a Linux split flushes files in the background
-        (fdatasync) as it goes; such a flush refused fails the flush at the
-        end, even though the later fsync succeeds: the error may have been
-        told to the background flush alone."""
+        """A Linux split flushes files in the background (fdatasync) as it
+        goes, line by line and with block writes; such a flush refused fails
+        the flush at the end, even though the later fsync succeeds: the error
+        may have been told to the background flush alone."""
         raw = survey(keys=6, blocks_per_key=2050, data_lines=30, seed_text=b"x" * 8)
         self.assertGreater(len(raw), 12 * 1024 * 1024)
-        complete = reference_split(raw, "--block-writes")
-        place = self.place(raw)
-        strace = ["strace", "-f", "-o", "/dev/null", "-e", "trace=fdatasync",
+        # Stopped only at the flushes: a stop at every write of a line by line
+        # split would take minutes.
+        strace = ["strace", "--seccomp-bpf", "-f", "-o", "/dev/null", "-e", "trace=fdatasync",
                   "-e", "inject=fdatasync:error=ENOSPC"]
         # The leak check of a sanitized build cannot run under strace.
         environment = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
-        done = subprocess.run(strace + [BINARY, "--block-writes", "line.raw"], cwd=place.folder,
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120,
-                              check=False, env=environment)
-        stderr = done.stderr.decode("latin-1")
-        self.assertEqual(done.returncode, 38, stderr)
-        self.assertIn("severe (38): error during write, unit 1", stderr)
-        self.assertIn("\npelk-split: The disk is full.", stderr)
-        self.assertNotIn(b"Found", done.stdout)
-        self.assert_untouched(place)
-        self.assert_whole_lines(place, complete)
+        for options in (["--block-writes"], []):
+            with self.subTest(options=options):
+                complete = reference_split(raw, *options)
+                place = self.place(raw)
+                done = subprocess.run(strace + [BINARY] + options + ["line.raw"],
+                                      cwd=place.folder, stdin=subprocess.DEVNULL,
+                                      capture_output=True, timeout=300, check=False,
+                                      env=environment)
+                stderr = done.stderr.decode("latin-1")
+                self.assertEqual(done.returncode, 38, stderr)
+                self.assertIn("severe (38): error during write, unit 1", stderr)
+                self.assertIn("\npelk-split: The disk is full.", stderr)
+                self.assertNotIn(b"Found", done.stdout)
+                self.assert_untouched(place)
+                self.assert_whole_lines(place, complete)
 
 
 @unittest.skipIf(UNDER_WINE, "POSIX signals")
