@@ -38,7 +38,16 @@ BlockType BlockReader::readBlockHeader(const Unit& inputUnit, BlockRecord& recor
       !files_.readLine(inputUnit, line4_)) {
     return BlockType::kEndOfInput;
   }
-  record.blockNumber = parseInteger(token_);
+  std::optional<std::int32_t> number = readInteger(token_);
+  if (!number && !options_.keepGoing) {
+    stepBackToBlockStart(inputUnit);
+    FatalError error(kErrListDirectedSyntax, kInternalReadUnit, kInternalReadName,
+                     Cause::kNotANumber);
+    error.setPlace(files_.placeOfLine(inputUnit), files_.pathOf(inputUnit));
+    throw error;
+  }
+  record.blockNumber = number.value_or(0);
+  record.numberDamaged = !number;
 
   BlockType type;
   if (line2_.columns(1, 4) == "SYNC") {
@@ -66,9 +75,14 @@ BlockType BlockReader::readBlockHeader(const Unit& inputUnit, BlockRecord& recor
     type = BlockType::kDataBlock;
   }
 
+  stepBackToBlockStart(inputUnit);
+  if (record.numberDamaged) damagedBlocks_.push_back(files_.placeOfLine(inputUnit));
+  return type;
+}
+
+void BlockReader::stepBackToBlockStart(const Unit& inputUnit) {
   for (int i = 0; i < 4; ++i)
     files_.stepBack(inputUnit);
-  return type;
 }
 
 Unit BlockReader::routeSkipMark(Unit destUnit) const {

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "line_buffer.h"
 #include "line_files.h"
@@ -33,6 +34,9 @@ struct BlockRecord {
   std::array<char, 8> line{};    // survey line field of the block's head
   std::array<char, 4> method{};  // method of the block's head, or "SYNC"
   std::int32_t blockNumber = 0;
+  // The block's first value is no whole number (kept going past it):
+  // `blockNumber` means nothing.
+  bool numberDamaged = false;
 };
 
 // The output key: the method and the line field, each without leading and
@@ -48,13 +52,19 @@ class BlockReader {
   // block's `destUnit` and steps `inputUnit` back to the line holding the
   // block number. At the end of the input returns kEndOfInput and touches
   // neither `record` nor `destUnit`. `record` may be currentHead() itself.
+  // A block number that is no whole number is fatal (59), with its place
+  // in the raw file, unless the options say to keep going: then the block
+  // is read as any other and its place noted.
   BlockType readBlockHeader(const Unit& inputUnit, BlockRecord& record, Unit& destUnit);
 
   BlockRecord& currentHead() { return currentHead_; }
   Unit headUnit() const { return headUnit_; }
+  // The places of the blocks kept going past, in the order of the file.
+  const std::vector<RawPlace>& damagedBlocks() const { return damagedBlocks_; }
 
  private:
   Unit routeSkipMark(Unit destUnit) const;
+  void stepBackToBlockStart(const Unit& inputUnit);
 
   LineFiles& files_;
   OutputRegistry& registry_;
@@ -66,6 +76,7 @@ class BlockReader {
   LineBuffer line4_;
   BlockRecord currentHead_;
   Unit headUnit_ = 0;
+  std::vector<RawPlace> damagedBlocks_;
 };
 
 }  // namespace pelk

@@ -115,8 +115,10 @@ SplitPreview previewSplit(System& real, const std::string& rawFile, const Option
       preview.fatalPath = error.path();
       preview.severeText = error.severeText();
       preview.plainWords = pelk::plainWords(error);
+      preview.fatalPlace = error.place();
     }
     preview.counters = engine.counters();
+    preview.damagedBlocks = engine.damagedBlocks();
     for (const auto& [unit, count] : blocks) {
       if (unit < kFirstOutputUnit || !engine.files().isOpen(unit)) continue;
       const std::string& path = engine.files().pathOf(unit);

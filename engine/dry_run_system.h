@@ -76,6 +76,9 @@ struct SplitPreview {
   std::string fatalPath;   // and file
   std::string severeText;  // its "severe (N): ..." text
   std::string plainWords;  // and what it means to the user
+  RawPlace fatalPlace;     // where in the raw file, when its content failed
+  // The blocks with a damaged number that a split keeping going would pass.
+  std::vector<RawPlace> damagedBlocks;
 };
 
 // Splits `rawFile` through a DryRunSystem over `real`. `progress` (may be

@@ -11,7 +11,9 @@ namespace {
 
 // What the user reads for each cause. In the texts, {name} is the file's
 // name without its folder, {path} its whole path, {what} what Pelk writes
-// under that name, {limit} the figure of the error.
+// under that name, {limit} the figure of the error; where the raw file's
+// content failed, {line}, {byte} and {text} tell the place and {rawname}
+// names the raw file.
 struct CauseText {
   Cause cause;
   const char* text;
@@ -107,6 +109,14 @@ const char kKeyBadName[] =
 const char kSinkFailed[] =
     "The system's null device ({path}), which every split needs, could not be opened: the "
     "system is not set up as usual.";
+// The raw file's content, where a place in it is known.
+const char kNotANumberAt[] =
+    "A block at line {line} (byte {byte}) of {rawname} does not begin with its block number: "
+    "\"{text}\". Mend that line in a text editor and split again.";
+const char kBadValueAt[] =
+    "A value at line {line} (byte {byte}) of {rawname} cannot be read (a quote never closed, or "
+    "a value over 2049 characters long): \"{text}\". Mend that line in a text editor and split "
+    "again.";
 const char kUnknownCause[] =
     "The system refused to go on with {name}. Check the disk and the folder, then try again.";
 
@@ -122,6 +132,8 @@ const char* templateFor(const FatalError& error) {
   if (rawFile && error.cause() == Cause::kMissing) return kRawFileMissing;
   if (output && error.cause() == Cause::kBadName) return kKeyBadName;
   if (error.unit() == kDiscardUnit) return kSinkFailed;
+  if (error.place().line != 0 && error.cause() == Cause::kNotANumber) return kNotANumberAt;
+  if (error.place().line != 0 && error.cause() == Cause::kBadValue) return kBadValueAt;
   if (error.cause() == Cause::kNameTooLong && longPathsNeedSwitchingOn()) {
     return kPathTooLongForWindows;
   }
@@ -138,6 +150,10 @@ std::string fill(std::string_view text, const FatalError& error) {
       {"{path}", printable(error.path())},
       {"{what}", error.unit() == kLogUnit ? "its log" : "an output file"},
       {"{limit}", std::to_string(error.detail()) + " files"},
+      {"{line}", groupedDigits(error.place().line)},
+      {"{byte}", groupedDigits(error.place().offset)},
+      {"{rawname}", printable(nameOf(error.rawFile()))},
+      {"{text}", error.place().text},
   };
   std::string result;
   for (std::size_t i = 0; i < text.size();) {

@@ -54,6 +54,13 @@ std::string printable(const std::string& path) {
   return text;
 }
 
+std::string groupedDigits(std::uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (std::size_t i = digits.size(); i > 3; i -= 3)
+    digits.insert(i - 3, ",");
+  return digits;
+}
+
 namespace {
 
 std::string describe(int number, Unit unit, const std::string& path) {

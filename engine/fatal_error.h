@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace pelk {
 
@@ -63,6 +64,20 @@ enum class Cause {
 // `path` as a message can show it.
 std::string printable(const std::string& path);
 
+// A count or an offset as users read it, its digits in groups of three:
+// "48,213".
+std::string groupedDigits(std::uint64_t value);
+
+// A place in the raw file, where its content made a split fail or where a
+// block is damaged: what a user needs to find it in a text editor.
+struct RawPlace {
+  std::uint64_t line = 0;    // counted from 1; 0 when no place is known
+  std::uint64_t offset = 0;  // of the line's first byte, counted from 0
+  // The start of the line, about 40 characters of it, readable: every byte
+  // outside printable ASCII as \xNN, "..." when the line goes on.
+  std::string text;
+};
+
 class FatalError : public std::runtime_error {
  public:
   FatalError(int number, Unit unit, std::string path, Cause cause = Cause::kUnknown,
@@ -74,6 +89,15 @@ class FatalError : public std::runtime_error {
   Cause cause() const { return cause_; }
   // A figure the cause speaks of (kTooManyFiles: the limit), else 0.
   std::uint64_t detail() const { return detail_; }
+
+  // Where in the raw file `rawFile` (its path) the content that failed
+  // lies; line 0 when the failure is not the content's.
+  const RawPlace& place() const { return place_; }
+  const std::string& rawFile() const { return rawFile_; }
+  void setPlace(RawPlace place, std::string rawFile) {
+    place_ = std::move(place);
+    rawFile_ = std::move(rawFile);
+  }
 
   // The fixed text of the number with unit and path filled in, e.g.
   // "write to READONLY file, unit 12, file /survey/Pelk.log". Control
@@ -89,6 +113,8 @@ class FatalError : public std::runtime_error {
   std::string path_;
   Cause cause_;
   std::uint64_t detail_;
+  RawPlace place_;
+  std::string rawFile_;
 };
 
 }  // namespace pelk

@@ -1,6 +1,7 @@
 #include "line_files.h"
 
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "fatal_causes.h"
@@ -199,6 +200,10 @@ void LineFiles::stepBack(Unit unit) {
   readerFor(unit).stepBack();
 }
 
+RawPlace LineFiles::placeOfLine(Unit unit) {
+  return readerFor(unit).placeOfLineHere();
+}
+
 void LineFiles::closeUnit(Unit unit) {
   if (findReader(unit)) {
     readers_[unit].reset();
@@ -238,6 +243,15 @@ std::uint64_t LineFiles::sizeOf(Unit unit) const {
 }
 
 std::int32_t parseInteger(const LineBuffer& buffer) {
+  std::optional<std::int32_t> value = readInteger(buffer);
+  if (!value) {
+    throw FatalError(kErrListDirectedSyntax, kInternalReadUnit, kInternalReadName,
+                     Cause::kNotANumber);
+  }
+  return *value;
+}
+
+std::optional<std::int32_t> readInteger(const LineBuffer& buffer) {
   std::string_view text = buffer.view();
   std::size_t i = 0;
   while (i < text.size() && (text[i] == kBlank || text[i] == kTab))
@@ -249,16 +263,11 @@ std::int32_t parseInteger(const LineBuffer& buffer) {
   const std::int64_t limit = negative ? -static_cast<std::int64_t>(INT32_MIN) : INT32_MAX;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > limit)
-      throw FatalError(kErrListDirectedSyntax, kInternalReadUnit, kInternalReadName,
-                       Cause::kNotANumber);
+    if (magnitude > limit) return std::nullopt;
   }
   bool ended =
       i == text.size() || text[i] == kBlank || text[i] == kTab || text[i] == ',' || text[i] == '/';
-  if (i == firstDigit || !ended) {
-    throw FatalError(kErrListDirectedSyntax, kInternalReadUnit, kInternalReadName,
-                     Cause::kNotANumber);
-  }
+  if (i == firstDigit || !ended) return std::nullopt;
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 

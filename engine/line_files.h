@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +111,11 @@ class LineFiles {
   // lines recently read this needs no disk access.
   void stepBack(Unit unit);
 
+  // Where the line at the position of a unit open for reading lies: its
+  // number, offset and first characters. Read from disk: for the rare
+  // moments when a user must be told where something is.
+  RawPlace placeOfLine(Unit unit);
+
   // Releases the unit, dropping lines still held for it; closing a free unit
   // does nothing.
   void closeUnit(Unit unit);
@@ -160,5 +166,7 @@ int openErrorNumber(OpenError error);
 // an optional sign, digits; ended by a space, tab, comma, slash or the end of
 // the buffer; within 32 bits. Anything else is fatal 59.
 std::int32_t parseInteger(const LineBuffer& buffer);
+// The same, with nothing for anything else.
+std::optional<std::int32_t> readInteger(const LineBuffer& buffer);
 
 }  // namespace pelk

@@ -1,5 +1,5 @@
 // The user's choices for a split. The three flags of the window start true;
-// block writes, a choice of pelk-split alone, starts false.
+// block writes and keeping going, choices of pelk-split alone, start false.
 #pragma once
 
 namespace pelk {
@@ -12,6 +12,10 @@ struct OptionFlags {
   // has been read whole (the blocks that follow for the same file in the
   // same write), and its log line after them; else one write per line.
   bool blockWrites = false;
+  // A block whose first value is no whole number is split like any other
+  // (its number only names it in the log), and the split goes on; else such
+  // a block ends the split with a fatal error.
+  bool keepGoing = false;
 };
 
 }  // namespace pelk

@@ -101,6 +101,7 @@ bool ReadingUnit::readToken(LineBuffer& buffer) {
   while ((c = peek()) == kBlank || c == kTab || c == kCarriageReturn || c == kLineFeed)
     take();
   if (c == kEndOfFile) return false;
+  valueLineStart_ = atLineStart_ ? offset() : lineStarts_.back();
 
   std::string token;
   bool haveToken = true;
@@ -131,7 +132,7 @@ std::size_t ReadingUnit::takeCarriageReturns() {
 void ReadingUnit::readQuotedToken(char mark, std::string* token) {
   for (;;) {
     int c = peek();
-    if (c == kEndOfFile) fail(kErrListDirectedSyntax, Cause::kBadValue);
+    if (c == kEndOfFile) failBadValue();
     if (c == kCarriageReturn) {
       std::size_t carriageReturns = takeCarriageReturns();
       if (peek() != kLineFeed) token->append(carriageReturns, kCarriageReturn);
@@ -164,8 +165,78 @@ void ReadingUnit::readPlainToken(std::string* token) {
   }
 }
 
-void ReadingUnit::checkTokenLength(const std::string& token) const {
-  if (token.size() > kMaxTokenLength) fail(kErrListDirectedSyntax, Cause::kBadValue);
+void ReadingUnit::checkTokenLength(const std::string& token) {
+  if (token.size() > kMaxTokenLength) failBadValue();
+}
+
+// A value that cannot be read: the user is told the line where it began.
+void ReadingUnit::failBadValue() {
+  FatalError error(kErrListDirectedSyntax, unit_, path_, Cause::kBadValue);
+  error.setPlace(placeOfLineAt(valueLineStart_), path_);
+  throw error;
+}
+
+// The place of the line that begins at `lineStart`. Worked out only when
+// asked for, on disk: the lines before it are counted from the last place
+// asked for when that lies before it, so that places asked for in the
+// order of the file cost one pass over it in all. A place that cannot be
+// worked out has line 0; the reading goes on where it stood either way.
+RawPlace ReadingUnit::placeOfLineAt(std::uint64_t lineStart) {
+  RawPlace place;
+  place.offset = lineStart;
+  if (countLinesUpTo(lineStart)) {
+    place.line = linesCounted_ + 1;
+    place.text = lineStartAt(lineStart);
+  }
+  if (!file_->seek(bufferOffset_ + bufferEnd_)) fail(kErrBackspace, Cause::kReadFailed);
+  return place;
+}
+
+bool ReadingUnit::countLinesUpTo(std::uint64_t offset) {
+  if (offset < countedUpTo_) {
+    countedUpTo_ = 0;
+    linesCounted_ = 0;
+  }
+  if (!file_->seek(countedUpTo_)) return false;
+  std::vector<char> chunk(kReadChunk);
+  while (countedUpTo_ < offset) {
+    std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), offset - countedUpTo_));
+    std::int64_t got = file_->read(chunk.data(), want);
+    if (got <= 0) return false;
+    linesCounted_ +=
+        static_cast<std::uint64_t>(std::count(chunk.data(), chunk.data() + got, kLineFeed));
+    countedUpTo_ += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+// The line's first characters as a user can read them and search for: a
+// tab, a CR or a stray byte would not show, or would break the text they
+// are shown in.
+std::string ReadingUnit::lineStartAt(std::uint64_t offset) {
+  constexpr std::size_t kShown = 40;
+  static const char kHex[] = "0123456789abcdef";
+  char bytes[kShown + 2];
+  if (!file_->seek(offset)) return "";
+  std::int64_t got = file_->read(bytes, sizeof bytes);
+  std::size_t size = got > 0 ? static_cast<std::size_t>(got) : 0;
+  std::size_t end = std::find(bytes, bytes + size, kLineFeed) - bytes;
+  if (end < size && end > 0 && bytes[end - 1] == kCarriageReturn) --end;
+  bool cut = end > kShown;
+  std::string text;
+  for (std::size_t i = 0; i < std::min(end, kShown); ++i) {
+    auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte < 32 || byte >= 127) {
+      text += "\\x";
+      text += kHex[byte >> 4];
+      text += kHex[byte & 15];
+    } else {
+      text += bytes[i];
+    }
+  }
+  if (cut) text += "...";
+  return text;
 }
 
 void ReadingUnit::passOverRestOfLine() {

@@ -76,6 +76,9 @@ class ReadingUnit : public UnitFile {
   bool readToken(LineBuffer& buffer);
   // Moves back to the start of the line before the position.
   void stepBack();
+  // Where the line at the position lies, for a user to find it (see
+  // placeOfLineAt).
+  RawPlace placeOfLineHere() { return placeOfLineAt(offset()); }
 
  private:
   static constexpr int kEndOfFile = -1;
@@ -96,7 +99,11 @@ class ReadingUnit : public UnitFile {
   std::size_t takeCarriageReturns();
   void readQuotedToken(char mark, std::string* token);
   void readPlainToken(std::string* token);
-  void checkTokenLength(const std::string& token) const;
+  void checkTokenLength(const std::string& token);
+  [[noreturn]] void failBadValue();
+  RawPlace placeOfLineAt(std::uint64_t lineStart);
+  bool countLinesUpTo(std::uint64_t offset);
+  std::string lineStartAt(std::uint64_t offset);
   std::uint64_t lineStartBeforeOnDisk(std::uint64_t offset);
   void restartReadingAt(std::uint64_t offset);
 
@@ -109,6 +116,12 @@ class ReadingUnit : public UnitFile {
   bool sourceEnded_ = false;
   bool atLineStart_ = true;
   RecentLineStarts lineStarts_;
+  // The start of the line where the value being read began.
+  std::uint64_t valueLineStart_ = 0;
+  // Places are worked out only when asked for: the lines before
+  // `countedUpTo_` were counted, `linesCounted_` of them.
+  std::uint64_t countedUpTo_ = 0;
+  std::uint64_t linesCounted_ = 0;
   // A line that runs past the end of the read-ahead, as far as it is seen.
   std::array<char, kLineLength> scratch_;
 };

@@ -21,7 +21,7 @@ std::string countLine(const char* word, std::int32_t count) {
 }  // namespace
 
 std::string formatLogLine(BlockType type, const BlockRecord& record) {
-  std::string number = std::to_string(record.blockNumber);
+  std::string number = record.numberDamaged ? "?" : std::to_string(record.blockNumber);
   if (number.size() > kBlockNumberWidth) number.assign(kBlockNumberWidth, '*');
   std::string line;
   line += static_cast<char>('0' + static_cast<int>(type));
@@ -138,6 +138,12 @@ void Engine::reportSummary() {
   status_.appendStatusLine(countLine("Found", counts.foundCount));
   status_.appendStatusLine(countLine("copied", counts.copiedCount));
   status_.appendStatusLine(countLine("discarded", counts.discardedCount));
+  const std::vector<RawPlace>& damaged = reader_.damagedBlocks();
+  if (!damaged.empty()) {
+    status_.appendStatusLine("damaged " + std::to_string(damaged.size()) +
+                             " block number(s): first at line " +
+                             groupedDigits(damaged.front().line));
+  }
 }
 
 }  // namespace pelk

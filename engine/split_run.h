@@ -8,8 +8,11 @@
 // Log file "Pelk.log": the header "T BlkID  Mtd     Line", then one line per
 // block in fixed columns: 1 the block type (0 data, 1 head, 2 sync),
 // 3-7 the block number right-aligned ("*****" when it needs more than five
-// characters), 9-12 the method, 14-21 the line field; trailing blanks
-// removed.
+// characters, "?" when it is no number), 9-12 the method, 14-21 the line
+// field; trailing blanks removed.
+//
+// With keepGoing, a split that met damaged block numbers ends its summary
+// with "damaged N block number(s): first at line L".
 #pragma once
 
 #include <functional>
@@ -33,7 +36,7 @@ enum class SplitOutcome {
   kRefused,    // the file begins with a data block
 };
 
-// One log line, trailing blanks removed.
+// One log line, trailing blanks removed. A damaged block number shows as "?".
 std::string formatLogLine(BlockType type, const BlockRecord& record);
 
 class Engine {
@@ -66,6 +69,8 @@ class Engine {
   BlockReader& reader() { return reader_; }
   OutputRegistry& registry() { return registry_; }
   const BlockCounters& counters() const { return copier_.counters(); }
+  // The blocks whose number was damaged, split all the same (keepGoing).
+  const std::vector<RawPlace>& damagedBlocks() const { return reader_.damagedBlocks(); }
 
  private:
   void copyBlocks(Unit logUnit);
