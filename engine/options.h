@@ -2,6 +2,8 @@
 // block writes and keeping going, choices of pelk-split alone, start false.
 #pragma once
 
+#include <string>
+
 namespace pelk {
 
 struct OptionFlags {
@@ -16,6 +18,10 @@ struct OptionFlags {
   // (its number only names it in the log), and the split goes on; else such
   // a block ends the split with a fatal error.
   bool keepGoing = false;
+  // The folder the outputs and the log are written into (relative names
+  // against the current folder at the raw file's opening); empty: the raw
+  // file's own folder.
+  std::string outputFolder;
 };
 
 }  // namespace pelk

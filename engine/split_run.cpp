@@ -56,8 +56,9 @@ void Engine::openRawFile(const std::string& path) {
   files_.openUnit(kRawUnit, path, FileRole::kInput);
   rawFileSize_ = files_.sizeOf(kRawUnit);
   // Outputs and the log are opened by bare names: they land beside the raw
-  // file or nowhere.
-  std::string folder = system_.folderPart(path);
+  // file (or in the folder chosen for them) or nowhere.
+  std::string folder =
+      options_.outputFolder.empty() ? system_.folderPart(path) : options_.outputFolder;
   if (!folder.empty()) {
     OpenError error = system_.setCurrentDirectory(folder);
     if (error != OpenError::kNone) {

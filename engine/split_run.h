@@ -47,10 +47,10 @@ class Engine {
   // Opens unit 11 on the null device; the first thing a program run does.
   void openDiscardSink();
 
-  // Opens `path` for reading as unit 10 at its start, makes its folder the
-  // current one (so outputs and log land beside it; when the folder cannot
-  // be made current that is fatal, before anything is created) and reports
-  // "Open file OK!".
+  // Opens `path` for reading as unit 10 at its start, makes its folder (or
+  // the options' output folder) the current one, so that outputs and log
+  // land there (when the folder cannot be made current that is fatal,
+  // before anything is created), and reports "Open file OK!".
   void openRawFile(const std::string& path);
 
   // Splits the open raw file from its first block to its end, then closes

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,40 @@ TEST_F(SplitRunTest, WithoutTheLogNoLogFileIsCreatedOrChanged) {
   EXPECT_EQ(
       file("CR100.raw"),
       "1 \r\nCR       head \r\nOPER  tx 1 \r\nSurvey line:        100  station 1000 \r\n \r\n");
+}
+
+// Every file by its path after a split of the worked example with
+// `outputFolder`, started in the root folder.
+std::map<std::string, std::string> splitInto(const std::string& outputFolder) {
+  FakeSystem system;
+  for (const char* folder : {"/", "/survey", "/out"})
+    system.addFolder(folder);
+  system.addFile("/survey/line.raw", kWorkedExampleRaw);
+  system.setCurrentDirectory("/");
+  RecordingStatus status;
+  OptionFlags options;
+  options.outputFolder = outputFolder;
+  Engine engine(system, status, options);
+  engine.splitRawFile("survey/line.raw");
+  std::map<std::string, std::string> files;
+  for (const std::string& path : system.filePaths()) {
+    if (path.rfind("/dev/", 0) != 0) files[path] = system.contentOf(path);
+  }
+  return files;
+}
+
+TEST(OutputFolderTest, TheOutputsAndTheLogLandInTheOutputFolder) {
+  std::map<std::string, std::string> beside = splitInto("");
+  ASSERT_EQ(beside.size(), 5u) << "the raw file, the log and three outputs";
+  for (const char* folder : {"/out", "out"}) {
+    SCOPED_TRACE(folder);
+    std::map<std::string, std::string> expected{{"/survey/line.raw", kWorkedExampleRaw}};
+    for (const auto& [path, content] : beside) {
+      if (path != "/survey/line.raw")
+        expected["/out/" + path.substr(path.rfind('/') + 1)] = content;
+    }
+    EXPECT_EQ(splitInto(folder), expected);
+  }
 }
 
 TEST_F(SplitRunTest, TheLogFileMustNotBeTheRawFile) {
