@@ -56,7 +56,11 @@ Json outputJson(const OutputReport& output) {
   return json;
 }
 
-Json fileJson(const FileReport& file) {
+Json placeJson(const RawPlace& place) {
+  return {{"line", place.line}, {"offset", place.offset}, {"text", place.text}};
+}
+
+Json fileJson(const FileReport& file, const OptionFlags& options) {
   Json json;
   putName(json, "path", file.path);
   json["outcome"] = outcomeName(file.outcome);
@@ -65,6 +69,11 @@ Json fileJson(const FileReport& file) {
   json["counts"] = {{"found", file.counters.foundCount},
                     {"copied", file.counters.copiedCount},
                     {"discarded", file.counters.discardedCount}};
+  if (options.keepGoing) {
+    json["damaged_blocks"] = Json::array();
+    for (const RawPlace& place : file.damagedBlocks)
+      json["damaged_blocks"].push_back(placeJson(place));
+  }
   if (file.outcome == Outcome::kFatal) {
     Json fatal;
     fatal["number"] = file.fatalNumber;
@@ -72,6 +81,7 @@ Json fileJson(const FileReport& file) {
     putName(fatal, "path", file.fatalPath);
     fatal["message"] = replacedUtf8(file.severeText);
     fatal["plain_words"] = replacedUtf8(file.plainWords);
+    if (file.fatalPlace.line != 0) fatal["place"] = placeJson(file.fatalPlace);
     json["fatal"] = fatal;
   }
   json["outputs"] = Json::array();
@@ -108,6 +118,8 @@ FileReport previewReport(const SplitPreview& preview, int exitStatus) {
   report.fatalPath = preview.fatalPath;
   report.severeText = preview.severeText;
   report.plainWords = preview.plainWords;
+  report.fatalPlace = preview.fatalPlace;
+  report.damagedBlocks = preview.damagedBlocks;
   for (const DryOutput& dry : preview.outputs) {
     OutputReport output = countsOf(dry);
     output.onDisk = !dry.exists ? "new" : dry.lines > 0 ? "replaced" : "kept";
@@ -131,6 +143,7 @@ void setFatal(FileReport& report, const FatalError& error) {
   report.fatalPath = error.path();
   report.severeText = error.severeText();
   report.plainWords = plainWords(error);
+  report.fatalPlace = error.place();
 }
 
 std::string jsonDocument(const CallReport& report) {
@@ -140,12 +153,19 @@ std::string jsonDocument(const CallReport& report) {
   json["dry_run"] = report.dryRun;
   json["options"] = {{"discard_sync", !report.options.saveSyncBlocks},
                      {"discard_skip", !report.options.saveSkipBlocks},
-                     {"no_log", !report.options.saveLogFile}};
+                     {"no_log", !report.options.saveLogFile},
+                     {"block_writes", report.options.blockWrites},
+                     {"keep_going", report.options.keepGoing}};
+  if (report.options.outputFolder.empty()) {
+    json["options"]["output_dir"] = nullptr;
+  } else {
+    putName(json["options"], "output_dir", report.options.outputFolder);
+  }
   json["exit_status"] = report.exitStatus;
   if (!report.usageError.empty()) json["usage_error"] = replacedUtf8(report.usageError);
   json["files"] = Json::array();
   for (const FileReport& file : report.files)
-    json["files"].push_back(fileJson(file));
+    json["files"].push_back(fileJson(file, report.options));
   // Every text went through replacedUtf8: nothing is left for the
   // library to refuse, and a refusal would cost the whole report.
   return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

@@ -39,6 +39,8 @@ struct FileReport {
   std::string fatalPath;
   std::string severeText;
   std::string plainWords;
+  RawPlace fatalPlace;                  // where in the raw file, when its content failed
+  std::vector<RawPlace> damagedBlocks;  // kept going past (OptionFlags::keepGoing)
   std::vector<OutputReport> outputs;
 };
 

@@ -59,7 +59,9 @@ class JsonReportTest(JsonTestCase):
         document, status, _ = self.report(folder, "line.raw")
         self.assertEqual(status, 0)
         self.assertEqual((document["dry_run"], document["options"]),
-                         (False, {"discard_sync": False, "discard_skip": False, "no_log": False}))
+                         (False, {"discard_sync": False, "discard_skip": False, "no_log": False,
+                                  "block_writes": False, "keep_going": False,
+                                  "output_dir": None}))
         [entry] = document["files"]
         self.assertEqual((entry["path"], entry["outcome"], entry["exit_status"]),
                          ("line.raw", "split", 0))
@@ -83,7 +85,8 @@ class JsonReportTest(JsonTestCase):
         self.assertEqual(status, 0)
         self.assertTrue(dry["dry_run"])
         self.assertEqual(dry["options"], {"discard_sync": True, "discard_skip": True,
-                                          "no_log": False})
+                                          "no_log": False, "block_writes": False,
+                                          "keep_going": False, "output_dir": None})
         split, _, _ = self.report(folder, "--discard-skip", "--discard-sync", "line.raw")
         [would], [did] = dry["files"], split["files"]
         self.assertEqual(would["counts"], did["counts"])
