@@ -9,7 +9,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,6 +22,7 @@
 #include "options.h"
 #include "progress_line.h"
 #include "split_run.h"
+#include "standard_output.h"
 #include "system.h"
 #include "version.h"
 
@@ -32,6 +32,7 @@ using pelk::cli::CallReport;
 using pelk::cli::FileReport;
 using pelk::cli::Outcome;
 using pelk::cli::ProgressLine;
+using pelk::cli::StandardOutput;
 
 const char kProgram[] = "pelk-split";
 
@@ -116,69 +117,6 @@ struct Settings {
   bool quiet = false;
   bool json = false;  // standard output is the JSON report alone
   std::vector<std::string> files;
-};
-
-// Writes `text` to standard output as it is; false when the system refused
-// some of it.
-bool writeStandardOutput(const std::string& text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-}
-
-// The status lines go to standard output. It is a report, not the product:
-// when it cannot be written (a closed pipe, a full disk) the split goes on
-// to its end, and the loss is told once at the end.
-class StandardOutput : public pelk::StatusList {
- public:
-  // `statusLines`: the split's status lines are shown; `otherLines`:
-  // headings and tables are.
-  StandardOutput(ProgressLine& progress, bool statusLines, bool otherLines)
-      : progress_(progress), statusLines_(statusLines), otherLines_(otherLines) {}
-
-  // A status line names outputs by their keys' bytes.
-  void appendStatusLine(const std::string& text) override {
-    if (statusLines_) writeLine(pelk::platformSystem().fileNameOfKey(text));
-  }
-  void repaintMainWindow() override { flush(); }
-  void splitProgress(const pelk::SplitProgress& progress) override { progress_.update(progress); }
-
-  // A line that is no status line (headings, tables): shown even when quiet.
-  // Names in it read as the user typed them (see writeStandardText).
-  void writeLine(const std::string& text) {
-    if (!otherLines_ || error_ != 0) return;
-    progress_.erase();
-    check(pelk::writeStandardText(stdout, text + "\n"));
-  }
-
-  // Text as it is, whatever is shown: the JSON report, UTF-8 everywhere.
-  void write(const std::string& text) {
-    if (error_ != 0) return;
-    progress_.erase();
-    check(writeStandardOutput(text));
-  }
-
-  // Before a message on standard error: what came before is out, and the
-  // progress line is gone.
-  void pause() {
-    flush();
-    progress_.erase();
-  }
-
-  // Flushes; false when some line could not be written.
-  bool flush() {
-    if (error_ == 0) check(std::fflush(stdout) == 0);
-    return error_ == 0;
-  }
-  int error() const { return error_; }
-
- private:
-  void check(bool ok) {
-    if (!ok && error_ == 0) error_ = errno != 0 ? errno : EIO;
-  }
-
-  ProgressLine& progress_;
-  bool statusLines_;
-  bool otherLines_;
-  int error_ = 0;
 };
 
 // Why FILE cannot be split, as a usage error says it.
@@ -503,7 +441,7 @@ int filesUsageError(const std::string& problem, const Settings& settings) {
     notTried.exitStatus = kExitUsage;
     report.files.push_back(notTried);
   }
-  writeStandardOutput(pelk::cli::jsonDocument(report));  // the exit status tells it all
+  pelk::cli::writeStandardOutput(pelk::cli::jsonDocument(report));  // the exit status tells it all
   return kExitUsage;
 }
 
