@@ -12,14 +12,11 @@
 #include <vector>
 
 #include "arguments.h"
-#include "counting_system.h"
 #include "dry_run_system.h"
-#include "dry_run_table.h"
-#include "fatal_causes.h"
 #include "fatal_error.h"
+#include "file_run.h"
 #include "json_report.h"
 #include "progress_line.h"
-#include "split_run.h"
 #include "standard_output.h"
 #include "system.h"
 
@@ -28,16 +25,19 @@ namespace {
 using pelk::cli::CallReport;
 using pelk::cli::FileReport;
 using pelk::cli::filesUsageError;
-using pelk::cli::kExitRefused;
 using pelk::cli::kExitReportLost;
 using pelk::cli::kExitSplit;
 using pelk::cli::kGoOn;
 using pelk::cli::kProgram;
-using pelk::cli::Outcome;
 using pelk::cli::parseArguments;
+using pelk::cli::preview;
 using pelk::cli::ProgressLine;
+using pelk::cli::reportFatal;
+using pelk::cli::reportPreview;
 using pelk::cli::Settings;
+using pelk::cli::splitFile;
 using pelk::cli::StandardOutput;
+using pelk::cli::StartFolder;
 
 // Why FILE cannot be split, as a usage error says it.
 const char* fileProblem(pelk::OpenError error) {
@@ -61,92 +61,6 @@ const char* fileProblem(pelk::OpenError error) {
     default:
       return "cannot be opened";
   }
-}
-
-// The severe line, which scripts read, then what it means in plain words.
-void reportFatal(const std::string& severeText, const std::string& plainWords,
-                 StandardOutput& status) {
-  status.pause();
-  pelk::writeStandardText(stderr, std::string(kProgram) + ": " + severeText + "\n" + kProgram +
-                                      ": " + plainWords + "\n");
-}
-
-void reportFatal(const pelk::FatalError& error, StandardOutput& status) {
-  reportFatal(error.severeText(), pelk::plainWords(error), status);
-}
-
-// Splits FILE. With a report to make, the system is decorated to count
-// what reaches each file.
-FileReport splitFile(pelk::System& system, const std::string& file, const Settings& settings,
-                     StandardOutput& status) {
-  FileReport report;
-  report.path = file;
-  pelk::CountingSystem counting(system);
-  pelk::Engine engine(settings.json ? counting : system, status, settings.options);
-  if (settings.json) counting.countBlocksOf(engine);
-  try {
-    bool refused = engine.splitRawFile(file) == pelk::SplitOutcome::kRefused;
-    report.outcome = refused ? Outcome::kRefused : Outcome::kSplit;
-    report.exitStatus = refused ? kExitRefused : kExitSplit;
-  } catch (const pelk::FatalError& error) {
-    reportFatal(error, status);
-    pelk::cli::setFatal(report, error);
-  }
-  report.counters = engine.counters();
-  if (settings.json) report.outputs = pelk::cli::writtenReport(counting.writtenFiles(engine));
-  engine.files().closeAll();
-  return report;
-}
-
-int reportPreview(const pelk::SplitPreview& preview, StandardOutput& status) {
-  for (const std::string& line : preview.statusLines)
-    status.appendStatusLine(line);
-  if (!preview.statusLines.empty()) status.appendStatusLine("");
-  for (const std::string& line : pelk::cli::outputTable(preview))
-    status.writeLine(line);
-  if (preview.fatalNumber != 0) {
-    reportFatal(preview.severeText, preview.plainWords, status);
-    return preview.fatalNumber;
-  }
-  return preview.refused ? kExitRefused : kExitSplit;
-}
-
-// Every FILE is named relative to the folder the call began in; each split
-// moves into its file's folder.
-class StartFolder {
- public:
-  explicit StartFolder(pelk::System& system) : system_(system), path_(system.fullPath(".")) {}
-  // False when the folder has no full path to come back by.
-  bool known() const { return path_ != "."; }
-  // Throws as a split does when it cannot move into a folder.
-  void enter() {
-    pelk::OpenError error = system_.setCurrentDirectory(path_);
-    if (error != pelk::OpenError::kNone) {
-      throw pelk::FatalError(pelk::openErrorNumber(error), pelk::kRawUnit, path_,
-                             pelk::causeOf(error));
-    }
-  }
-
- private:
-  pelk::System& system_;
-  std::string path_;
-};
-
-pelk::SplitPreview preview(pelk::System& system, StartFolder& start, const std::string& file,
-                           const Settings& settings, StandardOutput& status) {
-  try {
-    start.enter();
-  } catch (const pelk::FatalError& error) {
-    pelk::SplitPreview failed;
-    failed.rawFile = file;
-    failed.fatalNumber = error.number();
-    failed.fatalUnit = error.unit();
-    failed.fatalPath = error.path();
-    failed.severeText = error.severeText();
-    failed.plainWords = pelk::plainWords(error);
-    return failed;
-  }
-  return pelk::previewSplit(system, file, settings.options, &status);
 }
 
 std::string sharedOutputProblem(const pelk::SharedOutput& shared, const Settings& settings) {
