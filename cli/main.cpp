@@ -13,6 +13,7 @@
 
 #include "arguments.h"
 #include "dry_run_system.h"
+#include "fatal_causes.h"
 #include "fatal_error.h"
 #include "file_run.h"
 #include "json_report.h"
@@ -39,30 +40,6 @@ using pelk::cli::splitFile;
 using pelk::cli::StandardOutput;
 using pelk::cli::StartFolder;
 
-// Why FILE cannot be split, as a usage error says it.
-const char* fileProblem(pelk::OpenError error) {
-  switch (error) {
-    case pelk::OpenError::kPathNotFound:
-      return "no such file";
-    case pelk::OpenError::kFolderInTheWay:
-    case pelk::OpenError::kLinkInTheWay:
-    case pelk::OpenError::kNotAFile:
-      return "not a regular file";
-    case pelk::OpenError::kNameTooLong:
-      if (pelk::longPathsNeedSwitchingOn()) {
-        return "file name too long, or a path too long for this Windows (long paths are not "
-               "switched on)";
-      }
-      return "file name too long or not valid";
-    case pelk::OpenError::kBadName:
-      return "file name too long or not valid";
-    case pelk::OpenError::kAccessDenied:
-      return "permission denied";
-    default:
-      return "cannot be opened";
-  }
-}
-
 std::string sharedOutputProblem(const pelk::SharedOutput& shared, const Settings& settings) {
   const std::string& writer = settings.files[shared.writer];
   const std::string& other = settings.files[shared.other];
@@ -84,7 +61,7 @@ int main(int argc, char** argv) {
   for (const std::string& file : settings.files) {
     pelk::OpenError problem = system.probeRegularFile(file);
     if (problem != pelk::OpenError::kNone) {
-      return filesUsageError(file + ": " + fileProblem(problem), settings);
+      return filesUsageError(file + ": " + pelk::rawFileProblem(problem), settings);
     }
   }
   bool several = settings.files.size() > 1;
