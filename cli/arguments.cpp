@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <utility>
 
 #include "json_report.h"
 #include "standard_output.h"
@@ -176,9 +178,13 @@ std::string optionProblem(const std::string& argument, const CLI::App& app) {
   return "";
 }
 
+Request usageProblem(const std::string& problem) {
+  return {Request::kUsageError, problem};
+}
+
 }  // namespace
 
-int parseArguments(std::vector<std::string> arguments, Settings* settings) {
+Request readArguments(std::vector<std::string> arguments, Settings* settings) {
   CLI::App app(kProgram);
   app.set_help_flag();
   app.allow_extras();
@@ -206,32 +212,43 @@ int parseArguments(std::vector<std::string> arguments, Settings* settings) {
     if (argument == "--") break;
     if (asksForHelp(argument)) argument = "--help";
     std::string problem = optionProblem(argument, app);
-    if (!problem.empty()) return usageError(problem);
+    if (!problem.empty()) return usageProblem(problem);
   }
   try {
     std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them from the back
     app.parse(arguments);
   } catch (const CLI::ParseError& error) {
-    return usageError(error.what());
+    return usageProblem(error.what());
   }
-  if (help) {
-    std::fputs(kUsage, stdout);
-    std::fputs(kHelp, stdout);
-    return kExitSplit;
-  }
-  if (version) {
-    std::printf("%s (Pelk) %s\n", kProgram, PELK_VERSION_TEXT);
-    return kExitSplit;
-  }
+  if (help) return {Request::kHelp, ""};
+  if (version) return {Request::kVersion, ""};
   // Whatever CLI11 did not take looks like an option ("-" alone is a file);
   // it passes the "--" that ends the options on too.
   for (const std::string& extra : app.remaining()) {
-    if (extra != "--") return usageError("unknown option " + extra);
+    if (extra != "--") return usageProblem("unknown option " + extra);
   }
-  if (settings->files.empty()) return usageError("no raw file given");
+  if (settings->files.empty()) return usageProblem("no raw file given");
   settings->options.saveSyncBlocks = !discardSync;
   settings->options.saveSkipBlocks = !discardSkip;
   settings->options.saveLogFile = !noLog;
+  return {Request::kSplit, ""};
+}
+
+int parseArguments(std::vector<std::string> arguments, Settings* settings) {
+  Request request = readArguments(std::move(arguments), settings);
+  switch (request.kind) {
+    case Request::kHelp:
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return kExitSplit;
+    case Request::kVersion:
+      std::printf("%s (Pelk) %s\n", kProgram, PELK_VERSION_TEXT);
+      return kExitSplit;
+    case Request::kUsageError:
+      return usageError(request.problem);
+    case Request::kSplit:
+      break;
+  }
   return kGoOn;
 }
 

@@ -25,9 +25,20 @@ struct Settings {
   std::vector<std::string> files;
 };
 
-// Reads the options and FILEs into `settings`. Returns kGoOn, or the exit
-// status of a call that ends here: the help or the version shown, or a usage
-// error told on standard error.
+// What the command line asks for.
+struct Request {
+  enum Kind { kSplit, kHelp, kVersion, kUsageError };
+  Kind kind = kSplit;
+  std::string problem;  // kUsageError: what is wrong, in one line
+};
+
+// Reads the options and FILEs into `settings`, saying nothing to the user.
+// The Windows "/?" asks for the help there.
+Request readArguments(std::vector<std::string> arguments, Settings* settings);
+
+// readArguments, then what it asks shown: the help or the version on
+// standard output, a usage error on standard error. Returns kGoOn, or the
+// exit status of a call that ends here.
 int parseArguments(std::vector<std::string> arguments, Settings* settings);
 
 // A usage error found once the options were read: with --json the report
