@@ -6,505 +6,45 @@
 // that writes nothing and tells what the split would write. --json puts one
 // report of the whole call for programs on standard output instead
 // (json_report.h).
-#include <CLI/CLI.hpp>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "counting_system.h"
+#include "arguments.h"
 #include "dry_run_system.h"
 #include "fatal_causes.h"
 #include "fatal_error.h"
+#include "file_run.h"
 #include "json_report.h"
-#include "options.h"
 #include "progress_line.h"
-#include "split_run.h"
+#include "standard_output.h"
 #include "system.h"
-#include "version.h"
 
 namespace {
 
 using pelk::cli::CallReport;
 using pelk::cli::FileReport;
-using pelk::cli::Outcome;
+using pelk::cli::filesUsageError;
+using pelk::cli::kExitReportLost;
+using pelk::cli::kExitSplit;
+using pelk::cli::kGoOn;
+using pelk::cli::kProgram;
+using pelk::cli::parseArguments;
+using pelk::cli::preview;
 using pelk::cli::ProgressLine;
-
-const char kProgram[] = "pelk-split";
-
-enum ExitStatus { kExitSplit = 0, kExitRefused = 1, kExitUsage = 2, kExitReportLost = 3 };
-
-// Parsing goes on.
-constexpr int kGoOn = -1;
-
-// Shown with every usage error, and first by --help.
-const char kUsage[] =
-    "Usage: pelk-split [OPTION]... FILE...\n"
-    "Splits each receiver raw file FILE into one file per method and survey line,\n"
-    "written beside FILE as <method><line>.raw, with a log of every block in Pelk.log.\n"
-    "\n"
-    "  --discard-sync  discard synchronisation blocks instead of writing SYNC#.raw\n"
-    "  --discard-skip  discard blocks that carry the skip mark\n"
-    "  --no-log        do not write Pelk.log\n"
-    "  --block-writes  write each block's lines in one go, not line by line: faster\n"
-    "  -n, --dry-run   write nothing anywhere: show what a split would do\n"
-    "  -q, --quiet     no status lines, no progress line\n"
-    "  --json          standard output is one JSON report of the call, nothing else\n"
-    "  -h, --help      show all of the help and exit\n"
-    "  -V, --version   show the version and exit\n";
-
-const char kHelp[] =
-    "\n"
-    "Several FILEs are split one after the other, each as in a call of its own,\n"
-    "the status lines of each headed by a line \"== FILE\". Before they are split,\n"
-    "each is read once without writing: when two of them would write one file (an\n"
-    "output or Pelk.log in one folder, names compared as the file system compares\n"
-    "them), or one of them would write another FILE, nothing is split: a usage error.\n"
-    "\n"
-    "--dry-run reads each FILE as a split does and shows the status lines the split\n"
-    "would show, then a table of the files it would write: name, blocks, lines,\n"
-    "bytes, and on disk: \"replaced\" (a file of that name exists beside FILE and\n"
-    "would be overwritten), \"kept\" (it exists and would get no line: it stays as\n"
-    "it is) or \"new\" (it would be created); a last row \"total\" adds up the\n"
-    "blocks, lines and bytes. A fatal error the split would meet is told as the\n"
-    "split tells it. Nothing is created or opened for writing, so two things are\n"
-    "taken to succeed that only trying would tell: making a new file in a folder\n"
-    "that looks writable, and writing a file that another program holds open for\n"
-    "reading only.\n"
-    "\n"
-    "Files on disk, at every moment of a split: each holds whole lines, in the order\n"
-    "of FILE; every line is in its file the moment it is copied, and the block's\n"
-    "line in Pelk.log is written before the block. With --block-writes, a block's\n"
-    "lines reach each file together, once the block has been read whole, in one\n"
-    "write with the blocks that follow it into that file (up to 1 MiB): each file\n"
-    "holds whole blocks (whole lines of a block over 1 MiB, which goes in several\n"
-    "writes), in the order of FILE, and Pelk.log lists only blocks that are whole\n"
-    "in their files. A killed split leaves in each file its old content or a\n"
-    "beginning of the complete split's: with --block-writes, one that ends at a\n"
-    "block (on Linux a kill inside a write can cut it at a 4 KiB boundary of the\n"
-    "file, which a line written alone crosses far more rarely). A fatal error\n"
-    "leaves everything copied before it in the files, whole. The files are the\n"
-    "same, byte for byte, either way.\n"
-    "\n"
-    "A split of a FILE over 4 MB shows its progress on standard error when that is\n"
-    "a terminal: percent of FILE read, MB/s, output files so far, in one line as\n"
-    "wide as the terminal.\n"
-    "\n"
-    "--json reports each FILE to programs: its outcome (split, refused, fatal,\n"
-    "not_tried), exit status, fatal error, block counts and every file written\n"
-    "with its blocks, lines and bytes; see pelk-split(1) for the format.\n"
-    "\n"
-    "Exit status: 0 every FILE split; 1 FILE does not begin with a head block;\n"
-    "2 usage error (nothing split); otherwise the number of a fatal file error (its\n"
-    "message \"severe (N): ...\" goes to standard error). With several FILEs, the\n"
-    "status of the first FILE that did not split, after the others were tried.\n"
-    "3 when every FILE split but the status lines could not all be written to\n"
-    "standard output (a closed pipe, a full disk). A dry run ends with the status\n"
-    "the split would end with.\n"
-    "\n"
-    "Examples:\n"
-    "  pelk-split day3/rx1.raw                   split one raw file\n"
-    "  pelk-split --dry-run day3/rx*.raw         what would the day's split write?\n"
-    "  pelk-split -q --no-log rx1.raw rx2.raw    split two raw files, saying nothing\n";
-
-struct Settings {
-  pelk::OptionFlags options;
-  bool dryRun = false;
-  bool quiet = false;
-  bool json = false;  // standard output is the JSON report alone
-  std::vector<std::string> files;
-};
-
-// Writes `text` to standard output as it is; false when the system refused
-// some of it.
-bool writeStandardOutput(const std::string& text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-}
-
-// The status lines go to standard output. It is a report, not the product:
-// when it cannot be written (a closed pipe, a full disk) the split goes on
-// to its end, and the loss is told once at the end.
-class StandardOutput : public pelk::StatusList {
- public:
-  // `statusLines`: the split's status lines are shown; `otherLines`:
-  // headings and tables are.
-  StandardOutput(ProgressLine& progress, bool statusLines, bool otherLines)
-      : progress_(progress), statusLines_(statusLines), otherLines_(otherLines) {}
-
-  // A status line names outputs by their keys' bytes.
-  void appendStatusLine(const std::string& text) override {
-    if (statusLines_) writeLine(pelk::platformSystem().fileNameOfKey(text));
-  }
-  void repaintMainWindow() override { flush(); }
-  void splitProgress(const pelk::SplitProgress& progress) override { progress_.update(progress); }
-
-  // A line that is no status line (headings, tables): shown even when quiet.
-  // Names in it read as the user typed them (see writeStandardText).
-  void writeLine(const std::string& text) {
-    if (!otherLines_ || error_ != 0) return;
-    progress_.erase();
-    check(pelk::writeStandardText(stdout, text + "\n"));
-  }
-
-  // Text as it is, whatever is shown: the JSON report, UTF-8 everywhere.
-  void write(const std::string& text) {
-    if (error_ != 0) return;
-    progress_.erase();
-    check(writeStandardOutput(text));
-  }
-
-  // Before a message on standard error: what came before is out, and the
-  // progress line is gone.
-  void pause() {
-    flush();
-    progress_.erase();
-  }
-
-  // Flushes; false when some line could not be written.
-  bool flush() {
-    if (error_ == 0) check(std::fflush(stdout) == 0);
-    return error_ == 0;
-  }
-  int error() const { return error_; }
-
- private:
-  void check(bool ok) {
-    if (!ok && error_ == 0) error_ = errno != 0 ? errno : EIO;
-  }
-
-  ProgressLine& progress_;
-  bool statusLines_;
-  bool otherLines_;
-  int error_ = 0;
-};
-
-// Why FILE cannot be split, as a usage error says it.
-const char* fileProblem(pelk::OpenError error) {
-  switch (error) {
-    case pelk::OpenError::kPathNotFound:
-      return "no such file";
-    case pelk::OpenError::kFolderInTheWay:
-    case pelk::OpenError::kLinkInTheWay:
-    case pelk::OpenError::kNotAFile:
-      return "not a regular file";
-    case pelk::OpenError::kNameTooLong:
-      if (pelk::longPathsNeedSwitchingOn()) {
-        return "file name too long, or a path too long for this Windows (long paths are not "
-               "switched on)";
-      }
-      return "file name too long or not valid";
-    case pelk::OpenError::kBadName:
-      return "file name too long or not valid";
-    case pelk::OpenError::kAccessDenied:
-      return "permission denied";
-    default:
-      return "cannot be opened";
-  }
-}
-
-// One line that names the problem, and where to read more.
-int usageError(const std::string& problem) {
-  pelk::writeStandardText(stderr, std::string(kProgram) + ": " + problem + "\nTry '" + kProgram +
-                                      " --help' for more information.\n");
-  return kExitUsage;
-}
-
-// Edit distance, a swap of two neighbours counting as one edit: "--quite"
-// is one slip away from "--quiet".
-std::size_t editDistance(const std::string& a, const std::string& b) {
-  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-  for (std::size_t i = 0; i <= a.size(); ++i)
-    d[i][0] = i;
-  for (std::size_t j = 0; j <= b.size(); ++j)
-    d[0][j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-    }
-  }
-  return d[a.size()][b.size()];
-}
-
-std::string lowerCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
-// The options of `app` as they are written: "--dry-run", "-n".
-std::vector<std::string> optionSpellings(const CLI::App& app) {
-  std::vector<std::string> spellings;
-  for (const CLI::Option* option : app.get_options()) {
-    for (const std::string& name : option->get_lnames())
-      spellings.push_back("--" + name);
-    for (const std::string& name : option->get_snames())
-      spellings.push_back("-" + name);
-  }
-  return spellings;
-}
-
-// "unknown option X", with the one option X most likely meant: the same
-// but for letter case, or one or two slips away.
-std::string unknownOption(const std::string& option, const std::vector<std::string>& known) {
-  std::string problem = "unknown option " + option;
-  std::string nearest;
-  std::size_t nearestDistance = 3;
-  bool tie = false;
-  for (const std::string& spelling : known) {
-    std::size_t distance = lowerCase(spelling) == lowerCase(option) ? 0
-                           : option.size() > 3                      ? editDistance(option, spelling)
-                                                                    : 3;
-    if (distance < nearestDistance) {
-      nearest = spelling;
-      nearestDistance = distance;
-      tie = false;
-    } else if (distance == nearestDistance) {
-      tie = true;
-    }
-  }
-  if (!nearest.empty() && !tie) problem += "; did you mean " + nearest + "?";
-  return problem;
-}
-
-// What is wrong with `argument` as an option of `app`, or "" when it is
-// none or a right one. Every option is a flag: none takes a value.
-std::string optionProblem(const std::string& argument, const CLI::App& app) {
-  if (argument.size() < 2 || argument[0] != '-') return "";  // a FILE, "-" included
-  std::vector<std::string> known = optionSpellings(app);
-  auto isKnown = [&](const std::string& spelling) {
-    return std::find(known.begin(), known.end(), spelling) != known.end();
-  };
-  if (argument[1] == '-') {
-    std::string option = argument.substr(0, argument.find('='));
-    if (!isKnown(option)) return unknownOption(option, known);
-    if (option != argument) return "option " + option + " takes no value";
-    return "";
-  }
-  // Short flags, one or several: "-n", "-nq".
-  for (std::size_t i = 1; i < argument.size(); ++i) {
-    std::string option = std::string("-") + argument[i];
-    if (isKnown(option)) continue;
-    if (argument[i] == '=' && i > 1)
-      return "option -" + argument.substr(i - 1, 1) + " takes no value";
-    return unknownOption(argument.size() == 2 || i == 1 ? argument : option, known);
-  }
-  return "";
-}
-
-int parseArguments(std::vector<std::string> arguments, Settings* settings) {
-  CLI::App app(kProgram);
-  app.set_help_flag();
-  app.allow_extras();
-  app.allow_windows_style_options(false);  // "/data/x.raw" is a file everywhere
-  bool help = false;
-  bool version = false;
-  bool discardSync = false;
-  bool discardSkip = false;
-  bool noLog = false;
-  app.add_flag("-h,--help", help);
-  app.add_flag("-V,--version", version);
-  app.add_flag("--discard-sync", discardSync);
-  app.add_flag("--discard-skip", discardSkip);
-  app.add_flag("--no-log", noLog);
-  app.add_flag("--block-writes", settings->options.blockWrites);
-  app.add_flag("-n,--dry-run", settings->dryRun);
-  app.add_flag("-q,--quiet", settings->quiet);
-  app.add_flag("--json", settings->json);
-  app.add_option("FILE", settings->files);
-  for (CLI::Option* option : app.get_options())
-    option->disable_flag_override();
-  // CLI11's own messages speak of its workings ("a disallowed flag
-  // override"): the options are checked here first, in words of ours.
-  for (std::string& argument : arguments) {
-    if (argument == "--") break;
-    if (pelk::asksForHelp(argument)) argument = "--help";
-    std::string problem = optionProblem(argument, app);
-    if (!problem.empty()) return usageError(problem);
-  }
-  try {
-    std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them from the back
-    app.parse(arguments);
-  } catch (const CLI::ParseError& error) {
-    return usageError(error.what());
-  }
-  if (help) {
-    std::fputs(kUsage, stdout);
-    std::fputs(kHelp, stdout);
-    return kExitSplit;
-  }
-  if (version) {
-    std::printf("%s (Pelk) %s\n", kProgram, PELK_VERSION_TEXT);
-    return kExitSplit;
-  }
-  // Whatever CLI11 did not take looks like an option ("-" alone is a file);
-  // it passes the "--" that ends the options on too.
-  for (const std::string& extra : app.remaining()) {
-    if (extra != "--") return usageError("unknown option " + extra);
-  }
-  if (settings->files.empty()) return usageError("no raw file given");
-  settings->options.saveSyncBlocks = !discardSync;
-  settings->options.saveSkipBlocks = !discardSkip;
-  settings->options.saveLogFile = !noLog;
-  return kGoOn;
-}
-
-// The severe line, which scripts read, then what it means in plain words.
-void reportFatal(const std::string& severeText, const std::string& plainWords,
-                 StandardOutput& status) {
-  status.pause();
-  pelk::writeStandardText(stderr, std::string(kProgram) + ": " + severeText + "\n" + kProgram +
-                                      ": " + plainWords + "\n");
-}
-
-void reportFatal(const pelk::FatalError& error, StandardOutput& status) {
-  reportFatal(error.severeText(), pelk::plainWords(error), status);
-}
-
-// Splits FILE. With a report to make, the system is decorated to count
-// what reaches each file.
-FileReport splitFile(pelk::System& system, const std::string& file, const Settings& settings,
-                     StandardOutput& status) {
-  FileReport report;
-  report.path = file;
-  pelk::CountingSystem counting(system);
-  pelk::Engine engine(settings.json ? counting : system, status, settings.options);
-  if (settings.json) counting.countBlocksOf(engine);
-  try {
-    bool refused = engine.splitRawFile(file) == pelk::SplitOutcome::kRefused;
-    report.outcome = refused ? Outcome::kRefused : Outcome::kSplit;
-    report.exitStatus = refused ? kExitRefused : kExitSplit;
-  } catch (const pelk::FatalError& error) {
-    reportFatal(error, status);
-    pelk::cli::setFatal(report, error);
-  }
-  report.counters = engine.counters();
-  if (settings.json) report.outputs = pelk::cli::writtenReport(counting.writtenFiles(engine));
-  engine.files().closeAll();
-  return report;
-}
-
-std::string padded(const std::string& text, std::size_t width, bool right) {
-  std::size_t size = pelk::textWidth(text);
-  if (size >= width) return text;
-  std::string pad(width - size, ' ');
-  return right ? pad + text : text + pad;
-}
-
-// The files a split would write, one row each.
-std::vector<std::string> outputTable(const pelk::SplitPreview& preview) {
-  if (preview.outputs.empty()) return {"no file would be written"};
-  std::size_t nameWidth = 6;
-  for (const pelk::DryOutput& output : preview.outputs) {
-    nameWidth = std::max(nameWidth, pelk::textWidth(output.name));
-  }
-  auto row = [&](const std::string& name, const std::string& blocks, const std::string& lines,
-                 const std::string& bytes, const std::string& onDisk) {
-    return padded(name, nameWidth, false) + "  " + padded(blocks, 6, true) + "  " +
-           padded(lines, 9, true) + "  " + padded(bytes, 12, true) + "  " + onDisk;
-  };
-  std::vector<std::string> table{row("output", "blocks", "lines", "bytes", "on disk")};
-  std::int64_t blocks = 0;
-  std::uint64_t lines = 0;
-  std::uint64_t bytes = 0;
-  for (const pelk::DryOutput& output : preview.outputs) {
-    bool isLog = output.name == pelk::kLogFileName;
-    const char* onDisk = !output.exists ? "new" : output.lines > 0 ? "replaced" : "kept";
-    table.push_back(row(output.name, isLog ? "-" : std::to_string(output.blocks),
-                        std::to_string(output.lines), std::to_string(output.bytes), onDisk));
-    blocks += output.blocks;
-    lines += output.lines;
-    bytes += output.bytes;
-  }
-  // No file is named "total": outputs end in ".raw", and the log is Pelk.log.
-  std::string total =
-      row("total", std::to_string(blocks), std::to_string(lines), std::to_string(bytes), "");
-  table.push_back(total.substr(0, total.find_last_not_of(' ') + 1));
-  return table;
-}
-
-int reportPreview(const pelk::SplitPreview& preview, StandardOutput& status) {
-  for (const std::string& line : preview.statusLines)
-    status.appendStatusLine(line);
-  if (!preview.statusLines.empty()) status.appendStatusLine("");
-  for (const std::string& line : outputTable(preview))
-    status.writeLine(line);
-  if (preview.fatalNumber != 0) {
-    reportFatal(preview.severeText, preview.plainWords, status);
-    return preview.fatalNumber;
-  }
-  return preview.refused ? kExitRefused : kExitSplit;
-}
-
-// Every FILE is named relative to the folder the call began in; each split
-// moves into its file's folder.
-class StartFolder {
- public:
-  explicit StartFolder(pelk::System& system) : system_(system), path_(system.fullPath(".")) {}
-  // False when the folder has no full path to come back by.
-  bool known() const { return path_ != "."; }
-  // Throws as a split does when it cannot move into a folder.
-  void enter() {
-    pelk::OpenError error = system_.setCurrentDirectory(path_);
-    if (error != pelk::OpenError::kNone) {
-      throw pelk::FatalError(pelk::openErrorNumber(error), pelk::kRawUnit, path_,
-                             pelk::causeOf(error));
-    }
-  }
-
- private:
-  pelk::System& system_;
-  std::string path_;
-};
-
-pelk::SplitPreview preview(pelk::System& system, StartFolder& start, const std::string& file,
-                           const Settings& settings, StandardOutput& status) {
-  try {
-    start.enter();
-  } catch (const pelk::FatalError& error) {
-    pelk::SplitPreview failed;
-    failed.rawFile = file;
-    failed.fatalNumber = error.number();
-    failed.fatalUnit = error.unit();
-    failed.fatalPath = error.path();
-    failed.severeText = error.severeText();
-    failed.plainWords = pelk::plainWords(error);
-    return failed;
-  }
-  return pelk::previewSplit(system, file, settings.options, &status);
-}
+using pelk::cli::reportFatal;
+using pelk::cli::reportPreview;
+using pelk::cli::Settings;
+using pelk::cli::splitFile;
+using pelk::cli::StandardOutput;
+using pelk::cli::StartFolder;
 
 std::string sharedOutputProblem(const pelk::SharedOutput& shared, const Settings& settings) {
   const std::string& writer = settings.files[shared.writer];
   const std::string& other = settings.files[shared.other];
   if (shared.rawFile) return writer + " would overwrite " + other + ", a raw file of this call";
   return writer + " and " + other + " would both write " + shared.name;
-}
-
-// A usage error found once the options were read: with --json the report
-// tells it too, every FILE not tried.
-int filesUsageError(const std::string& problem, const Settings& settings) {
-  usageError(problem);
-  if (!settings.json) return kExitUsage;
-  CallReport report;
-  report.dryRun = settings.dryRun;
-  report.options = settings.options;
-  report.exitStatus = kExitUsage;
-  report.usageError = problem;
-  for (const std::string& file : settings.files) {
-    FileReport notTried;
-    notTried.path = file;
-    notTried.exitStatus = kExitUsage;
-    report.files.push_back(notTried);
-  }
-  writeStandardOutput(pelk::cli::jsonDocument(report));  // the exit status tells it all
-  return kExitUsage;
 }
 
 }  // namespace
@@ -521,7 +61,7 @@ int main(int argc, char** argv) {
   for (const std::string& file : settings.files) {
     pelk::OpenError problem = system.probeRegularFile(file);
     if (problem != pelk::OpenError::kNone) {
-      return filesUsageError(file + ": " + fileProblem(problem), settings);
+      return filesUsageError(file + ": " + pelk::rawFileProblem(problem), settings);
     }
   }
   bool several = settings.files.size() > 1;

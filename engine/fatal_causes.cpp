@@ -219,6 +219,29 @@ Cause causeOf(WriteRefusal refusal) {
   return Cause::kWriteFailed;
 }
 
+const char* rawFileProblem(OpenError error) {
+  switch (error) {
+    case OpenError::kPathNotFound:
+      return "no such file";
+    case OpenError::kFolderInTheWay:
+    case OpenError::kLinkInTheWay:
+    case OpenError::kNotAFile:
+      return "not a regular file";
+    case OpenError::kNameTooLong:
+      if (longPathsNeedSwitchingOn()) {
+        return "file name too long, or a path too long for this Windows (long paths are not "
+               "switched on)";
+      }
+      return "file name too long or not valid";
+    case OpenError::kBadName:
+      return "file name too long or not valid";
+    case OpenError::kAccessDenied:
+      return "permission denied";
+    default:
+      return "cannot be opened";
+  }
+}
+
 std::string plainWords(const FatalError& error) {
   return fill(templateFor(error), error);
 }

@@ -1,0 +1,273 @@
+#include "arguments.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "json_report.h"
+#include "standard_output.h"
+#include "system.h"
+#include "version.h"
+
+namespace pelk::cli {
+
+namespace {
+
+// Shown with every usage error, and first by --help.
+const char kUsage[] =
+    "Usage: pelk-split [OPTION]... FILE...\n"
+    "Splits each receiver raw file FILE into one file per method and survey line,\n"
+    "written beside FILE as <method><line>.raw, with a log of every block in Pelk.log.\n"
+    "\n"
+    "  --discard-sync  discard synchronisation blocks instead of writing SYNC#.raw\n"
+    "  --discard-skip  discard blocks that carry the skip mark\n"
+    "  --no-log        do not write Pelk.log\n"
+    "  --block-writes  write each block's lines in one go, not line by line: faster\n"
+    "  -n, --dry-run   write nothing anywhere: show what a split would do\n"
+    "  -q, --quiet     no status lines, no progress line\n"
+    "  --json          standard output is one JSON report of the call, nothing else\n"
+    "  -h, --help      show all of the help and exit\n"
+    "  -V, --version   show the version and exit\n";
+
+const char kHelp[] =
+    "\n"
+    "Several FILEs are split one after the other, each as in a call of its own,\n"
+    "the status lines of each headed by a line \"== FILE\". Before they are split,\n"
+    "each is read once without writing: when two of them would write one file (an\n"
+    "output or Pelk.log in one folder, names compared as the file system compares\n"
+    "them), or one of them would write another FILE, nothing is split: a usage error.\n"
+    "\n"
+    "--dry-run reads each FILE as a split does and shows the status lines the split\n"
+    "would show, then a table of the files it would write: name, blocks, lines,\n"
+    "bytes, and on disk: \"replaced\" (a file of that name exists beside FILE and\n"
+    "would be overwritten), \"kept\" (it exists and would get no line: it stays as\n"
+    "it is) or \"new\" (it would be created); a last row \"total\" adds up the\n"
+    "blocks, lines and bytes. A fatal error the split would meet is told as the\n"
+    "split tells it. Nothing is created or opened for writing, so two things are\n"
+    "taken to succeed that only trying would tell: making a new file in a folder\n"
+    "that looks writable, and writing a file that another program holds open for\n"
+    "reading only.\n"
+    "\n"
+    "Files on disk, at every moment of a split: each holds whole lines, in the order\n"
+    "of FILE; every line is in its file the moment it is copied, and the block's\n"
+    "line in Pelk.log is written before the block. With --block-writes, a block's\n"
+    "lines reach each file together, once the block has been read whole, in one\n"
+    "write with the blocks that follow it into that file (up to 1 MiB): each file\n"
+    "holds whole blocks (whole lines of a block over 1 MiB, which goes in several\n"
+    "writes), in the order of FILE, and Pelk.log lists only blocks that are whole\n"
+    "in their files. A killed split leaves in each file its old content or a\n"
+    "beginning of the complete split's: with --block-writes, one that ends at a\n"
+    "block (on Linux a kill inside a write can cut it at a 4 KiB boundary of the\n"
+    "file, which a line written alone crosses far more rarely). A fatal error\n"
+    "leaves everything copied before it in the files, whole. The files are the\n"
+    "same, byte for byte, either way.\n"
+    "\n"
+    "A split of a FILE over 4 MB shows its progress on standard error when that is\n"
+    "a terminal: percent of FILE read, MB/s, output files so far, in one line as\n"
+    "wide as the terminal.\n"
+    "\n"
+    "--json reports each FILE to programs: its outcome (split, refused, fatal,\n"
+    "not_tried), exit status, fatal error, block counts and every file written\n"
+    "with its blocks, lines and bytes; see pelk-split(1) for the format.\n"
+    "\n"
+    "Exit status: 0 every FILE split; 1 FILE does not begin with a head block;\n"
+    "2 usage error (nothing split); otherwise the number of a fatal file error (its\n"
+    "message \"severe (N): ...\" goes to standard error). With several FILEs, the\n"
+    "status of the first FILE that did not split, after the others were tried.\n"
+    "3 when every FILE split but the status lines could not all be written to\n"
+    "standard output (a closed pipe, a full disk). A dry run ends with the status\n"
+    "the split would end with.\n"
+    "\n"
+    "Examples:\n"
+    "  pelk-split day3/rx1.raw                   split one raw file\n"
+    "  pelk-split --dry-run day3/rx*.raw         what would the day's split write?\n"
+    "  pelk-split -q --no-log rx1.raw rx2.raw    split two raw files, saying nothing\n";
+
+// One line that names the problem, and where to read more.
+int usageError(const std::string& problem) {
+  writeStandardText(stderr, std::string(kProgram) + ": " + problem + "\nTry '" + kProgram +
+                                " --help' for more information.\n");
+  return kExitUsage;
+}
+
+// Edit distance, a swap of two neighbours counting as one edit: "--quite"
+// is one slip away from "--quiet".
+std::size_t editDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i)
+    d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j)
+    d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// The options of `app` as they are written: "--dry-run", "-n".
+std::vector<std::string> optionSpellings(const CLI::App& app) {
+  std::vector<std::string> spellings;
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& name : option->get_lnames())
+      spellings.push_back("--" + name);
+    for (const std::string& name : option->get_snames())
+      spellings.push_back("-" + name);
+  }
+  return spellings;
+}
+
+// "unknown option X", with the one option X most likely meant: the same
+// but for letter case, or one or two slips away.
+std::string unknownOption(const std::string& option, const std::vector<std::string>& known) {
+  std::string problem = "unknown option " + option;
+  std::string nearest;
+  std::size_t nearestDistance = 3;
+  bool tie = false;
+  for (const std::string& spelling : known) {
+    std::size_t distance = lowerCase(spelling) == lowerCase(option) ? 0
+                           : option.size() > 3                      ? editDistance(option, spelling)
+                                                                    : 3;
+    if (distance < nearestDistance) {
+      nearest = spelling;
+      nearestDistance = distance;
+      tie = false;
+    } else if (distance == nearestDistance) {
+      tie = true;
+    }
+  }
+  if (!nearest.empty() && !tie) problem += "; did you mean " + nearest + "?";
+  return problem;
+}
+
+// What is wrong with `argument` as an option of `app`, or "" when it is
+// none or a right one. Every option is a flag: none takes a value.
+std::string optionProblem(const std::string& argument, const CLI::App& app) {
+  if (argument.size() < 2 || argument[0] != '-') return "";  // a FILE, "-" included
+  std::vector<std::string> known = optionSpellings(app);
+  auto isKnown = [&](const std::string& spelling) {
+    return std::find(known.begin(), known.end(), spelling) != known.end();
+  };
+  if (argument[1] == '-') {
+    std::string option = argument.substr(0, argument.find('='));
+    if (!isKnown(option)) return unknownOption(option, known);
+    if (option != argument) return "option " + option + " takes no value";
+    return "";
+  }
+  // Short flags, one or several: "-n", "-nq".
+  for (std::size_t i = 1; i < argument.size(); ++i) {
+    std::string option = std::string("-") + argument[i];
+    if (isKnown(option)) continue;
+    if (argument[i] == '=' && i > 1)
+      return "option -" + argument.substr(i - 1, 1) + " takes no value";
+    return unknownOption(argument.size() == 2 || i == 1 ? argument : option, known);
+  }
+  return "";
+}
+
+Request usageProblem(const std::string& problem) {
+  return {Request::kUsageError, problem};
+}
+
+}  // namespace
+
+Request readArguments(std::vector<std::string> arguments, Settings* settings) {
+  CLI::App app(kProgram);
+  app.set_help_flag();
+  app.allow_extras();
+  app.allow_windows_style_options(false);  // "/data/x.raw" is a file everywhere
+  bool help = false;
+  bool version = false;
+  bool discardSync = false;
+  bool discardSkip = false;
+  bool noLog = false;
+  app.add_flag("-h,--help", help);
+  app.add_flag("-V,--version", version);
+  app.add_flag("--discard-sync", discardSync);
+  app.add_flag("--discard-skip", discardSkip);
+  app.add_flag("--no-log", noLog);
+  app.add_flag("--block-writes", settings->options.blockWrites);
+  app.add_flag("-n,--dry-run", settings->dryRun);
+  app.add_flag("-q,--quiet", settings->quiet);
+  app.add_flag("--json", settings->json);
+  app.add_option("FILE", settings->files);
+  for (CLI::Option* option : app.get_options())
+    option->disable_flag_override();
+  // CLI11's own messages speak of its workings ("a disallowed flag
+  // override"): the options are checked here first, in words of ours.
+  for (std::string& argument : arguments) {
+    if (argument == "--") break;
+    if (asksForHelp(argument)) argument = "--help";
+    std::string problem = optionProblem(argument, app);
+    if (!problem.empty()) return usageProblem(problem);
+  }
+  try {
+    std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them from the back
+    app.parse(arguments);
+  } catch (const CLI::ParseError& error) {
+    return usageProblem(error.what());
+  }
+  if (help) return {Request::kHelp, ""};
+  if (version) return {Request::kVersion, ""};
+  // Whatever CLI11 did not take looks like an option ("-" alone is a file);
+  // it passes the "--" that ends the options on too.
+  for (const std::string& extra : app.remaining()) {
+    if (extra != "--") return usageProblem("unknown option " + extra);
+  }
+  if (settings->files.empty()) return usageProblem("no raw file given");
+  settings->options.saveSyncBlocks = !discardSync;
+  settings->options.saveSkipBlocks = !discardSkip;
+  settings->options.saveLogFile = !noLog;
+  return {Request::kSplit, ""};
+}
+
+int parseArguments(std::vector<std::string> arguments, Settings* settings) {
+  Request request = readArguments(std::move(arguments), settings);
+  switch (request.kind) {
+    case Request::kHelp:
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return kExitSplit;
+    case Request::kVersion:
+      std::printf("%s (Pelk) %s\n", kProgram, PELK_VERSION_TEXT);
+      return kExitSplit;
+    case Request::kUsageError:
+      return usageError(request.problem);
+    case Request::kSplit:
+      break;
+  }
+  return kGoOn;
+}
+
+int filesUsageError(const std::string& problem, const Settings& settings) {
+  usageError(problem);
+  if (!settings.json) return kExitUsage;
+  CallReport report;
+  report.dryRun = settings.dryRun;
+  report.options = settings.options;
+  report.exitStatus = kExitUsage;
+  report.usageError = problem;
+  for (const std::string& file : settings.files) {
+    FileReport notTried;
+    notTried.path = file;
+    notTried.exitStatus = kExitUsage;
+    report.files.push_back(notTried);
+  }
+  writeStandardOutput(jsonDocument(report));  // the exit status tells it all
+  return kExitUsage;
+}
+
+}  // namespace pelk::cli

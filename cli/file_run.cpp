@@ -1,0 +1,86 @@
+#include "file_run.h"
+
+#include <cstdio>
+
+#include "counting_system.h"
+#include "dry_run_table.h"
+#include "fatal_causes.h"
+#include "split_run.h"
+
+namespace pelk::cli {
+
+namespace {
+
+// The severe line, which scripts read, then what it means in plain words.
+void reportFatal(const std::string& severeText, const std::string& plainWords,
+                 StandardOutput& status) {
+  status.pause();
+  writeStandardText(stderr, std::string(kProgram) + ": " + severeText + "\n" + kProgram + ": " +
+                                plainWords + "\n");
+}
+
+}  // namespace
+
+void StartFolder::enter() {
+  OpenError error = system_.setCurrentDirectory(path_);
+  if (error != OpenError::kNone) {
+    throw FatalError(openErrorNumber(error), kRawUnit, path_, causeOf(error));
+  }
+}
+
+void reportFatal(const FatalError& error, StandardOutput& status) {
+  reportFatal(error.severeText(), plainWords(error), status);
+}
+
+FileReport splitFile(System& system, const std::string& file, const Settings& settings,
+                     StandardOutput& status) {
+  FileReport report;
+  report.path = file;
+  CountingSystem counting(system);
+  Engine engine(settings.json ? counting : system, status, settings.options);
+  if (settings.json) counting.countBlocksOf(engine);
+  try {
+    bool refused = engine.splitRawFile(file) == SplitOutcome::kRefused;
+    report.outcome = refused ? Outcome::kRefused : Outcome::kSplit;
+    report.exitStatus = refused ? kExitRefused : kExitSplit;
+  } catch (const FatalError& error) {
+    reportFatal(error, status);
+    setFatal(report, error);
+  }
+  report.counters = engine.counters();
+  if (settings.json) report.outputs = writtenReport(counting.writtenFiles(engine));
+  engine.files().closeAll();
+  return report;
+}
+
+int reportPreview(const SplitPreview& preview, StandardOutput& status) {
+  for (const std::string& line : preview.statusLines)
+    status.appendStatusLine(line);
+  if (!preview.statusLines.empty()) status.appendStatusLine("");
+  for (const std::string& line : outputTable(preview))
+    status.writeLine(line);
+  if (preview.fatalNumber != 0) {
+    reportFatal(preview.severeText, preview.plainWords, status);
+    return preview.fatalNumber;
+  }
+  return preview.refused ? kExitRefused : kExitSplit;
+}
+
+SplitPreview preview(System& system, StartFolder& start, const std::string& file,
+                     const Settings& settings, StandardOutput& status) {
+  try {
+    start.enter();
+  } catch (const FatalError& error) {
+    SplitPreview failed;
+    failed.rawFile = file;
+    failed.fatalNumber = error.number();
+    failed.fatalUnit = error.unit();
+    failed.fatalPath = error.path();
+    failed.severeText = error.severeText();
+    failed.plainWords = plainWords(error);
+    return failed;
+  }
+  return previewSplit(system, file, settings.options, &status);
+}
+
+}  // namespace pelk::cli

@@ -1,0 +1,56 @@
+// pelk-split's standard output: the status lines, the dry run's tables and
+// the JSON report, written so that a closed pipe or a full disk stops no
+// split.
+#pragma once
+
+#include <string>
+
+#include "progress_line.h"
+#include "status_list.h"
+
+namespace pelk::cli {
+
+// Writes `text` to standard output as it is; false when the system refused
+// some of it.
+bool writeStandardOutput(const std::string& text);
+
+// The status lines go to standard output. It is a report, not the product:
+// when it cannot be written (a closed pipe, a full disk) the split goes on
+// to its end, and the loss is told once at the end.
+class StandardOutput : public StatusList {
+ public:
+  // `statusLines`: the split's status lines are shown; `otherLines`:
+  // headings and tables are.
+  StandardOutput(ProgressLine& progress, bool statusLines, bool otherLines)
+      : progress_(progress), statusLines_(statusLines), otherLines_(otherLines) {}
+
+  // A status line names outputs by their keys' bytes.
+  void appendStatusLine(const std::string& text) override;
+  void repaintMainWindow() override { flush(); }
+  void splitProgress(const SplitProgress& progress) override { progress_.update(progress); }
+
+  // A line that is no status line (headings, tables): shown even when quiet.
+  // Names in it read as the user typed them (see writeStandardText).
+  void writeLine(const std::string& text);
+
+  // Text as it is, whatever is shown: the JSON report, UTF-8 everywhere.
+  void write(const std::string& text);
+
+  // Before a message on standard error: what came before is out, and the
+  // progress line is gone.
+  void pause();
+
+  // Flushes; false when some line could not be written.
+  bool flush();
+  int error() const { return error_; }
+
+ private:
+  void check(bool ok);
+
+  ProgressLine& progress_;
+  bool statusLines_;
+  bool otherLines_;
+  int error_ = 0;
+};
+
+}  // namespace pelk::cli
