@@ -88,6 +88,8 @@ class BlockWritesTest(DayTestCase):
                     folder = self.folder(raws)
                     status, stdout, stderr = run_split(folder, *args, *writes, *names)
                     stdout = [line.replace(folder.path, "FOLDER") for line in stdout]
+                    # The report names the option, and that is all it may tell apart.
+                    stdout = [line for line in stdout if '"block_writes":' not in line]
                     files = {sub: folder.files(sub) for sub in "abcd"}
                     results.append((status, stdout, stderr.replace(folder.path, "FOLDER"), files))
                 self.assertEqual(results[0][0], 1)
