@@ -21,15 +21,17 @@ const char kUsage[] =
     "Splits each receiver raw file FILE into one file per method and survey line,\n"
     "written beside FILE as <method><line>.raw, with a log of every block in Pelk.log.\n"
     "\n"
-    "  --discard-sync  discard synchronisation blocks instead of writing SYNC#.raw\n"
-    "  --discard-skip  discard blocks that carry the skip mark\n"
-    "  --no-log        do not write Pelk.log\n"
-    "  --block-writes  write each block's lines in one go, not line by line: faster\n"
-    "  -n, --dry-run   write nothing anywhere: show what a split would do\n"
-    "  -q, --quiet     no status lines, no progress line\n"
-    "  --json          standard output is one JSON report of the call, nothing else\n"
-    "  -h, --help      show all of the help and exit\n"
-    "  -V, --version   show the version and exit\n";
+    "  --discard-sync        discard synchronisation blocks instead of writing SYNC#.raw\n"
+    "  --discard-skip        discard blocks that carry the skip mark\n"
+    "  --no-log              do not write Pelk.log\n"
+    "  -o, --output-dir DIR  write the outputs and Pelk.log into the folder DIR\n"
+    "  --keep-going          split a block whose number is damaged, and go on\n"
+    "  --block-writes        write a block's lines in one go, not line by line: faster\n"
+    "  -n, --dry-run         write nothing anywhere: show what a split would do\n"
+    "  -q, --quiet           no status lines, no progress line\n"
+    "  --json                standard output: one JSON report of the call, nothing else\n"
+    "  -h, --help            show all of the help and exit\n"
+    "  -V, --version         show the version and exit\n";
 
 const char kHelp[] =
     "\n"
@@ -38,6 +40,17 @@ const char kHelp[] =
     "each is read once without writing: when two of them would write one file (an\n"
     "output or Pelk.log in one folder, names compared as the file system compares\n"
     "them), or one of them would write another FILE, nothing is split: a usage error.\n"
+    "\n"
+    "--output-dir DIR writes the outputs and Pelk.log of every FILE into DIR, an\n"
+    "existing folder, instead of FILE's own; FILE is read where it is. FILEs whose\n"
+    "outputs would meet in DIR are refused as above.\n"
+    "\n"
+    "A block whose first value is no whole number (a damaged block number) stops a\n"
+    "split with an error that names its line in FILE. With --keep-going such a\n"
+    "block is split like any other (the number only names it in Pelk.log, where it\n"
+    "shows as ?), and the split ends with one more status line, \"damaged N block\n"
+    "number(s): first at line L\". Other damage (a quote never closed, a value over\n"
+    "2049 characters) still stops the split: it may have swallowed lines.\n"
     "\n"
     "--dry-run reads each FILE as a split does and shows the status lines the split\n"
     "would show, then a table of the files it would write: name, blocks, lines,\n"
@@ -153,29 +166,67 @@ std::string unknownOption(const std::string& option, const std::vector<std::stri
   return problem;
 }
 
-// What is wrong with `argument` as an option of `app`, or "" when it is
-// none or a right one. Every option is a flag: none takes a value.
-std::string optionProblem(const std::string& argument, const CLI::App& app) {
-  if (argument.size() < 2 || argument[0] != '-') return "";  // a FILE, "-" included
-  std::vector<std::string> known = optionSpellings(app);
-  auto isKnown = [&](const std::string& spelling) {
-    return std::find(known.begin(), known.end(), spelling) != known.end();
-  };
-  if (argument[1] == '-') {
-    std::string option = argument.substr(0, argument.find('='));
-    if (!isKnown(option)) return unknownOption(option, known);
-    if (option != argument) return "option " + option + " takes no value";
-    return "";
+// The options of `app` that take a value, as they are written.
+std::vector<std::string> valueOptionSpellings(const CLI::App& app) {
+  std::vector<std::string> spellings;
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->get_expected_min() == 0 || option->get_positional()) continue;
+    for (const std::string& name : option->get_lnames())
+      spellings.push_back("--" + name);
+    for (const std::string& name : option->get_snames())
+      spellings.push_back("-" + name);
   }
-  // Short flags, one or several: "-n", "-nq".
+  return spellings;
+}
+
+bool contains(const std::vector<std::string>& spellings, const std::string& spelling) {
+  return std::find(spellings.begin(), spellings.end(), spelling) != spellings.end();
+}
+
+// How `argument` reads as options of `app`.
+struct OptionReading {
+  std::string problem;      // what is wrong with it, or ""
+  bool takesNext = false;   // the next argument is an option's value
+  std::string valueOption;  // that option, as written
+};
+
+OptionReading wrong(std::string problem) {
+  return {std::move(problem), false, ""};
+}
+
+// Reads `argument` as options. The flags take no value; an option with a
+// value (-o DIR) takes the rest of the argument ("--output-dir=DIR",
+// "-oDIR") or else the next argument, whatever it looks like.
+OptionReading readOptions(const std::string& argument, const CLI::App& app) {
+  if (argument.size() < 2 || argument[0] != '-') return {};  // a FILE, "-" included
+  std::vector<std::string> known = optionSpellings(app);
+  std::vector<std::string> withValue = valueOptionSpellings(app);
+  if (argument[1] == '-') {
+    std::size_t equals = argument.find('=');
+    std::string option = argument.substr(0, equals);
+    if (!contains(known, option)) return wrong(unknownOption(option, known));
+    if (contains(withValue, option)) {
+      if (equals == std::string::npos) return {"", true, option};
+      if (equals + 1 == argument.size()) return wrong("option " + option + " needs a value");
+      return {};
+    }
+    if (option != argument) return wrong("option " + option + " takes no value");
+    return {};
+  }
+  // Short flags, one or several: "-n", "-nq", "-qo DIR".
   for (std::size_t i = 1; i < argument.size(); ++i) {
     std::string option = std::string("-") + argument[i];
-    if (isKnown(option)) continue;
-    if (argument[i] == '=' && i > 1)
-      return "option -" + argument.substr(i - 1, 1) + " takes no value";
-    return unknownOption(argument.size() == 2 || i == 1 ? argument : option, known);
+    if (contains(withValue, option)) {
+      if (i + 1 < argument.size()) return {};
+      return {"", true, option};
+    }
+    if (contains(known, option)) continue;
+    if (argument[i] == '=' && i > 1) {
+      return wrong("option -" + argument.substr(i - 1, 1) + " takes no value");
+    }
+    return wrong(unknownOption(argument.size() == 2 || i == 1 ? argument : option, known));
   }
-  return "";
+  return {};
 }
 
 Request usageProblem(const std::string& problem) {
@@ -199,6 +250,9 @@ Request readArguments(std::vector<std::string> arguments, Settings* settings) {
   app.add_flag("--discard-sync", discardSync);
   app.add_flag("--discard-skip", discardSkip);
   app.add_flag("--no-log", noLog);
+  CLI::Option* outputDir = app.add_option("-o,--output-dir", settings->options.outputFolder)
+                               ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_flag("--keep-going", settings->options.keepGoing);
   app.add_flag("--block-writes", settings->options.blockWrites);
   app.add_flag("-n,--dry-run", settings->dryRun);
   app.add_flag("-q,--quiet", settings->quiet);
@@ -208,11 +262,15 @@ Request readArguments(std::vector<std::string> arguments, Settings* settings) {
     option->disable_flag_override();
   // CLI11's own messages speak of its workings ("a disallowed flag
   // override"): the options are checked here first, in words of ours.
-  for (std::string& argument : arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string& argument = arguments[i];
     if (argument == "--") break;
     if (asksForHelp(argument)) argument = "--help";
-    std::string problem = optionProblem(argument, app);
-    if (!problem.empty()) return usageProblem(problem);
+    OptionReading reading = readOptions(argument, app);
+    if (!reading.problem.empty()) return usageProblem(reading.problem);
+    if (reading.takesNext && ++i == arguments.size()) {
+      return usageProblem("option " + reading.valueOption + " needs a value");
+    }
   }
   try {
     std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them from the back
@@ -220,6 +278,7 @@ Request readArguments(std::vector<std::string> arguments, Settings* settings) {
   } catch (const CLI::ParseError& error) {
     return usageProblem(error.what());
   }
+  if (outputDir->count() > 1) return usageProblem("option --output-dir given more than once");
   if (help) return {Request::kHelp, ""};
   if (version) return {Request::kVersion, ""};
   // Whatever CLI11 did not take looks like an option ("-" alone is a file);

@@ -48,6 +48,7 @@ FileReport splitFile(System& system, const std::string& file, const Settings& se
     setFatal(report, error);
   }
   report.counters = engine.counters();
+  report.damagedBlocks = engine.damagedBlocks();
   if (settings.json) report.outputs = writtenReport(counting.writtenFiles(engine));
   engine.files().closeAll();
   return report;

@@ -40,6 +40,23 @@ using pelk::cli::splitFile;
 using pelk::cli::StandardOutput;
 using pelk::cli::StartFolder;
 
+// Why DIR of --output-dir cannot take the outputs, as a usage error says it.
+std::string outputFolderProblem(pelk::OpenError error) {
+  switch (error) {
+    case pelk::OpenError::kPathNotFound:
+      return "no such folder";
+    case pelk::OpenError::kNotAFile:
+      return "not a folder";
+    case pelk::OpenError::kAccessDenied:
+      return "permission denied";
+    case pelk::OpenError::kBadName:
+    case pelk::OpenError::kNameTooLong:
+      return "folder name too long or not valid";
+    default:
+      return "cannot be used";
+  }
+}
+
 std::string sharedOutputProblem(const pelk::SharedOutput& shared, const Settings& settings) {
   const std::string& writer = settings.files[shared.writer];
   const std::string& other = settings.files[shared.other];
@@ -62,6 +79,13 @@ int main(int argc, char** argv) {
     pelk::OpenError problem = system.probeRegularFile(file);
     if (problem != pelk::OpenError::kNone) {
       return filesUsageError(file + ": " + pelk::rawFileProblem(problem), settings);
+    }
+  }
+  const std::string& outputFolder = settings.options.outputFolder;
+  if (!outputFolder.empty()) {
+    pelk::OpenError problem = system.probeFolder(outputFolder);
+    if (problem != pelk::OpenError::kNone) {
+      return filesUsageError(outputFolder + ": " + outputFolderProblem(problem), settings);
     }
   }
   bool several = settings.files.size() > 1;

@@ -178,6 +178,11 @@ class System {
   // name too long, kAccessDenied.
   virtual OpenError probeRegularFile(const std::string& path) = 0;
 
+  // kNone when `path` names an existing folder (links followed); otherwise
+  // why not: kPathNotFound, kNotAFile for anything else under the name,
+  // kBadName, kNameTooLong, kAccessDenied.
+  virtual OpenError probeFolder(const std::string& path) = 0;
+
   // The folder part of `path`, up to and including its last separator, or
   // "" when it has none.
   virtual std::string folderPart(const std::string& path) const = 0;

@@ -337,6 +337,12 @@ class PosixSystem : public System {
     return S_ISREG(info.st_mode) ? OpenError::kNone : notAFile(info.st_mode);
   }
 
+  OpenError probeFolder(const std::string& path) override {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return openErrorOf(errno);
+    return S_ISDIR(info.st_mode) ? OpenError::kNone : OpenError::kNotAFile;
+  }
+
   std::string folderPart(const std::string& path) const override {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

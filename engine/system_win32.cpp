@@ -288,6 +288,12 @@ class Win32System : public System {
     return error;
   }
 
+  OpenError probeFolder(const std::string& path) override {
+    DWORD attributes = GetFileAttributesW(widePath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return openErrorOf(GetLastError(), path);
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? OpenError::kNone : OpenError::kNotAFile;
+  }
+
   std::string folderPart(const std::string& path) const override {
     std::size_t separator = path.find_last_of("\\/");
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);

@@ -24,6 +24,7 @@ class SystemWrapper : public System {
   OpenError probeRegularFile(const std::string& path) override {
     return real_.probeRegularFile(path);
   }
+  OpenError probeFolder(const std::string& path) override { return real_.probeFolder(path); }
   std::string folderPart(const std::string& path) const override { return real_.folderPart(path); }
   OpenError setCurrentDirectory(const std::string& folder) override {
     return real_.setCurrentDirectory(folder);

@@ -58,6 +58,9 @@ class CompletionTest(unittest.TestCase):
                 self.assertEqual([w for w in self.complete("-n", word) if not w.startswith("-")],
                                  offered)
         self.assertEqual(self.complete("--", "-"), ["-x.raw"], "after --, a FILE")
+        for option in ("-o", "--output-dir"):
+            with self.subTest(option=option):
+                self.assertEqual(self.complete(option, ""), ["day3"], "DIR: folders only")
 
 
 def help_options():
@@ -66,7 +69,8 @@ def help_options():
     options = []
     for line in text.splitlines():
         if line.startswith("  -"):
-            options += line.strip().split("  ")[0].split(", ")
+            # "-o, --output-dir DIR": the options without what follows them
+            options += [o.split(" ")[0] for o in line.strip().split("  ")[0].split(", ")]
     return options
 
 

@@ -329,7 +329,7 @@ class UsageTest(SplitTestCase):
                 status, stdout, stderr = run_split(folder, *args)
                 self.assertEqual((status, stderr), (0, ""))
                 self.assertEqual(stdout[0], "Usage: pelk-split [OPTION]... FILE...")
-                self.assertIn("  -h, --help      show all of the help and exit", stdout)
+                self.assertIn("  -h, --help            show all of the help and exit", stdout)
         for args in [["--version"], ["-V"]]:
             with self.subTest(args=args):
                 status, stdout, _ = run_split(folder, *args)
@@ -383,7 +383,7 @@ class DocumentationTest(SplitTestCase):
     def test_help_man_page_and_readme_name_every_option(self):
         folder = self.folder({})
         _, help_lines, _ = run_split(folder, "--help")
-        options = [option for line in help_lines if line.startswith("  -")
+        options = [option.split(" ")[0] for line in help_lines if line.startswith("  -")
                    for option in line.strip().split("  ")[0].split(", ")]
         self.assertIn("--json", options)
         with open(os.path.join(ROOT, "docs", "man", "pelk-split.1.in"), encoding="utf-8") as f:
@@ -396,7 +396,7 @@ class DocumentationTest(SplitTestCase):
                 self.assertTrue(re.search(r"^\.(B|BR) .*%s\b" % re.escape(option), man, re.M),
                                 "man page")
                 if option.startswith("--") and option not in ("--help", "--version"):
-                    self.assertIn("[%s]" % option, synopsis)
+                    self.assertRegex(synopsis, r"\[%s[] ]" % re.escape(option))
                 else:
                     self.assertTrue("`%s`" % option in readme, "README")
 

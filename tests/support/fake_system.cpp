@@ -264,6 +264,13 @@ OpenError FakeSystem::probeRegularFile(const std::string& path) {
   return it->first == "/dev/null" ? OpenError::kNotAFile : OpenError::kNone;
 }
 
+OpenError FakeSystem::probeFolder(const std::string& path) {
+  std::string resolved = resolve(path);
+  if (resolved.size() > 1 && resolved.back() == '/') resolved.pop_back();
+  if (folderExists(resolved)) return OpenError::kNone;
+  return files_.count(resolved) != 0 ? OpenError::kNotAFile : OpenError::kPathNotFound;
+}
+
 std::string FakeSystem::folderPart(const std::string& path) const {
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

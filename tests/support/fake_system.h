@@ -94,6 +94,7 @@ class FakeSystem : public System {
                                    Sharing sharing, OpenError* error) override;
   std::string nullDeviceName() const override { return "/dev/null"; }
   OpenError probeRegularFile(const std::string& path) override;
+  OpenError probeFolder(const std::string& path) override;
   std::string folderPart(const std::string& path) const override;
   OpenError setCurrentDirectory(const std::string& folder) override;
   OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override;
