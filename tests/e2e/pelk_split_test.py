@@ -313,6 +313,14 @@ class UsageTest(SplitTestCase):
             (["--dry-run=", "line.raw"], "option --dry-run takes no value"),
             (["-q=1", "line.raw"], "option -q takes no value"),
             (["--help=all"], "option --help takes no value"),
+            (["--keep-going=1", "line.raw"], "option --keep-going takes no value"),
+            (["line.raw", "-o"], "option -o needs a value"),
+            (["line.raw", "-qo"], "option -o needs a value"),
+            (["--output-dir=", "line.raw"], "option --output-dir needs a value"),
+            (["-o", "nowhere", "line.raw"], "nowhere: no such folder"),
+            (["-o", "line.raw", "line.raw"], "line.raw: not a folder"),
+            (["-o", "dir.raw", "--output-dir=dir.raw", "line.raw"],
+             "option --output-dir given more than once"),
         ] + slash
         for args, problem in cases:
             with self.subTest(args=args):

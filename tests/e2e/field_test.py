@@ -1,0 +1,226 @@
+#!/usr/bin/env python3
+"""End-to-end tests of what a field user asks next: where a damaged raw file
+is damaged, a split that keeps going past damaged block numbers, and
+outputs in a folder of the user's choice.
+
+    PELK_SPLIT=path/to/pelk-split [PELK_SPLIT_RUNNER=wine] python3 field_test.py
+"""
+import json
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pelk_split_test import (RUNNER, WORKED_EXAMPLE, Folder, head, run_pelk_split,  # noqa: E402
+                             run_split, snapshot)
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+with open(os.path.join(HERE, "..", "..", "samples", "survey.raw"), "rb") as sample_file:
+    SAMPLE = sample_file.read()
+SEVERE_NUMBER = ("pelk-split: severe (59): list-directed I/O syntax error, unit -5, "
+                 "file Internal List-Directed Read")
+CR_LF = b"\r\n"
+
+
+def block_starts(raw):
+    """(line from 1, offset) of every block's first line in `raw`."""
+    starts = []
+    offset = 0
+    block_starts_here = True
+    for number, line in enumerate(raw.split(b"\n")[:-1], start=1):
+        if block_starts_here and line.strip():
+            starts.append((number, offset))
+            block_starts_here = False
+        if not line.rstrip(b"\r").strip(b" "):
+            block_starts_here = True
+        offset += len(line) + 1
+    return starts
+
+
+def spoiled(raw, line, text):
+    """`raw` with line `line` (from 1) replaced by `text`, its line end kept."""
+    lines = raw.split(b"\n")
+    lines[line - 1] = text + (b"\r" if lines[line - 1].endswith(b"\r") else b"")
+    return b"\n".join(lines)
+
+
+def grouped(number):
+    return "{:,}".format(number)
+
+
+class FieldTestCase(unittest.TestCase):
+    def folder(self, files):
+        folder = Folder(files)
+        self.addCleanup(folder.remove)
+        return folder
+
+    def split(self, raw, *args):
+        """A split of `raw` as survey.raw in a folder of its own: status,
+        stdout, stderr and the files beside it."""
+        folder = self.folder({b"survey.raw": raw})
+        status, stdout, stderr = run_split(folder, *args, "survey.raw")
+        files = folder.files()
+        del files[b"survey.raw"]
+        return status, stdout, stderr, files
+
+    def report(self, raw, *args):
+        folder = self.folder({b"survey.raw": raw})
+        done = run_pelk_split(["--json"] + list(args) + ["survey.raw"], folder.path)
+        return json.loads(done.stdout.decode("utf-8")), done.returncode
+
+
+class DamageTest(FieldTestCase):
+    def test_a_damaged_raw_file_says_where(self):
+        starts = block_starts(SAMPLE)
+        line, offset = starts[20]
+        cases = [
+            ("a block number", b"1$7       1", '"1$7       1"', SEVERE_NUMBER,
+             "A block at line {} (byte {}) of survey.raw does not begin with its block number: "
+             "{}. Mend that line in a text editor and split again."),
+            ("a value too long", b"7" * 2100, '"' + "7" * 40 + '..."',
+             "pelk-split: severe (59): list-directed I/O syntax error, unit 10, file ",
+             "A value at line {} (byte {}) of survey.raw cannot be read (a quote never closed, "
+             "or a value over 2049 characters long): {}. Mend that line in a text editor and "
+             "split again."),
+        ]
+        for what, text, shown, severe, words in cases:
+            with self.subTest(what=what):
+                raw = spoiled(SAMPLE, line, text)
+                status, _, stderr, _ = self.split(raw)
+                [severe_line, plain_line] = stderr.splitlines()
+                self.assertEqual(status, 59)
+                self.assertTrue(severe_line.startswith(severe), severe_line)
+                self.assertEqual(plain_line, "pelk-split: " +
+                                 words.format(grouped(line), grouped(offset), shown))
+                document, _ = self.report(raw)
+                place = document["files"][0]["fatal"]["place"]
+                self.assertEqual(place, {"line": line, "offset": offset, "text": shown[1:-1]})
+
+    def test_keep_going_keeps_the_rest_of_the_survey(self):
+        starts = block_starts(SAMPLE)
+        first, second = starts[6][0], starts[30][0]
+        for spoils in ([first], [first, second]):
+            raw = SAMPLE
+            spoilt = {}  # each spoiled line as copied, and the line it replaced
+            for n, line in enumerate(spoils):
+                text = b"  %d$7" % n
+                spoilt[text + b" "] = SAMPLE.split(b"\n")[line - 1].rstrip(b"\r ") + b" "
+                raw = spoiled(raw, line, text)
+            for mode in ([], ["--block-writes"]):
+                with self.subTest(spoiled=len(spoils), mode=mode):
+                    _, clean_out, _, clean = self.split(SAMPLE, *mode)
+                    status, stdout, stderr, kept = self.split(raw, "--keep-going", *mode)
+                    self.assertEqual((status, stderr), (0, ""))
+                    self.assertEqual(stdout, clean_out + [
+                        "damaged %d block number(s): first at line %d" % (len(spoils), first)])
+                    self.assertEqual(self.mended(kept, spoilt), clean)
+                    log = kept[b"Pelk.log"].split(CR_LF)
+                    self.assertEqual(len([row for row in log if row[2:7] == b"    ?"]), len(spoils))
+
+                    _, dry, _, _ = self.split(raw, "--keep-going", "--dry-run", *mode)
+                    self.assertEqual(dry[:len(stdout)], stdout)
+                    document, status = self.report(raw, "--keep-going", *mode)
+                    self.assertEqual(status, 0)
+                    damaged = document["files"][0]["damaged_blocks"]
+                    self.assertEqual([(d["line"], d["text"]) for d in damaged],
+                                     [(line, "  %d$7" % n) for n, line in enumerate(spoils)])
+                    self.assertEqual(damaged[0]["offset"], starts[6][1])
+                    self.assertTrue(document["options"]["keep_going"])
+
+    def mended(self, files, spoilt):
+        """The files of a split that kept going, with every spoiled line put
+        back as the clean split copied it, and the log's ? numbers with it."""
+        result = {}
+        numbers = iter(sorted(spoilt))
+        for name, content in files.items():
+            lines = content.split(CR_LF)
+            if name == b"Pelk.log":
+                lines = [row[:2] + b"%5s" % spoilt[next(numbers)].strip() + row[7:]
+                         if row[2:7] == b"    ?" else row for row in lines]
+            else:
+                lines = [spoilt.get(line, line) for line in lines]
+            result[name] = CR_LF.join(lines)
+        return result
+
+    def test_without_keep_going_nothing_changes(self):
+        raw = spoiled(SAMPLE, block_starts(SAMPLE)[6][0], b"1$7")
+        status, stdout, _, _ = self.split(raw)
+        self.assertEqual(status, 59)
+        self.assertFalse(any(line.startswith("damaged") for line in stdout))
+        document, _ = self.report(raw)
+        self.assertNotIn("damaged_blocks", document["files"][0])
+
+
+class OutputFolderTest(FieldTestCase):
+    def test_outputs_in_the_folder_equal_the_split_beside_the_raw_file(self):
+        _, beside_out, _, beside = self.split(SAMPLE)
+        for mode in ([], ["--block-writes"], ["--keep-going"]):
+            for spelling in (["-o", "out"], ["--output-dir=out"], ["-oout"]):
+                with self.subTest(mode=mode, spelling=spelling):
+                    folder = self.folder({b"raw/survey.raw": SAMPLE, b"out/keep.txt": b"x"})
+                    raw_before = snapshot(os.path.join(folder.path, "raw"))
+                    status, stdout, stderr = run_split(folder, *mode, *spelling, "raw/survey.raw")
+                    self.assertEqual((status, stderr), (0, ""))
+                    self.assertEqual(stdout, beside_out)
+                    self.assertEqual(folder.files("out"), {**beside, b"keep.txt": b"x"})
+                    self.assertEqual(snapshot(os.path.join(folder.path, "raw")), raw_before)
+
+    def test_the_raw_files_own_folder(self):
+        _, _, _, beside = self.split(SAMPLE)
+        folder = self.folder({b"raw/survey.raw": SAMPLE})
+        status, _, stderr = run_split(folder, "-o", "raw", "raw/survey.raw")
+        self.assertEqual((status, stderr), (0, ""))
+        self.assertEqual(folder.files("raw"), {**beside, b"survey.raw": SAMPLE})
+        # A raw file that is an output of its own split is refused there too.
+        folder = self.folder({b"raw/CR100.raw": head(1, b"CR", b"     100")})
+        status, _, stderr = run_split(folder, "-o", "raw", "raw/CR100.raw")
+        self.assertEqual(status, 30, stderr)
+        self.assertEqual(folder.files("raw"), {b"CR100.raw": head(1, b"CR", b"     100")})
+
+    def test_files_that_would_meet_in_the_folder_are_refused(self):
+        raws = {b"a/day.raw": head(1, b"CR", b"     100"), b"b/day.raw": head(1, b"CR", b"     100"),
+                b"c/day.raw": head(1, b"TD", b"     200")}
+        folder = self.folder({**raws, b"out/.keep": b""})
+        before = snapshot(folder.path)
+        status, stdout, stderr = run_split(folder, "-o", "out", "a/day.raw", "b/day.raw")
+        self.assertEqual((status, stdout), (2, []))
+        self.assertEqual(stderr.splitlines()[0],
+                         "pelk-split: a/day.raw and b/day.raw would both write CR100.raw")
+        self.assertEqual(snapshot(folder.path), before)
+        # Without the log, files of other keys do not meet.
+        status, _, stderr = run_split(folder, "-o", "out", "--no-log", "a/day.raw", "c/day.raw")
+        self.assertEqual((status, stderr), (0, ""))
+        self.assertEqual(sorted(folder.files("out")), [b".keep", b"CR100.raw", b"TD200.raw"])
+
+    def test_a_dry_run_and_the_report_tell_of_the_folder(self):
+        folder = self.folder({b"raw/survey.raw": SAMPLE, b"out/CRL100.raw": b"old\r\n"})
+        before = snapshot(folder.path)
+        status, stdout, _ = run_split(folder, "-n", "-o", "out", "raw/survey.raw")
+        self.assertEqual(status, 0)
+        self.assertEqual(snapshot(folder.path), before, "a dry run wrote")
+        on_disk = {row.split()[0]: row.split()[-1] for row in stdout
+                   if row.endswith((" new", " replaced"))}
+        self.assertEqual(on_disk["CRL100.raw"], "replaced")
+        self.assertEqual(on_disk["Pelk.log"], "new")
+        done = run_pelk_split(["--json", "-o", "out", "raw/survey.raw"], folder.path)
+        document = json.loads(done.stdout.decode("utf-8"))
+        self.assertEqual(document["options"]["output_dir"], "out")
+        names = sorted(output["name"] for output in document["files"][0]["outputs"])
+        self.assertEqual(names, sorted(os.fsdecode(n) for n in folder.files("out")))
+
+    def test_a_write_protected_raw_folder_with_the_outputs_elsewhere(self):
+        folder = self.folder({b"card/survey.raw": SAMPLE, "Проект/day 3/.keep".encode(): b""})
+        card = os.path.join(folder.path, "card")
+        if subprocess.run(["chattr", "+i", card], stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("no chattr here")
+        status, _, stderr = run_split(folder, "card/survey.raw")
+        self.assertEqual(status, 9, "beside the raw file, nothing may be written")
+        status, _, stderr = run_split(folder, "-o", "Проект/day 3", "card/survey.raw")
+        self.assertEqual((status, stderr), (0, ""))
+        self.assertIn(b"CRL100.raw", folder.files("Проект/day 3"))
+        self.assertEqual(folder.files("card"), {b"survey.raw": SAMPLE})
+
+
+if __name__ == "__main__":
+    unittest.main()
