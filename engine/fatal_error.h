@@ -59,6 +59,7 @@ enum class Cause {
   kReadFailed,       // a read or a step back refused
   kNotANumber,       // a block's first value is no whole number
   kBadValue,         // a value too long, or a quote never closed
+  kCauseCount,       // not a cause: how many there are (new causes go above)
 };
 
 // `path` as a message can show it.
