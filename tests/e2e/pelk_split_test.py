@@ -356,6 +356,12 @@ class UsageTest(SplitTestCase):
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
+# The documents in Markdown: the README and the pages in docs/.
+MARKDOWN = ["README.md"] + sorted(os.path.join("docs", name)
+                                  for name in os.listdir(os.path.join(ROOT, "docs"))
+                                  if name.endswith(".md"))
+
+
 def transcripts(path, begin, end, unescape):
     """The examples in a document that show a call of pelk-split on the
     sample with what it prints: (arguments, printed lines)."""
@@ -373,14 +379,23 @@ def transcripts(path, begin, end, unescape):
 
 
 class DocumentationTest(SplitTestCase):
+    def test_links_between_the_documents_lead_somewhere(self):
+        for page in MARKDOWN:
+            with open(os.path.join(ROOT, page), encoding="utf-8") as f:
+                text = f.read()
+            for target in re.findall(r"\]\(([^)#:]+)(?:#[^)]*)?\)", text):
+                with self.subTest(page=page, target=target):
+                    self.assertTrue(os.path.exists(os.path.join(ROOT, os.path.dirname(page),
+                                                                target)))
+
     def test_examples_show_what_the_program_prints(self):
         with open(os.path.join(ROOT, "samples", "survey.raw"), "rb") as f:
             sample = f.read()
         man = transcripts("docs/man/pelk-split.1.in", ".EX", ".EE",
                           lambda line: line.replace("\\-", "-"))
-        readme = transcripts("README.md", "```text", "```", lambda line: line)
-        self.assertGreaterEqual((len(man), len(readme)), (2, 1))
-        for args, printed in man + readme:
+        pages = [transcripts(page, "```text", "```", lambda line: line) for page in MARKDOWN]
+        self.assertGreaterEqual((len(man), sum(map(len, pages))), (2, 2))
+        for args, printed in man + [example for page in pages for example in page]:
             with self.subTest(args=args):
                 folder = self.folder({b"survey.raw": sample})
                 if "--dry-run" in args:  # the examples run dry after a split
@@ -388,7 +403,7 @@ class DocumentationTest(SplitTestCase):
                 status, stdout, _ = run_split(folder, *args, "survey.raw")
                 self.assertEqual((status, stdout), (0, printed))
 
-    def test_help_man_page_and_readme_name_every_option(self):
+    def test_help_man_page_and_user_guide_name_every_option(self):
         folder = self.folder({})
         _, help_lines, _ = run_split(folder, "--help")
         options = [option.split(" ")[0] for line in help_lines if line.startswith("  -")
@@ -396,7 +411,7 @@ class DocumentationTest(SplitTestCase):
         self.assertIn("--json", options)
         with open(os.path.join(ROOT, "docs", "man", "pelk-split.1.in"), encoding="utf-8") as f:
             man = f.read().replace("\\-", "-")
-        with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+        with open(os.path.join(ROOT, "docs", "user-guide.md"), encoding="utf-8") as f:
             readme = f.read()
         synopsis = next(line for line in readme.splitlines() if line.startswith("pelk-split ["))
         for option in options:
@@ -406,7 +421,7 @@ class DocumentationTest(SplitTestCase):
                 if option.startswith("--") and option not in ("--help", "--version"):
                     self.assertRegex(synopsis, r"\[%s[] ]" % re.escape(option))
                 else:
-                    self.assertTrue("`%s`" % option in readme, "README")
+                    self.assertTrue("`%s`" % option in readme, "user guide")
 
 
 # --- generated raw files, compared with the model -------------------------
