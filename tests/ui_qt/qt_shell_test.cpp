@@ -196,10 +196,25 @@ void QtShellTest::fatalBoxSaysWhatHappened_data() {
   QTest::addColumn<QString>("fault");
   QTest::addColumn<int>("number");
   QTest::addColumn<QString>("plainWords");
+  QTest::addColumn<QString>("severeEnd");  // how the severe line ends, where it matters
   QTest::newRow("a folder in the way")
-      << "folder" << 9 << "A folder named CR100.raw stands where Pelk must write an output file.";
-  QTest::newRow("Pelk.log immutable") << "immutable" << 47 << "Pelk.log is read-only";
-  QTest::newRow("a full disk") << "full" << 38 << "The disk is full.";
+      << "folder" << 9 << "A folder named CR100.raw stands where Pelk must write an output file."
+      << "";
+  QTest::newRow("Pelk.log immutable") << "immutable" << 47 << "Pelk.log is read-only"
+                                      << "";
+  QTest::newRow("a full disk") << "full" << 38 << "The disk is full."
+                               << "";
+  QTest::newRow("a damaged block number")
+      << "number" << 59
+      << "A block at line 17 (byte 107) of survey.raw does not begin with its block number: "
+         "\"4$7\". Mend that line in a text editor and split again."
+      << "list-directed I/O syntax error, unit -5, file Internal List-Directed Read";
+  QTest::newRow("a value too long")
+      << "long" << 59
+      << "A value at line 17 (byte 107) of survey.raw cannot be read (a quote never closed, or a "
+         "value over 2049 characters long): \"" +
+             QString(40, '4') + "...\". Mend that line in a text editor and split again."
+      << "/survey.raw";
 }
 
 // Real failures on the real system, and the box that the window shows for
@@ -209,6 +224,7 @@ void QtShellTest::fatalBoxSaysWhatHappened() {
   QFETCH(QString, fault);
   QFETCH(int, number);
   QFETCH(QString, plainWords);
+  QFETCH(QString, severeEnd);
   QTemporaryDir folder;
   QVERIFY(folder.isValid());
   const QString path = folder.path();
@@ -237,6 +253,12 @@ void QtShellTest::fatalBoxSaysWhatHappened() {
       QSKIP("no tmpfs can be mounted here");
     undo.action = [path] { run("umount", {path}); };
     raw = pelk::testing::largeSurveyBlocks(1, 100);  // 150 kB: no room for its copy
+  }
+  // The raw file damaged at the first line of its fourth block, line 17.
+  const std::string fourth = "\r\n4\r\nCR      x";
+  if (fault == "number") raw.replace(raw.find(fourth), fourth.size(), "\r\n4$7\r\nCR      x");
+  if (fault == "long") {
+    raw.replace(raw.find(fourth), fourth.size(), "\r\n" + std::string(2100, '4') + "\r\nCR      x");
   }
   QFile rawFile(path + "/survey.raw");
   QVERIFY(rawFile.open(QIODevice::WriteOnly));
@@ -272,6 +294,7 @@ void QtShellTest::fatalBoxSaysWhatHappened() {
   QCOMPARE(paragraphs.size(), 3);
   QVERIFY2(paragraphs[0].startsWith(QString("pelk: severe (%1): ").arg(number)),
            qPrintable(seen.text));
+  QVERIFY2(paragraphs[0].endsWith(severeEnd), qPrintable(seen.text));
   QVERIFY2(paragraphs[1].startsWith(plainWords), qPrintable(seen.text));
   QCOMPARE(paragraphs[2], QString("Pelk has stopped."));
   QCOMPARE(shell.endStatus, number);
