@@ -126,13 +126,14 @@ OpenError notAFile(const std::string& name) {
   return attributes == INVALID_FILE_ATTRIBUTES ? OpenError::kNone : notAFile(attributes);
 }
 
-// Windows refuses to open a read-only file for writing with the same error
-// as a file it may not be opened at all: the attribute tells them apart.
+// Windows refuses to open a read-only file for writing, and a folder as a
+// file, with the same error as a file it may not be opened at all: the
+// attributes tell them apart.
 OpenError accessDeniedCause(const std::string& name) {
   DWORD attributes = GetFileAttributesW(widePath(name).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)
-             ? OpenError::kReadOnlyFile
-             : OpenError::kAccessDenied;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return OpenError::kAccessDenied;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return OpenError::kFolderInTheWay;
+  return attributes & FILE_ATTRIBUTE_READONLY ? OpenError::kReadOnlyFile : OpenError::kAccessDenied;
 }
 
 FileIdentity identityOf(HANDLE handle) {
@@ -256,6 +257,9 @@ class Win32System : public System {
     }
     DWORD desired = GENERIC_READ | (access == Access::kReadWrite ? GENERIC_WRITE : 0);
     DWORD share = FILE_SHARE_READ | (sharing == Sharing::kOthersReadWrite ? FILE_SHARE_WRITE : 0);
+    // The raw file is opened only when it exists, and what is not a file on
+    // a disk is refused below. Opening never waits: a named pipe without a
+    // free instance fails at once (ERROR_PIPE_BUSY).
     DWORD creation = role == FileRole::kInput ? OPEN_EXISTING : OPEN_ALWAYS;
     DWORD flags =
         FILE_ATTRIBUTE_NORMAL | (role == FileRole::kOutput ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
