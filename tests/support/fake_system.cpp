@@ -185,7 +185,11 @@ std::unique_ptr<SystemFile> FakeSystem::open(const std::string& name, FileRole r
     it = files_.find(path);
   }
   FakeFile& file = *it->second;
-  if (isNotAFile(file.inTheWay) && role != FileRole::kInput) {
+  // The raw file is looked at once it is open, and followed through a link.
+  bool refused = role == FileRole::kInput
+                     ? isNotAFile(file.inTheWay) && file.inTheWay != OpenError::kLinkInTheWay
+                     : isNotAFile(file.inTheWay);
+  if (refused) {
     *error = file.inTheWay;
     return nullptr;
   }
