@@ -263,7 +263,9 @@ OutputProbe FakeSystem::probeOutput(const std::string& name, Access access, Shar
 
 OpenError FakeSystem::probeRegularFile(const std::string& path) {
   auto it = files_.find(resolve(path));
-  if (it == files_.end()) return OpenError::kPathNotFound;
+  if (it == files_.end()) {
+    return folderExists(resolve(path)) ? OpenError::kFolderInTheWay : OpenError::kPathNotFound;
+  }
   if (isNotAFile(it->second->inTheWay)) return it->second->inTheWay;
   return it->first == "/dev/null" ? OpenError::kNotAFile : OpenError::kNone;
 }
