@@ -222,6 +222,16 @@ TEST_F(SystemWin32Test, ALinkUnderAnOutputNameIsRefused) {
   EXPECT_EQ(readFile("target.raw"), "outside\r\n");
 }
 
+// Windows expands a device's name (CON, NUL.x, CONIN$) to the device
+// (\\.\CON); the name is shown in its folder instead, where it was meant.
+TEST_F(SystemWin32Test, AFullPathNamesADeviceNameInItsFolder) {
+  for (std::string name : {"CON.raw", "con.raw", "NUL.x.raw", "CONIN$.raw", "COM1.raw"}) {
+    EXPECT_EQ(system_.fullPath(name), folder_ + name);
+    EXPECT_EQ(system_.fullPath("sub/" + name), folder_ + "sub\\" + name);
+  }
+  EXPECT_EQ(system_.fullPath("\\\\.\\CON"), "\\\\.\\CON") << "a device asked for by its path";
+}
+
 TEST_F(SystemWin32Test, AFullPathShowsAKeyWithANul) {
   EXPECT_EQ(system_.fullPath(std::string("C\0R.raw", 6)), folder_ + std::string("C\0R.raw", 6));
 }
