@@ -75,7 +75,8 @@ start_pelk() {
 #   focus WINDOW WHAT
 focus() {
   xdotool windowfocus --sync "$1"
-  wait_for 10 sh -c "[ \"\$(xdotool getwindowfocus)\" = $1 ]" || fail "$2 has no focus"
+  wait_for 10 sh -c "[ \"\$(xdotool getwindowfocus)\" = $1 ]" ||
+    fail "$2 has no focus"
 }
 
 # The file dialog that the last key brought up, once it is shown and has the
@@ -329,13 +330,15 @@ handed_scenario() {
     [ "$status" -eq 0 ] || fail "pelk $arguments: exit status $status"
     [ "$(ls | tr '\n' ' ')" = "pipe.raw survey.raw " ] || fail "pelk $arguments: wrote $(ls)"
   done
-  echo "two files, options, a missing file, a pipe, a device, a folder: a box, and the window stayed Ready"
+  echo "two files, options, a missing file, a pipe, a device, a folder: a box," \
+    "and the window stayed Ready"
 
   # The usage goes to standard output, with no window: no display needed.
   for option in -h --help; do
     env -u DISPLAY "$pelk" "$option" survey.raw >"$work/usage" 2>"$work/pelk.err" ||
       fail "pelk $option: exit status $?"
-    [ "$(head -n 1 "$work/usage")" = "Usage: pelk [FILE]" ] || fail "pelk $option: $(cat "$work/usage")"
+    [ "$(head -n 1 "$work/usage")" = "Usage: pelk [FILE]" ] ||
+      fail "pelk $option: $(cat "$work/usage")"
     [ ! -s "$work/pelk.err" ] || fail "pelk $option: $(cat "$work/pelk.err")"
   done
   [ "$(ls | tr '\n' ' ')" = "pipe.raw survey.raw " ] || fail "pelk -h: wrote $(ls)"
