@@ -93,6 +93,9 @@ const CauseText kCauseTexts[] = {
 const char kRawFileAccessDenied[] =
     "You have no right to read the raw file. Copy it into a folder of your own and open the "
     "copy.";
+const char kRawFileNotAFile[] =
+    "The raw file {name} is not a file but a folder, a device or a pipe. Open the receiver's raw "
+    "file itself.";
 const char kRawFileMissing[] =
     "The raw file is not there any more: it was moved, renamed or deleted, or its stick was "
     "pulled out. Open it again where it is now.";
@@ -130,6 +133,10 @@ const char* templateFor(const FatalError& error) {
   bool output = error.unit() >= kFirstOutputUnit;
   if (rawFile && error.cause() == Cause::kAccessDenied) return kRawFileAccessDenied;
   if (rawFile && error.cause() == Cause::kMissing) return kRawFileMissing;
+  if (rawFile &&
+      (error.cause() == Cause::kFolderInTheWay || error.cause() == Cause::kDeviceInTheWay)) {
+    return kRawFileNotAFile;
+  }
   if (output && error.cause() == Cause::kBadName) return kKeyBadName;
   if (error.unit() == kDiscardUnit) return kSinkFailed;
   if (error.place().line != 0 && error.cause() == Cause::kNotANumber) return kNotANumberAt;

@@ -52,7 +52,9 @@ enum class WriteRefusal {
 // What a file is opened as; decides creation, links and locks.
 enum class FileRole {
   // The raw file: opened for reading only, and only when it exists. Links
-  // are followed: the user chose the name.
+  // are followed: the user chose the name. Anything but a regular file (a
+  // folder, a device, a pipe) is refused, and opening can never hang on a
+  // pipe.
   kInput,
   // An output file or the log: created empty when missing; otherwise it
   // must be a regular file reached without following a link in the name's

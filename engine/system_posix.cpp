@@ -85,10 +85,21 @@ WriteRefusal refusalOf(int error) {
 
 int openFlags(FileRole role, Access access) {
   int flags = (access == Access::kReadWrite ? O_RDWR : O_RDONLY) | O_NOCTTY | O_CLOEXEC;
-  // Outputs: no link in the last component, and a pipe or device slipped
-  // in after the check below must not block the open.
-  if (role == FileRole::kOutput) flags |= O_CREAT | O_NOFOLLOW | O_NONBLOCK;
+  // Outputs: no link in the last component. Neither an output nor the raw
+  // file may block the open: a pipe without a writer would wait for one for
+  // ever. Only a regular file is kept, and it reads and writes as blocking
+  // again (clearBlockingFlag).
+  if (role == FileRole::kOutput) flags |= O_CREAT | O_NOFOLLOW;
+  if (role != FileRole::kNullDevice) flags |= O_NONBLOCK;
   return flags;
+}
+
+// On a regular file O_NONBLOCK matters only where a mandatory lock or a
+// network file system could make a read or a write fail with EAGAIN: the
+// split's reads and writes wait, as they always have.
+bool clearBlockingFlag(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  return flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 // The lock that stands for `sharing`: see Sharing in system.h. False only
@@ -321,6 +332,8 @@ class PosixSystem : public System {
       *error = notAFile(info.st_mode);  // as on Windows: a folder cannot be opened as a file
     } else if (role != FileRole::kNullDevice && !lockAsShared(fd, access, sharing)) {
       *error = OpenError::kSharingViolation;
+    } else if (role != FileRole::kNullDevice && !clearBlockingFlag(fd)) {
+      *error = openErrorOf(errno);
     }
     if (*error != OpenError::kNone) {
       ::close(fd);

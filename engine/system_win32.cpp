@@ -90,6 +90,11 @@ bool onMissingDrive(const std::string& name) {
   return GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR;
 }
 
+// A path in the device namespace, such as \\.\CON.
+bool isDevicePath(const std::wstring& path) {
+  return path.rfind(L"\\\\.\\", 0) == 0;
+}
+
 WriteRefusal refusalOf(DWORD error) {
   switch (error) {
     case ERROR_DISK_FULL:
@@ -126,13 +131,14 @@ OpenError notAFile(const std::string& name) {
   return attributes == INVALID_FILE_ATTRIBUTES ? OpenError::kNone : notAFile(attributes);
 }
 
-// Windows refuses to open a read-only file for writing with the same error
-// as a file it may not be opened at all: the attribute tells them apart.
+// Windows refuses to open a read-only file for writing, and a folder as a
+// file, with the same error as a file it may not be opened at all: the
+// attributes tell them apart.
 OpenError accessDeniedCause(const std::string& name) {
   DWORD attributes = GetFileAttributesW(widePath(name).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)
-             ? OpenError::kReadOnlyFile
-             : OpenError::kAccessDenied;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return OpenError::kAccessDenied;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return OpenError::kFolderInTheWay;
+  return attributes & FILE_ATTRIBUTE_READONLY ? OpenError::kReadOnlyFile : OpenError::kAccessDenied;
 }
 
 FileIdentity identityOf(HANDLE handle) {
@@ -232,18 +238,21 @@ class Win32System : public System {
     // No Windows path holds a NUL; a name that does (a key the registry
     // refuses) is expanded up to it, so that the message shows all of it.
     std::size_t nul = name.find('\0');
-    if (nul != std::string::npos) {
-      std::string head = fullPath(name.substr(0, nul) + "_");
-      if (head == name.substr(0, nul) + "_") return name;
-      return head.substr(0, head.size() - 1) + name.substr(nul);
-    }
+    if (nul != std::string::npos) return expandedUpTo(name, nul);
     std::wstring wide = utf16(name);
     DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (needed == 0) return name;
     std::vector<wchar_t> path(needed);
     DWORD length = GetFullPathNameW(wide.c_str(), needed, path.data(), nullptr);
     if (length == 0 || length >= needed || length > kMaxFullPath) return name;
-    return utf8(std::wstring(path.data(), length));
+    std::wstring full(path.data(), length);
+    // A name that Windows reads as a device (CON, NUL.x, CONIN$) expands to
+    // the device (\\.\CON), which is no place the user knows: it is named in
+    // its folder, as any other name is.
+    if (isDevicePath(full) && !isDevicePath(wide)) {
+      return expandedUpTo(name, folderPart(name).size());
+    }
+    return utf8(full);
   }
 
   std::unique_ptr<SystemFile> open(const std::string& name, FileRole role, Access access,
@@ -256,6 +265,9 @@ class Win32System : public System {
     }
     DWORD desired = GENERIC_READ | (access == Access::kReadWrite ? GENERIC_WRITE : 0);
     DWORD share = FILE_SHARE_READ | (sharing == Sharing::kOthersReadWrite ? FILE_SHARE_WRITE : 0);
+    // The raw file is opened only when it exists, and what is not a file on
+    // a disk is refused below. Opening never waits: a named pipe without a
+    // free instance fails at once (ERROR_PIPE_BUSY).
     DWORD creation = role == FileRole::kInput ? OPEN_EXISTING : OPEN_ALWAYS;
     DWORD flags =
         FILE_ATTRIBUTE_NORMAL | (role == FileRole::kOutput ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
@@ -345,6 +357,17 @@ class Win32System : public System {
   // Handles are limited only by memory, far beyond what a split opens.
   std::uint64_t freeFileSlots() override { return kNoFileLimit; }
   std::uint64_t openFileLimit() override { return kNoFileLimit; }
+
+ private:
+  // `name` with its first `at` bytes expanded and the rest as it is: the
+  // first part is expanded with a plain name in place of the rest.
+  std::string expandedUpTo(const std::string& name, std::size_t at) {
+    std::string stand = name.substr(0, at) + "_";
+    std::string head = fullPath(stand);
+    if (head == stand) return name;
+    std::string path = head.substr(0, head.size() - 1) + name.substr(at);
+    return utf16(path).size() > kMaxFullPath ? name : path;
+  }
 };
 
 }  // namespace

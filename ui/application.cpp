@@ -18,6 +18,7 @@ namespace {
 const char kOpenTitle[] = "Select one *.raw file";
 const char kOpenFilterName[] = "GDP32 RAW data file (*.raw)";
 const char kOpenFilterPattern[] = "*.raw";
+const char kNothingOpened[] = "\n\nNothing was opened.";
 
 }  // namespace
 
@@ -27,7 +28,7 @@ std::string fatalBoxText(const FatalError& error) {
 }
 
 Application::Application(MainDialog& dialog, Shell& shell, System& system)
-    : dialog_(dialog), shell_(shell), engine_(system, dialog, options_) {}
+    : dialog_(dialog), shell_(shell), system_(system), engine_(system, dialog, options_) {}
 
 ControlHandler Application::handler(void (Application::*member)()) {
   return [this, member] { guarded(member); };
@@ -83,6 +84,14 @@ void Application::onOpenRaw() {
     rawFileName_.clear();  // a failed choice must not seed the next one
     return;
   }
+  // The dialog shows pipes and devices beside files. A file that went away
+  // since it was chosen is left to the open, which says so.
+  OpenError problem = system_.probeRegularFile(path);
+  if (isNotAFile(problem)) {
+    rawFileName_.clear();
+    shell_.showRefusal(dialog_.mainWindow(), cannotOpen(path, problem));
+    return;
+  }
   openRaw(path);
 }
 
@@ -106,29 +115,45 @@ void Application::openHandedFiles(const std::vector<std::string>& paths, HandedB
   }
 }
 
-std::string Application::refusalOf(const std::vector<std::string>& paths, HandedBy by) const {
-  const char kNothingOpened[] = "\n\nNothing was opened.";
+std::string Application::refusalOf(const std::vector<std::string>& paths, HandedBy by) {
   if (rawFileOpened_) {
     return "A raw file is open already, and Pelk splits one raw file per start. To split \"" +
            paths.front() + "\", start Pelk again with it." + kNothingOpened;
+  }
+  // Only a name typed on the command line looks like an option; a dropped
+  // file always comes with its whole path. An option is named before the
+  // files are counted: it is what the user meant to change.
+  if (by == HandedBy::kCommandLine) {
+    for (const std::string& argument : paths) {
+      if (!argument.empty() && argument.front() == '-') {
+        return "Pelk's window takes no options, and it was handed \"" + argument +
+               "\". The check boxes in the window choose what a split keeps. For options, "
+               "split on the command line with pelk-split (pelk-split --help lists them)." +
+               kNothingOpened;
+      }
+    }
   }
   if (paths.size() > 1) {
     return "Pelk opens one raw file per start, and it was handed " + std::to_string(paths.size()) +
            " files. Hand it one file, or choose one with Open RAW." + kNothingOpened;
   }
   const std::string& path = paths.front();
-  // Only a name typed on the command line looks like an option; a dropped
-  // file always comes with its whole path.
-  if (by == HandedBy::kCommandLine && !path.empty() && path.front() == '-') {
-    return "Pelk takes no options, and it was handed \"" + path +
-           "\". The check boxes in the window choose what a split keeps." + kNothingOpened;
-  }
   if (path.empty() || textWidth(path) > kMaxRawPathLength) {
     return "Pelk opens a raw file by a path of 1 to " + std::to_string(kMaxRawPathLength) +
            " characters, and this one has " + std::to_string(textWidth(path)) + "." +
            kNothingOpened;
   }
+  // Looked at before it is opened: nothing was opened, so a name typed
+  // wrong, a folder or a pipe is no fatal error, and a pipe is never waited
+  // on.
+  OpenError problem = system_.probeRegularFile(path);
+  if (problem != OpenError::kNone) return cannotOpen(path, problem);
   return "";
+}
+
+std::string Application::cannotOpen(const std::string& path, OpenError problem) {
+  return "Pelk cannot open \"" + path + "\": " + rawFileProblem(problem) +
+         ". Choose the raw file with Open RAW." + kNothingOpened;
 }
 
 void Application::onRawFileOpened() {

@@ -39,9 +39,11 @@ class Application {
   void onDialogEvent(DialogEvent event);
   void onOpenRaw();
   void onRawFileOpened();
-  // Files handed in from outside: one file while Ready is opened exactly as
-  // if chosen in the file dialog; anything else is refused with a box that
-  // says why, and the window stays as it was. No files: nothing happens.
+  // Files handed in from outside: one regular file while Ready is opened
+  // exactly as if chosen in the file dialog; anything else (an option, two
+  // files, a missing file, a folder, a device, a pipe) is refused with a box
+  // that says why, and the window stays as it was. No files: nothing
+  // happens.
   void openHandedFiles(const std::vector<std::string>& paths, HandedBy by);
   void splitRun();
   void toggleSaveSync() { options_.saveSyncBlocks = !options_.saveSyncBlocks; }
@@ -62,10 +64,14 @@ class Application {
   bool initError(int* exitCode);
   ControlHandler handler(void (Application::*member)());
   void openRaw(const std::string& path);
-  std::string refusalOf(const std::vector<std::string>& paths, HandedBy by) const;
+  // Why handed `paths` are not opened, or "" when they are.
+  std::string refusalOf(const std::vector<std::string>& paths, HandedBy by);
+  // Why `path` is no raw file, in the words pelk-split uses.
+  static std::string cannotOpen(const std::string& path, OpenError problem);
 
   MainDialog& dialog_;
   Shell& shell_;
+  System& system_;
   OptionFlags options_;
   Engine engine_;
   std::string rawFileName_;

@@ -39,6 +39,20 @@ WORKED_EXAMPLE = (
 )
 
 
+# Stands for the test's folder in an expected message.
+FOLDER = "<folder>"
+
+
+def in_folder(name):
+    return FOLDER + ("\\" if WINDOWS else "/") + name
+
+
+def system_path(path):
+    """`path` as the program under test names it: on Wine's drive Z: (the
+    Unix root) for the Windows build."""
+    return "Z:" + path.replace("/", "\\") if WINDOWS else path
+
+
 def head(number, method, line, rest=b""):
     return (b"%d\r\n%-8s head\r\nOPER\r\nSurvey line:   %s%s\r\n\r\n"
             % (number, method, line, rest))
@@ -236,11 +250,16 @@ class FixtureTest(SplitTestCase):
             ("key with a slash", head(1, b"CR", b"   L/100"), 29, "unit 100",
              "file not found", []),
             # Names Windows takes for devices: the console's, and COM and
-            # LPT with superscript digits (code page 1252).
-            ("key CONIN$", head(1, b"CONI", b"      N$"), 43, "unit 100",
+            # LPT with superscript digits (code page 1252). Each is named as
+            # the output in the raw file's folder, never as the device.
+            ("key CON", head(1, b"CON", b"        "), 43, "unit 100, file " + in_folder("CON.raw"),
              "file name specification error", []),
-            ("key conout$", head(1, b"cono", b"     ut$"), 43, "unit 100",
-             "file name specification error", []),
+            ("key NUL.x", head(1, b"NUL.", b"       x"), 43,
+             "unit 100, file " + in_folder("NUL.x.raw"), "file name specification error", []),
+            ("key CONIN$", head(1, b"CONI", b"      N$"), 43,
+             "unit 100, file " + in_folder("CONIN$.raw"), "file name specification error", []),
+            ("key conout$", head(1, b"cono", b"     ut$"), 43,
+             "unit 100, file " + in_folder("conout$.raw"), "file name specification error", []),
             ("key COM superscript 1", head(1, b"COM\xb9", b"        "), 43, "unit 100",
              "file name specification error", []),
             ("key LPT superscript 3", head(1, b"LPT\xb3", b"        "), 43, "unit 100",
@@ -253,6 +272,7 @@ class FixtureTest(SplitTestCase):
                 folder = self.folder({b"line.raw": raw})
                 status, stdout, stderr = run_split(folder, "line.raw")
                 self.assertEqual(status, number)
+                where = where.replace(FOLDER, system_path(folder.path))
                 self.assertIn("severe (%d): %s, %s" % (number, text, where), stderr)
                 self.assertNotIn("Found", " ".join(stdout))
                 self.assertEqual(sorted(folder.files()), sorted([b"line.raw"] + created))

@@ -1,11 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,6 +110,42 @@ TEST_F(PosixSystemTest, AnOutputNameHoldingAnythingButAFileIsRefused) {
   }
   EXPECT_EQ(read("target"), "outside\n");
   EXPECT_EQ(access((folder_ + "/nowhere").c_str(), F_OK), -1) << "nothing created through a link";
+}
+
+// The raw file is opened only when it is a regular file, or a link to one:
+// a pipe without a writer does not make the open wait for one.
+TEST_F(PosixSystemTest, ARawFileNameHoldingAnythingButAFileIsRefusedWithoutWaiting) {
+  std::ofstream(folder_ + "/target") << "1\n";
+  ASSERT_EQ(symlink((folder_ + "/target").c_str(), "link.raw"), 0);
+  ASSERT_EQ(mkfifo("fifo.raw", 0666), 0);
+  ASSERT_EQ(mkdir("folder.raw", 0777), 0);
+  const std::pair<std::string, OpenError> cases[] = {
+      {"fifo.raw", OpenError::kNotAFile},
+      {"/dev/zero", OpenError::kNotAFile},
+      {"folder.raw", OpenError::kFolderInTheWay},
+      {"link.raw", OpenError::kNone},
+  };
+  for (const auto& [name, expected] : cases) {
+    SCOPED_TRACE(name);
+    OpenError error = OpenError::kOther;
+    auto opening = std::async(std::launch::async, [&, name = name] {
+      return system_.open(name, FileRole::kInput, Access::kReadOnly, Sharing::kOthersRead, &error);
+    });
+    if (opening.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+      ADD_FAILURE() << "the open still waits";
+      int writer = open(name.c_str(), O_WRONLY | O_NONBLOCK);  // lets it return
+      opening.wait();
+      close(writer);
+    }
+    std::unique_ptr<SystemFile> file = opening.get();
+    EXPECT_EQ(file != nullptr, expected == OpenError::kNone);
+    EXPECT_EQ(error, expected);
+    if (file) {
+      char byte = 0;
+      EXPECT_EQ(file->read(&byte, 1), 1);
+      EXPECT_EQ(byte, '1');
+    }
+  }
 }
 
 // Two programs meet where Windows' share modes would part them: a file

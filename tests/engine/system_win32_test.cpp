@@ -183,6 +183,25 @@ TEST_F(SystemWin32Test, OnlyFilesAreRegularFiles) {
   EXPECT_EQ(system_.probeRegularFile(std::string(300, 'n') + ".raw"), OpenError::kNameTooLong);
 }
 
+// As on POSIX, the raw file is opened only when it is a file on a disk.
+TEST_F(SystemWin32Test, ARawFileNameHoldingAnythingButAFileIsRefused) {
+  writeFile("file.raw", "1\r\n");
+  CreateDirectoryA("folder", nullptr);
+  const std::pair<std::string, OpenError> cases[] = {
+      {"file.raw", OpenError::kNone},
+      {"folder", OpenError::kFolderInTheWay},
+      {"NUL", OpenError::kNotAFile},
+      {"missing.raw", OpenError::kPathNotFound},
+  };
+  for (const auto& [name, expected] : cases) {
+    OpenError error = OpenError::kOther;
+    auto file =
+        system_.open(name, FileRole::kInput, Access::kReadOnly, Sharing::kOthersRead, &error);
+    EXPECT_EQ(file != nullptr, expected == OpenError::kNone) << name;
+    EXPECT_EQ(error, expected) << name;
+  }
+}
+
 TEST_F(SystemWin32Test, TheSameFileUnderAnotherNameIsRefused) {
   writeFile("in.raw", "1\r\n");
   files_.openUnit(kRawUnit, "in.raw", FileRole::kInput);
@@ -201,6 +220,16 @@ TEST_F(SystemWin32Test, ALinkUnderAnOutputNameIsRefused) {
   EXPECT_FATAL(files_.openUnit(100, "link.raw", FileRole::kOutput), kErrPermissionDenied, 100,
                folder_ + "link.raw");
   EXPECT_EQ(readFile("target.raw"), "outside\r\n");
+}
+
+// Windows expands a device's name (CON, NUL.x, CONIN$) to the device
+// (\\.\CON); the name is shown in its folder instead, where it was meant.
+TEST_F(SystemWin32Test, AFullPathNamesADeviceNameInItsFolder) {
+  for (std::string name : {"CON.raw", "con.raw", "NUL.x.raw", "CONIN$.raw", "COM1.raw"}) {
+    EXPECT_EQ(system_.fullPath(name), folder_ + name);
+    EXPECT_EQ(system_.fullPath("sub/" + name), folder_ + "sub\\" + name);
+  }
+  EXPECT_EQ(system_.fullPath("\\\\.\\CON"), "\\\\.\\CON") << "a device asked for by its path";
 }
 
 TEST_F(SystemWin32Test, AFullPathShowsAKeyWithANul) {

@@ -185,7 +185,11 @@ std::unique_ptr<SystemFile> FakeSystem::open(const std::string& name, FileRole r
     it = files_.find(path);
   }
   FakeFile& file = *it->second;
-  if (isNotAFile(file.inTheWay) && role != FileRole::kInput) {
+  // The raw file is looked at once it is open, and followed through a link.
+  bool refused = role == FileRole::kInput
+                     ? isNotAFile(file.inTheWay) && file.inTheWay != OpenError::kLinkInTheWay
+                     : isNotAFile(file.inTheWay);
+  if (refused) {
     *error = file.inTheWay;
     return nullptr;
   }
@@ -259,7 +263,9 @@ OutputProbe FakeSystem::probeOutput(const std::string& name, Access access, Shar
 
 OpenError FakeSystem::probeRegularFile(const std::string& path) {
   auto it = files_.find(resolve(path));
-  if (it == files_.end()) return OpenError::kPathNotFound;
+  if (it == files_.end()) {
+    return folderExists(resolve(path)) ? OpenError::kFolderInTheWay : OpenError::kPathNotFound;
+  }
   if (isNotAFile(it->second->inTheWay)) return it->second->inTheWay;
   return it->first == "/dev/null" ? OpenError::kNotAFile : OpenError::kNone;
 }

@@ -16,6 +16,8 @@
 #include <QtTest>
 #include <optional>
 
+#include <sys/stat.h>
+
 #include "application.h"
 #include "dialog_template.h"
 #include "dialog_units.h"
@@ -25,6 +27,7 @@
 #include "support/large_survey.h"
 #include "support/worked_example.h"
 #include "version.h"
+#include "window_usage.h"
 
 using pelk::testing::FakeShell;
 using pelk::testing::FakeSystem;
@@ -140,7 +143,11 @@ class MainWindowTest : public QObject {
   void handedFileOpensAsIfChosen();
   void handedFilesRefused_data();
   void handedFilesRefused();
+  void handedNonFilesRefusedOnTheRealSystem();
+  void dialogRefusesAPipeAndAFileGoneIsFatal();
   void handedFileThatCannotBeOpenedIsFatal();
+  void usageIsAskedForByTheHelpOptionsOnly_data();
+  void usageIsAskedForByTheHelpOptionsOnly();
   void homePageOpensTheAddress();
   void endings_data();
   void endings();
@@ -487,20 +494,69 @@ void MainWindowTest::handedFileOpensAsIfChosen() {
   QVERIFY(run.shell.refusals.empty());
 }
 
+namespace {
+
+const char kNothingOpened[] = "\n\nNothing was opened.";
+
+QString optionRefusal(const char* option) {
+  return QString(
+             "Pelk's window takes no options, and it was handed \"%1\". The check boxes in "
+             "the window choose what a split keeps. For options, split on the command line "
+             "with pelk-split (pelk-split --help lists them).")
+             .arg(option) +
+         kNothingOpened;
+}
+
+// In the words pelk-split uses for a FILE it refuses.
+QString cannotOpen(const QString& path, const QString& problem) {
+  return QString("Pelk cannot open \"%1\": %2. Choose the raw file with Open RAW.")
+             .arg(path, problem) +
+         kNothingOpened;
+}
+
+}  // namespace
+
 void MainWindowTest::handedFilesRefused_data() {
   QTest::addColumn<int>("opensFirst");         // 0 Ready, 1 a file open, 2 split
   QTest::addColumn<QStringList>("arguments");  // the command line's
   QTest::addColumn<QStringList>("dropped");
-  QTest::addColumn<QString>("why");
-  const QStringList one{"/survey/line.raw"};
-  const QStringList two{"/survey/line.raw", "/survey/line.raw"};
-  QTest::newRow("two files") << 0 << two << QStringList() << "handed 2 files";
-  QTest::newRow("an option") << 0 << QStringList{"--no-log"} << QStringList() << "no options";
+  QTest::addColumn<QString>("refusal");
+  const QString line = "/survey/line.raw";
+  const QStringList one{line};
+  const QStringList two{line, line};
+  const QString twoFiles = QString(
+                               "Pelk opens one raw file per start, and it was handed 2 files. "
+                               "Hand it one file, or choose one with Open RAW.") +
+                           kNothingOpened;
+  const QString openAlready = QString(
+                                  "A raw file is open already, and Pelk splits one raw file "
+                                  "per start. To split \"/survey/line.raw\", start Pelk again "
+                                  "with it.") +
+                              kNothingOpened;
+  QTest::newRow("two files") << 0 << two << QStringList() << twoFiles;
+  QTest::newRow("an option") << 0 << QStringList{"--no-log"} << QStringList()
+                             << optionRefusal("--no-log");
   QTest::newRow("an option, then a file")
-      << 0 << QStringList{"-s", "/survey/line.raw"} << QStringList() << "handed 2 files";
-  QTest::newRow("two files dropped") << 0 << QStringList() << two << "handed 2 files";
-  QTest::newRow("a drop with a file open") << 1 << QStringList() << one << "open already";
-  QTest::newRow("a drop after the split") << 2 << QStringList() << one << "open already";
+      << 0 << QStringList{"--no-log", line} << QStringList() << optionRefusal("--no-log");
+  QTest::newRow("a file, then an option")
+      << 0 << QStringList{line, "-s"} << QStringList() << optionRefusal("-s");
+  QTest::newRow("a missing file") << 0 << QStringList{"nosuch.raw"} << QStringList()
+                                  << cannotOpen("nosuch.raw", "no such file");
+  QTest::newRow("a folder") << 0 << QStringList{"/survey"} << QStringList()
+                            << cannotOpen("/survey", "not a regular file");
+  QTest::newRow("a pipe") << 0 << QStringList{"/survey/pipe.raw"} << QStringList()
+                          << cannotOpen("/survey/pipe.raw", "not a regular file");
+  QTest::newRow("a path of 512 characters")
+      << 0 << QStringList{"/" + QString(511, 'a')} << QStringList()
+      << QString(
+             "Pelk opens a raw file by a path of 1 to 511 characters, and this one has "
+             "512.") +
+             kNothingOpened;
+  QTest::newRow("two files dropped") << 0 << QStringList() << two << twoFiles;
+  QTest::newRow("a missing file dropped") << 0 << QStringList() << QStringList{"/survey/gone.raw"}
+                                          << cannotOpen("/survey/gone.raw", "no such file");
+  QTest::newRow("a drop with a file open") << 1 << QStringList() << one << openAlready;
+  QTest::newRow("a drop after the split") << 2 << QStringList() << one << openAlready;
 }
 
 // A refusal says why in a box, opens nothing and leaves the window as it
@@ -509,9 +565,10 @@ void MainWindowTest::handedFilesRefused() {
   QFETCH(int, opensFirst);
   QFETCH(QStringList, arguments);
   QFETCH(QStringList, dropped);
-  QFETCH(QString, why);
+  QFETCH(QString, refusal);
   FakeSystem system;
   system.addFile("/survey/line.raw", kWorkedExampleRaw);
+  system.addFile("/survey/pipe.raw", "").inTheWay = pelk::OpenError::kNotAFile;
   Run run(system);
   QVERIFY(run.started);
   run.shell.answers = {"/survey/line.raw"};
@@ -519,6 +576,7 @@ void MainWindowTest::handedFilesRefused() {
     run.key(Qt::Key_Return);
   QStringList linesBefore = run.lines();
   QString focusBefore = run.focused();
+  const int opensBefore = system.openCount();
 
   std::vector<std::string> handed;
   for (const QString& argument : arguments)
@@ -527,9 +585,10 @@ void MainWindowTest::handedFilesRefused() {
   if (!dropped.isEmpty()) dropFiles(run.window(), dropped);
 
   QCOMPARE(run.shell.refusals.size(), std::size_t(1));
-  QVERIFY2(QString::fromStdString(run.shell.refusals.front()).contains(why),
-           run.shell.refusals.front().c_str());
+  QCOMPARE(QString::fromStdString(run.shell.refusals.front()), refusal);
   QCOMPARE(run.shell.owners.back(), run.dialog.mainWindow());
+  QCOMPARE(system.openCount(), opensBefore);
+  QVERIFY(run.shell.fatalTexts.empty());
   QCOMPARE(run.lines(), linesBefore);
   QCOMPARE(run.focused(), focusBefore);
   QCOMPARE(run.button("IDC_OPEN_RAW")->isEnabled(), opensFirst == 0);
@@ -541,26 +600,106 @@ void MainWindowTest::handedFilesRefused() {
   }
 }
 
-// As a file chosen in the dialog that cannot be opened: the run-time
-// error box, then the end with the error's number.
-void MainWindowTest::handedFileThatCannotBeOpenedIsFatal() {
+// On the real file system: a pipe without a writer and a device are
+// refused by their look alone, and the window stays Ready.
+void MainWindowTest::handedNonFilesRefusedOnTheRealSystem() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString pipe = folder.filePath("pipe.raw");
+  QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+  const QString missing = folder.filePath("nosuch.raw");
+  const QStringList paths{pipe, "/dev/zero", missing, folder.path()};
+  const QStringList problems{"not a regular file", "not a regular file", "no such file",
+                             "not a regular file"};
+  Run run(pelk::platformSystem());
+  QVERIFY(run.started);
+  for (int i = 0; i < paths.size(); ++i) {
+    run.app.openHandedFiles({paths[i].toStdString()}, pelk::ui::HandedBy::kCommandLine);
+    QCOMPARE(run.shell.refusals.size(), std::size_t(i + 1));
+    QCOMPARE(QString::fromStdString(run.shell.refusals.back()), cannotOpen(paths[i], problems[i]));
+  }
+  QVERIFY(run.shell.fatalTexts.empty());
+  QVERIFY(run.lines().isEmpty());
+  QVERIFY(run.button("IDC_OPEN_RAW")->isEnabled());
+  QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+           QStringList{"pipe.raw"});
+}
+
+// The file dialog offers pipes and devices beside files: one chosen there
+// is refused as a handed one is. A file that went away after it was chosen
+// ends the run with the run-time error box, as it always has.
+void MainWindowTest::dialogRefusesAPipeAndAFileGoneIsFatal() {
   FakeSystem system;
+  system.addFile("/survey/pipe.raw", "").inTheWay = pelk::OpenError::kNotAFile;
   Run run(system);
   QVERIFY(run.started);
-  run.shell.answers = {"/survey/missing.raw"};
+  run.shell.answers = {"/survey/pipe.raw"};
+  run.key(Qt::Key_Return);
+  QCOMPARE(
+      run.shell.refusals,
+      std::vector<std::string>{cannotOpen("/survey/pipe.raw", "not a regular file").toStdString()});
+  QVERIFY(!run.shell.endStatus);
+  QVERIFY(run.button("IDC_OPEN_RAW")->isEnabled());
+  QCOMPARE(run.focused(), QString("IDC_OPEN_RAW"));
+
+  run.shell.answers = {"/survey/gone.raw"};
+  run.key(Qt::Key_Return);
+  QCOMPARE(run.shell.fatalTexts.size(), std::size_t(1));
+  QVERIFY2(
+      run.shell.fatalTexts.front().find("The raw file is not there any more") != std::string::npos,
+      run.shell.fatalTexts.front().c_str());
+  QCOMPARE(run.shell.endStatus, std::optional<int>(29));
+}
+
+// A regular file that the system will not open: as a file chosen in the
+// dialog, the run-time error box, then the end with the error's number.
+void MainWindowTest::handedFileThatCannotBeOpenedIsFatal() {
+  FakeSystem system;
+  system.addFile("/survey/locked.raw", kWorkedExampleRaw);
+  system.failOpen("/survey/locked.raw", pelk::OpenError::kAccessDenied);
+  Run run(system);
+  QVERIFY(run.started);
+  run.shell.answers = {"/survey/locked.raw"};
   run.key(Qt::Key_Return);
   QCOMPARE(run.shell.fatalTexts.size(), std::size_t(1));
   const std::string chosenText = run.shell.fatalTexts.front();
   const std::optional<int> chosenStatus = run.shell.endStatus;
-  QVERIFY(chosenStatus);
+  QCOMPARE(chosenStatus, std::optional<int>(9));
 
-  FakeSystem otherSystem;
-  Run handed(otherSystem);
+  Run handed(system);
   QVERIFY(handed.started);
-  handed.app.openHandedFiles({"/survey/missing.raw"}, pelk::ui::HandedBy::kCommandLine);
+  handed.app.openHandedFiles({"/survey/locked.raw"}, pelk::ui::HandedBy::kCommandLine);
   QCOMPARE(handed.shell.fatalTexts, std::vector<std::string>{chosenText});
   QCOMPARE(handed.shell.endStatus, chosenStatus);
   QVERIFY(handed.shell.refusals.empty());
+}
+
+// What `pelk --help` and its like print instead of the window.
+void MainWindowTest::usageIsAskedForByTheHelpOptionsOnly_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<bool>("asks");
+  QTest::newRow("-h") << QStringList{"-h"} << true;
+  QTest::newRow("--help") << QStringList{"--help"} << true;
+  QTest::newRow("a file, then --help") << QStringList{"line.raw", "--help"} << true;
+  QTest::newRow("/? (a path here)") << QStringList{"/?"} << pelk::asksForHelp("/?");
+  QTest::newRow("nothing") << QStringList() << false;
+  QTest::newRow("a file") << QStringList{"line.raw"} << false;
+  QTest::newRow("another option") << QStringList{"--no-log"} << false;
+  QTest::newRow("-help") << QStringList{"-help"} << false;
+}
+
+void MainWindowTest::usageIsAskedForByTheHelpOptionsOnly() {
+  QFETCH(QStringList, arguments);
+  QFETCH(bool, asks);
+  std::vector<std::string> handed;
+  for (const QString& argument : arguments)
+    handed.push_back(argument.toStdString());
+  QCOMPARE(pelk::ui::asksForUsage(handed), asks);
+  const QString usage = QString::fromStdString(pelk::ui::usageText());
+  QVERIFY(usage.startsWith("Usage: pelk [FILE]\n"));
+  QVERIFY(usage.contains("pelk-split"));
+  for (const QString& line : usage.split('\n'))
+    QVERIFY2(line.size() < 80, qPrintable(line));
 }
 
 void MainWindowTest::altLettersPressTheirControls() {

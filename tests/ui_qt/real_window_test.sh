@@ -22,8 +22,9 @@
 #          it is the start caption again.
 #   handed: pelk FILE, and FILE dropped onto the window (XDND), then Enter,
 #          Enter: the files of the split through the file dialog. Two files,
-#          an option, a drop while a file is open: a box, and the window
-#          goes on as before.
+#          an option, a missing file, a pipe, a device, a folder, a drop
+#          while a file is open: a box, and the window goes on as before.
+#          pelk -h: the usage on standard output, and no window.
 #
 #   real_window_test.sh split|fatal|live|frame|keys|handed|caption PELK PELK_SPLIT RAW_FILE [MAKE_LARGE_SURVEY]
 set -eu
@@ -70,10 +71,26 @@ start_pelk() {
   xdotool windowfocus --sync "$window"
 }
 
+# Gives WINDOW the keyboard focus and waits until it has it.
+#   focus WINDOW WHAT
+focus() {
+  xdotool windowfocus --sync "$1"
+  wait_for 10 sh -c "[ \"\$(xdotool getwindowfocus)\" = $1 ]" ||
+    fail "$2 has no focus"
+}
+
+# The file dialog that the last key brought up, once it is shown and has the
+# keyboard focus: keys sent before would go to the window under it. Sets
+# dialog.
+focus_file_dialog() {
+  dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Select one \*\.raw file$') ||
+    fail "$1: no file dialog"
+  focus "$dialog" "$1: the file dialog"
+}
+
 # Types a path into the file dialog that the last key brought up.
 type_into_file_dialog() {
-  dialog=$(timeout 10 xdotool search --sync --name '^Select one \*\.raw file$') || fail "no file dialog"
-  xdotool windowfocus --sync "$dialog"
+  focus_file_dialog "typing $1"
   xdotool type --delay 2 "$1"
   # The name box may offer a completion first, which takes one Return.
   for _ in 1 2 3; do
@@ -256,7 +273,7 @@ keys_scenario() {
 # The message box that refuses a handed file: dismissed with Return.
 dismiss_refusal() {
   box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Pelk$') || fail "$1: no box said why"
-  xdotool windowfocus --sync "$box"
+  focus "$box" "$1: the box"
   xdotool key Return
   wait_for 5 sh -c "! xdotool search --onlyvisible --name '^Pelk\$'" || fail "$1: the box stayed"
   xdotool windowfocus --sync "$window"
@@ -295,23 +312,37 @@ handed_scenario() {
   echo "FILE dropped, Enter, Enter: the dialog's split; Enter ended pelk"
 
   # Refused at start: the window is Ready, and Enter opens the file dialog.
+  # A pipe without a writer and a device are looked at, never waited on.
   cd "$work/refused"
-  for arguments in "survey.raw survey.raw" "--no-log" "-- survey.raw"; do
+  mkfifo pipe.raw
+  for arguments in "survey.raw survey.raw" "--no-log" "--no-log survey.raw" "-- survey.raw" \
+    "nosuch.raw" "pipe.raw" "/dev/zero" "."; do
     # shellcheck disable=SC2086
     start_pelk $arguments
     dismiss_refusal "pelk $arguments"
     xdotool key Return
-    timeout 10 xdotool search --sync --name '^Select one \*\.raw file$' >/dev/null ||
-      fail "pelk $arguments: not Ready after the box"
+    focus_file_dialog "pelk $arguments: not Ready after the box"
     xdotool key Escape
-    wait_for 5 dialog_closed || fail "the file dialog stayed"
+    wait_for 5 dialog_closed || fail "pelk $arguments: the file dialog stayed"
     xdotool windowfocus --sync "$window"
     xdotool key Escape
     wait_for_pelk
     [ "$status" -eq 0 ] || fail "pelk $arguments: exit status $status"
-    [ "$(ls)" = survey.raw ] || fail "pelk $arguments: wrote $(ls)"
+    [ "$(ls | tr '\n' ' ')" = "pipe.raw survey.raw " ] || fail "pelk $arguments: wrote $(ls)"
   done
-  echo "two files, an option: a box, and the window stayed Ready"
+  echo "two files, options, a missing file, a pipe, a device, a folder: a box," \
+    "and the window stayed Ready"
+
+  # The usage goes to standard output, with no window: no display needed.
+  for option in -h --help; do
+    env -u DISPLAY "$pelk" "$option" survey.raw >"$work/usage" 2>"$work/pelk.err" ||
+      fail "pelk $option: exit status $?"
+    [ "$(head -n 1 "$work/usage")" = "Usage: pelk [FILE]" ] ||
+      fail "pelk $option: $(cat "$work/usage")"
+    [ ! -s "$work/pelk.err" ] || fail "pelk $option: $(cat "$work/pelk.err")"
+  done
+  [ "$(ls | tr '\n' ' ')" = "pipe.raw survey.raw " ] || fail "pelk -h: wrote $(ls)"
+  echo "pelk -h, --help: the usage on standard output, status 0, no window"
 
   # A drop while a file is open: a box; Enter still splits that file.
   rm -r "$work/drop" && mkdir "$work/drop" && cp "$sample" "$work/drop/survey.raw"
@@ -320,7 +351,8 @@ handed_scenario() {
     fail "the second drop failed"
   dismiss_refusal "a drop with a file open"
   split_and_exit drop
-  [ "$(ls "$work/refused")" = survey.raw ] || fail "the refused drop wrote $(ls "$work/refused")"
+  [ "$(ls "$work/refused" | tr '\n' ' ')" = "pipe.raw survey.raw " ] ||
+    fail "the refused drop wrote $(ls "$work/refused")"
   echo "a drop with a file open: a box, and Enter split the open file"
 }
 

@@ -258,8 +258,8 @@ TEST_F(PelkWindowTest, HandedFileSplitsAsTheFileDialogsChoice) {
   }
 }
 
-// Two files, an option, a drop once a file is open: a box that says why,
-// nothing opened, and the window as it was.
+// Two files, an option, a missing file, a folder, a drop once a file is
+// open: a box that says why, nothing opened, and the window as it was.
 TEST_F(PelkWindowTest, HandedFilesRefusedLeaveTheWindowAsItWas) {
   struct Case {
     const char* name;
@@ -271,6 +271,11 @@ TEST_F(PelkWindowTest, HandedFilesRefusedLeaveTheWindowAsItWas) {
   const Case cases[] = {
       {"two files", L"example.raw example.raw", false, 0, L"handed 2 files"},
       {"an option", L"--no-log", false, 0, L"no options"},
+      {"an option, then a file", L"--no-log example.raw", false, 0,
+       L"takes no options, and it was handed \"--no-log\". The check boxes"},
+      {"a missing file", L"nosuch.raw", false, 0,
+       L"Pelk cannot open \"nosuch.raw\": no such file. Choose the raw file with Open RAW."},
+      {"a folder", L".", false, 0, L"Pelk cannot open \".\": not a regular file."},
       {"two files dropped", L"", false, 2, L"handed 2 files"},
       {"a drop with a file open", L"", true, 1, L"open already"},
   };
@@ -650,6 +655,32 @@ TEST_F(PelkWindowTest, CaptionShowsTheShareOfTheFileRead) {
   EXPECT_EQ(caption(), startCaption);
   sendKey(VK_ESCAPE);
   expectExit(0);
+}
+
+// A program with a window has no console: the usage comes in a box, and
+// no window follows it.
+TEST(PelkUsageTest, HelpOptionsShowTheUsageInABoxAndNoWindow) {
+  WorkFolder folder("usage");
+  for (const wchar_t* option : {L"/?", L"-h", L"--help example.raw"}) {
+    SCOPED_TRACE(narrow(option));
+    Process process(exeFolder() + L"pelk.exe", folder.path(), option);
+    HWND box = process.waitForWindow(L"Pelk");
+    ASSERT_NE(box, nullptr) << "no box with the usage";
+    std::vector<std::wstring> texts = staticTexts(box);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const std::wstring& text) {
+                              return text.rfind(L"Usage: pelk [FILE]\n", 0) == 0 &&
+                                     text.find(L"pelk-split") != text.npos;
+                            }))
+        << "the box says: " << narrow(texts.empty() ? L"" : texts.back());
+    EXPECT_FALSE(process.hasWindow(mainCaption()));
+    press(GetDlgItem(box, IDOK));
+    DWORD code = 1;
+    ASSERT_TRUE(process.waitForExit(&code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(process.hasWindow(mainCaption()));
+  }
+  EXPECT_TRUE(folder.fileNames().empty());
 }
 
 TEST(PelkWithoutTemplateTest, ShowsOnlyTheStartUpErrorBoxAndEndsWithZero) {
