@@ -33,6 +33,7 @@ const std::vector<Example> kExamples = {
     {Cause::kUnknown, kErrOpenFailure, 100},
     {Cause::kFolderInTheWay, kErrPermissionDenied, 100},
     {Cause::kFolderInTheWay, kErrPermissionDenied, kLogUnit},
+    {Cause::kFolderInTheWay, kErrPermissionDenied, kRawUnit},
     {Cause::kLinkInTheWay, kErrPermissionDenied, 100},
     {Cause::kDeviceInTheWay, kErrPermissionDenied, 100},
     {Cause::kAccessDenied, kErrPermissionDenied, 100},

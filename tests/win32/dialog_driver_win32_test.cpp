@@ -513,7 +513,7 @@ TEST_F(PelkWindowTest, FatalBoxSaysWhatHappenedAndEndsWithTheErrorNumber) {
   struct Case {
     const char* name;
     const wchar_t* severe;  // up to the file's path
-    const char* file;
+    const char* file;       // null: the severe line names no file of the folder
     const wchar_t* plainWords;
     DWORD number;
   };
@@ -523,24 +523,39 @@ TEST_F(PelkWindowTest, FatalBoxSaysWhatHappenedAndEndsWithTheErrorNumber) {
       {"a folder in the way",
        L"pelk: severe (9): permission to access file denied, unit 100, file ", "CR100.raw",
        L"A folder named CR100.raw stands where Pelk must write an output file.", 9},
+      {"a damaged block number",
+       L"pelk: severe (59): list-directed I/O syntax error, unit -5, file Internal "
+       L"List-Directed Read",
+       nullptr,
+       L"A block at line 17 (byte 107) of damaged.raw does not begin with its block number: "
+       L"\"4$7\". Mend that line in a text editor and split again.",
+       59},
   };
   int number = 0;
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     start("fatal-" + std::to_string(++number));
     std::unique_ptr<ReadOnlyFile> readOnly;
+    std::string raw = "example.raw";
     if (number == 1) {
       folder_->write("Pelk.log", "old\r\n");
       readOnly = std::make_unique<ReadOnlyFile>(folder_->file("Pelk.log"));
-    } else {
+    } else if (number == 2) {
       ASSERT_TRUE(CreateDirectoryW(folder_->file("CR100.raw").c_str(), nullptr));
+    } else {
+      // The worked example damaged at the first line of its fourth block.
+      std::string damaged = testing::kWorkedExampleRaw;
+      damaged.replace(damaged.find("\r\n4\r\n"), 5, "\r\n4$7\r\n");
+      raw = "damaged.raw";
+      folder_->write(raw, damaged);
     }
-    openAndSplit("example.raw");
+    openAndSplit(raw);
 
     HWND box = process_->waitForWindow(kFatalCaption);
     ASSERT_NE(box, nullptr) << "no fatal error box";
-    std::wstring expected =
-        std::wstring(test.severe) + folder_->file(test.file) + L"\n\n" + test.plainWords;
+    std::wstring expected = std::wstring(test.severe) +
+                            (test.file ? folder_->file(test.file) : L"") + L"\n\n" +
+                            test.plainWords;
     std::vector<std::wstring> texts = staticTexts(box);
     auto says = std::find_if(texts.begin(), texts.end(), [&](const std::wstring& text) {
       return text.compare(0, expected.size(), expected) == 0;
