@@ -20,9 +20,9 @@ CHECK = os.path.join(ROOT, "cmake", "PelkPublisher.cmake")
 
 REAL = {
     "PELK_PUBLISHER_NAME": "Survey Tools Ltd.",
-    "PELK_PUBLISHER_EMAIL": "releases@survey-tools.eu",
-    "PELK_PUBLISHER_HOME_PAGE": "https://survey-tools.eu/pelk/",
-    "PELK_APPSTREAM_ID": "eu.survey_tools.pelk",
+    "PELK_PUBLISHER_EMAIL": "releases@survey-tools.test",
+    "PELK_PUBLISHER_HOME_PAGE": "https://survey-tools.test/pelk/",
+    "PELK_APPSTREAM_ID": "test.survey_tools.pelk",
 }
 
 
@@ -54,7 +54,7 @@ class PublisherTest(unittest.TestCase):
 
     def test_a_publishers_own_values_pass(self):
         self.assertEqual(self.problems(REAL), [])
-        self.assertEqual(self.problems(dict(REAL, PELK_PUBLISHER_HOME_PAGE="http://example-survey.com/")), [])
+        self.assertEqual(self.problems(dict(REAL, PELK_PUBLISHER_HOME_PAGE="http://example-survey.test/")), [])
 
     def test_each_placeholder_or_malformed_value_is_named_alone(self):
         cases = [
@@ -64,16 +64,16 @@ class PublisherTest(unittest.TestCase):
             ("PELK_PUBLISHER_NAME", "Geofísica"),
             ("PELK_PUBLISHER_EMAIL", "pelk@pelk.example.org"),
             ("PELK_PUBLISHER_EMAIL", "me@EXAMPLE.com"),
-            ("PELK_PUBLISHER_EMAIL", "releases at survey-tools.eu"),
-            ("PELK_PUBLISHER_EMAIL", "Survey Tools <releases@survey-tools.eu>"),
+            ("PELK_PUBLISHER_EMAIL", "releases at survey-tools.test"),
+            ("PELK_PUBLISHER_EMAIL", "Survey Tools <releases@survey-tools.test>"),
             ("PELK_PUBLISHER_HOME_PAGE", "https://www.example.org/pelk/"),
             ("PELK_PUBLISHER_HOME_PAGE", "https://tools.example/"),
-            ("PELK_PUBLISHER_HOME_PAGE", "https://survey-tools.eu"),
-            ("PELK_PUBLISHER_HOME_PAGE", "https://survey-tools.eu/?page=pelk"),
-            ("PELK_PUBLISHER_HOME_PAGE", "ftp://survey-tools.eu/"),
+            ("PELK_PUBLISHER_HOME_PAGE", "https://survey-tools.test"),
+            ("PELK_PUBLISHER_HOME_PAGE", "https://survey-tools.test/?page=pelk"),
+            ("PELK_PUBLISHER_HOME_PAGE", "ftp://survey-tools.test/"),
             ("PELK_APPSTREAM_ID", "org.example.pelk"),
             ("PELK_APPSTREAM_ID", "com.example.tools.pelk"),
-            ("PELK_APPSTREAM_ID", "eu.survey-tools.pelk"),
+            ("PELK_APPSTREAM_ID", "test.survey-tools.pelk"),
             ("PELK_APPSTREAM_ID", "pelk"),
         ]
         for setting, value in cases:
@@ -93,7 +93,7 @@ class PublisherTest(unittest.TestCase):
     def test_a_build_takes_the_home_page_and_stops_at_a_malformed_value(self):
         done = self.configure(REAL)
         self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertIn("home page button: https://survey-tools.eu/pelk/?from=Pelk", done.stdout)
+        self.assertIn("home page button: https://survey-tools.test/pelk/?from=Pelk", done.stdout)
         done = self.configure(dict(REAL, PELK_PUBLISHER_EMAIL="nobody"))
         self.assertNotEqual(done.returncode, 0)
         self.assertIn('PELK_PUBLISHER_EMAIL in packaging/publisher.cmake is "nobody"', done.stderr)
