@@ -608,6 +608,9 @@ check_executables() {
       echo "$headers" | sed -n '/^DllCharacteristics/,/^SizeOf/p' | grep -qw "$flag" || fail "$file is not $flag"
     done
     grep -aqF "*** stack smashing detected ***" "$file" || fail "$file has no stack protector"
+    if [ "$exe" = pelk.exe ]; then
+      grep -aqF "$home_page?from=Pelk" "$file" || fail "$file: the home page button is not $home_page"
+    fi
     check_resources "$1" "$file"
     check_signature "$file"
   done
