@@ -17,9 +17,14 @@
 # the installer's script.
 #
 # release/release.env names the files for scripts/package.sh.
+#
+# What the files say of their publisher comes from packaging/publisher.cmake
+# (cmake/PelkPublisher.cmake).
 
-set(PELK_HOME_URL "https://${PELK_HOME_HOST}/")
-set(PELK_PACKAGE_CONTACT "${PELK_SHORT_NAME} <pelk@${PELK_HOME_HOST}>")
+set(PELK_PACKAGE_CONTACT "${PELK_PUBLISHER_NAME} <${PELK_PUBLISHER_EMAIL}>")
+# The source of the release: the tree of its commit, which
+# scripts/package.sh packs with git archive.
+set(PELK_SOURCE_NAME pelk-${PELK_VERSION_TEXT}-source)
 set(PELK_SUMMARY "split GDP32 receiver raw files by method and survey line")
 set(release ${PROJECT_BINARY_DIR}/release)
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
@@ -45,7 +50,10 @@ string(REPEAT "-" 76 PELK_NOTICE_RULE)
 
 # The names scripts/package.sh and the package tests need, as shell
 # assignments; each build adds its own below.
-set(env "PELK_VERSION_TEXT='${PELK_VERSION_TEXT}'\nPELK_SHORT_NAME='${PELK_SHORT_NAME}'\n")
+set(env "PELK_VERSION_TEXT='${PELK_VERSION_TEXT}'\nPELK_SOURCE_NAME='${PELK_SOURCE_NAME}'\n")
+foreach(setting PELK_PUBLISHER_NAME PELK_PUBLISHER_EMAIL PELK_PUBLISHER_HOME_PAGE PELK_APPSTREAM_ID)
+  string(APPEND env "${setting}='${${setting}}'\n")
+endforeach()
 string(APPEND env "PELK_CAPTION_PREFIX='${PELK_CAPTION_PREFIX}'\n")
 string(APPEND env "PELK_FILE_VERSION='${PROJECT_VERSION}'\nPELK_COPYRIGHT_NOTICE='${PELK_COPYRIGHT_NOTICE}'\n")
 
@@ -153,11 +161,6 @@ endif()
 
 include(GNUInstallDirs)
 
-# The AppStream id is the home page's host turned round: org.example.pelk.
-string(REPLACE "." ";" host_parts "${PELK_HOME_HOST}")
-list(REVERSE host_parts)
-list(JOIN host_parts "." PELK_APPSTREAM_ID)
-
 # The copyright file: ours (LICENSE) and the code of others compiled into
 # the programs. Licence texts in Debian's format: every line indented by one
 # blank, empty lines as " .".
@@ -198,7 +201,6 @@ foreach(file IN LISTS compressed)
   list(APPEND compressed_files ${release}/${file}.gz)
 endforeach()
 add_custom_target(pelk-release-files ALL DEPENDS ${compressed_files})
-string(APPEND env "PELK_APPSTREAM_ID='${PELK_APPSTREAM_ID}'\n")
 file(CONFIGURE OUTPUT ${release}/release.env CONTENT "${env}" @ONLY)
 
 install(FILES ${release}/pelk-split.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -225,9 +227,9 @@ install(CODE "
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pelk)
 set(CPACK_PACKAGE_VERSION ${PELK_VERSION_TEXT})
-set(CPACK_PACKAGE_VENDOR ${PELK_SHORT_NAME})
+set(CPACK_PACKAGE_VENDOR ${PELK_PUBLISHER_NAME})
 set(CPACK_PACKAGE_CONTACT ${PELK_PACKAGE_CONTACT})
-set(CPACK_PACKAGE_HOMEPAGE_URL ${PELK_HOME_URL})
+set(CPACK_PACKAGE_HOMEPAGE_URL ${PELK_PUBLISHER_HOME_PAGE})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PELK_SUMMARY})
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Pelk reads the plain-text raw file that a GDP32 receiver records for a\n"

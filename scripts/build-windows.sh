@@ -18,7 +18,14 @@ fi
 build() {  # architecture, build folder name, tests ON/OFF
   dir="$root/build/$2"
   echo "== Windows $1 build in build/$2"
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  # The toolchain's flags reach the cache only when a folder is first
+  # configured: one configured before the hardening flags is configured
+  # afresh.
+  fresh=""
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_FLAGS:STRING=.*-fstack-protector-strong' "$dir/CMakeCache.txt"; then
+    fresh=yes
+  fi
+  cmake ${fresh:+--fresh} -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-$1.cmake" \
     -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$dir/bin" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" \

@@ -1,25 +1,74 @@
 #!/bin/sh
 # Makes the files of a release in dist/:
+#   pelk-VERSION-source.tar.gz              the source: the tree of the commit
 #   pelk_VERSION_amd64.deb                  the Debian package (Debian 12, amd64)
 #   pelk-split-VERSION-linux-x86_64.tar.gz  pelk-split alone, static, any Linux
 #   pelk-VERSION-windows-x64-setup.exe      the installer for 64-bit Windows
 #   pelk-VERSION-windows-x64.zip            portable, 64-bit Windows
 #   pelk-VERSION-windows-x86.zip            portable, 32-bit Windows
 #   SHA256SUMS                              the sums of the files above
+#   SHA256SUMS.asc                          its OpenPGP signature (PELK_GPG_KEY)
 # The Linux package comes from a Release build in build/package, the static
 # pelk-split from one in build/static; the Windows files from
 # build/windows-x64 and build/windows-x86, built when missing and otherwise
 # brought up to date as they are configured.
 #
+#   package.sh [--publish]
+#     --publish  for a release to put out: refuses, naming the setting,
+#                while packaging/publisher.cmake holds a placeholder, and
+#                refuses a work tree with changes not committed (the
+#                source file is the commit's tree, so it must be what the
+#                programs are built from)
+#
+# Signing, when the publisher gives keys in the environment (see
+# docs/releasing.md); without them the files go out unsigned:
+#   PELK_SIGN_CERT, PELK_SIGN_KEY  PEM certificate and private key: every
+#                                  Windows executable, the uninstaller and
+#                                  the installer get an Authenticode
+#                                  signature (scripts/sign-windows.sh; also
+#                                  PELK_SIGN_PASS, PELK_SIGN_TIMESTAMP)
+#   PELK_GPG_KEY                   a key of gpg's keyring: SHA256SUMS.asc
+#
 # The same commit gives the same bytes on any machine: dates are the last
 # commit's, and modes, time zone and file order are set here rather than
-# taken from the caller (scripts/check-reproducible.sh checks it).
+# taken from the caller (scripts/check-reproducible.sh checks it; a
+# signature holds its own time, so signed files are not reproducible).
 set -eu
 umask 022
 export TZ=UTC LC_ALL=C
 root=$(cd "$(dirname "$0")/.." && pwd)
 dist=$root/dist
+publish=no
+case "${1:-}" in
+  "") ;;
+  --publish) publish=yes ;;
+  *) echo "usage: package.sh [--publish]" >&2; exit 2 ;;
+esac
 "$root/scripts/install-deps.sh" build gui windows package
+
+# Before anything is built: a release to put out names its publisher and
+# is built from a commit.
+if [ "$publish" = yes ]; then
+  problems=$(cmake -P "$root/cmake/PelkPublisher.cmake" 2>&1) || true
+  if [ -n "$problems" ]; then
+    echo "$problems" >&2
+    echo "package.sh --publish: set the publisher in packaging/publisher.cmake and commit it" >&2
+    exit 1
+  fi
+  changes=$(git -C "$root" status --porcelain 2>&1) || changes="no git repository here"
+  if [ -n "$changes" ]; then
+    echo "$changes" >&2
+    echo "package.sh --publish: commit these first: the source file is the tree of the commit" >&2
+    exit 1
+  fi
+fi
+signing=no
+if [ -n "${PELK_SIGN_CERT:-}${PELK_SIGN_KEY:-}" ]; then
+  for file in "${PELK_SIGN_CERT:-}" "${PELK_SIGN_KEY:-}"; do
+    [ -f "$file" ] || { echo "package.sh: PELK_SIGN_CERT and PELK_SIGN_KEY name PEM files; no file \"$file\"" >&2; exit 1; }
+  done
+  signing=yes
+fi
 
 # Dates in the packages are those of the last commit.
 SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)
@@ -45,6 +94,22 @@ cmake --build "$linux"
 rm -rf "$linux/cpack"
 (cd "$linux" && cpack -G DEB -B "$linux/cpack" >/dev/null)
 mv "$linux"/cpack/*.deb "$dist/"
+# shellcheck disable=SC1091
+. "$linux/release/release.env"
+
+# The commit's tree, as git archive gives it, with the commit's id in the
+# tar header (git get-tar-commit-id); line ends and modes fixed, whatever
+# the caller's git configuration.
+if git -C "$root" rev-parse --verify -q HEAD >/dev/null 2>&1 &&
+  [ "$(git -C "$root" rev-parse --show-toplevel)" = "$(cd "$root" && pwd -P)" ]; then
+  echo "== $PELK_SOURCE_NAME.tar.gz"
+  [ -z "$(git -C "$root" status --porcelain --untracked-files=no)" ] ||
+    echo "(changes not committed are not in it)"
+  git -C "$root" -c core.autocrlf=false -c tar.umask=0022 archive --format=tar \
+    --prefix="$PELK_SOURCE_NAME/" HEAD | gzip -9n >"$dist/$PELK_SOURCE_NAME.tar.gz"
+else
+  echo "== no git repository in $root: no source file"
+fi
 
 echo "== static pelk-split"
 static=$root/build/static
@@ -68,21 +133,38 @@ for arch in x64 x86; do
   cmake --build "$build" --target pelk-release
   # shellcheck disable=SC1091
   . "$build/release/release.env"
+  stage=$build/release/$PELK_PORTABLE_NAME
+  if [ "$signing" = yes ]; then
+    echo "== signing the executables of $PELK_PORTABLE_NAME"
+    "$root/scripts/sign-windows.sh" "$PELK_PUBLISHER_HOME_PAGE" "$stage/pelk.exe" "$stage/pelk-split.exe"
+  fi
   echo "== $PELK_PORTABLE_NAME.zip"
   # The commit's time, one mode for all files and folders, names in one
   # order, -X (no Unix owners or extra times): the same files make the
   # same zip. Its DOS times are in local time, UTC here.
-  stage=$build/release/$PELK_PORTABLE_NAME
   chmod -R u=rwX,go=rX "$stage"
   find "$stage" -exec touch -d "@$SOURCE_DATE_EPOCH" {} +
   (cd "$build/release" && find "$PELK_PORTABLE_NAME" | sort |
     zip -q -X -@ "$dist/$PELK_PORTABLE_NAME.zip")
   if [ "$arch" = x64 ]; then
     echo "== $PELK_INSTALLER_NAME.exe"
-    makensis -V2 -WX -DOUTFILE="$dist/$PELK_INSTALLER_NAME.exe" "$build/release/pelk.nsi"
+    installer=$dist/$PELK_INSTALLER_NAME.exe
+    if [ "$signing" = yes ]; then
+      # makensis signs the uninstaller with this command before packing it.
+      makensis -V2 -WX -DOUTFILE="$installer" \
+        -DSIGN="\"$root/scripts/sign-windows.sh\" \"$PELK_PUBLISHER_HOME_PAGE\"" "$build/release/pelk.nsi"
+      "$root/scripts/sign-windows.sh" "$PELK_PUBLISHER_HOME_PAGE" "$installer"
+    else
+      makensis -V2 -WX -DOUTFILE="$installer" "$build/release/pelk.nsi"
+    fi
   fi
 done
 
 (cd "$dist" && sha256sum -- * >SHA256SUMS)
+if [ -n "${PELK_GPG_KEY:-}" ]; then
+  echo "== SHA256SUMS.asc"
+  gpg --yes --armor --local-user "$PELK_GPG_KEY" --detach-sign \
+    --output "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS"
+fi
 echo "== dist/"
 ls -l "$dist"

@@ -1,6 +1,10 @@
 #!/bin/sh
-# Makes the release files (scripts/package.sh) and installs and uses each as
-# a user would:
+# Makes the release files (scripts/package.sh), signed with a throwaway
+# certificate and OpenPGP key made here, and installs and uses each as a
+# user would:
+#   source file     the commit's tree; unpacked alone, it configures,
+#                   builds pelk-split, passes the engine tests and splits
+#                   the sample
 #   Debian package  lintian (pedantic), desktop-file-validate and
 #                   appstreamcli find nothing; the copyright file covers the
 #                   code of others in it; installed with apt-get, pelk-split
@@ -8,48 +12,48 @@
 #                   completion completes and pelk shows its window (Xvfb);
 #                   then it is removed again
 #   static tarball  unpacked alone, pelk-split needs no shared library and
-#                   splits the sample with an empty environment
+#                   splits the sample with an empty environment; its notice
+#                   offers the C library's source and names Pelk's
 #   installer       in a fresh Wine prefix: a silent install, the installed
 #                   pelk-split.exe splits the sample, the shortcut and the
 #                   "Apps and features" entry exist; a silent uninstall
 #                   leaves no file and no registry key behind; installed
-#                   again into another folder, one copy stays
+#                   again into another folder, one copy stays; while the
+#                   installed pelk.exe runs, a silent update ends with 32
+#                   and changes nothing, an interactive one asks to close it
+#                   and installs after Retry
 #   portable zips   unpacked, the 64-bit pelk-split.exe splits the sample in
 #                   its folder; the 32-bit executables are checked for their
 #                   machine type and imports (32-bit programs cannot run here)
-# Every release file carries the third-party notices; every executable is
-# stripped, and the Windows ones carry a version resource and a manifest.
-# Each split is compared with what the Linux build's pelk-split makes.
+# Every release file carries the third-party notices and the publisher of
+# packaging/publisher.cmake; every executable is stripped, and the Windows
+# ones are hardened and carry a version resource, a manifest and a
+# signature that osslsigncode verifies against the throwaway certificate,
+# as gpg verifies SHA256SUMS.asc. With the placeholder publisher,
+# package.sh --publish refuses. Each split is compared with what the Linux
+# build's pelk-split makes.
 set -eu
 export LC_ALL=C  # file lists in one order
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/package.sh"
 dist=$root/dist
 sample=$root/samples/survey.raw
-# shellcheck disable=SC1091
-. "$root/build/package/release/release.env"
-version=$PELK_VERSION_TEXT
-short_name=$PELK_SHORT_NAME
-file_version=$PELK_FILE_VERSION
-copyright_notice=$PELK_COPYRIGHT_NOTICE
-deb=$dist/pelk_${version}_amd64.deb
-# shellcheck disable=SC1091
-. "$root/build/static/release/release.env"
-tarball=$dist/$PELK_TARBALL_NAME.tar.gz
 
 work=$(mktemp -d)
 installed_deb=""
 xvfb_pid=""
 pelk_pid=""
+setup_pid=""
 . "$root/scripts/wine-session.sh"
 cleanup() {
   status=$?
-  for pid in $pelk_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+  for pid in $pelk_pid $setup_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
   wine_session_stop
   if [ -n "$installed_deb" ]; then
     echo "== removing the test installation of pelk"
     apt-get -o DPkg::Lock::Timeout=600 remove --purge -y -qq pelk >/dev/null || true
   fi
+  # The agent that gpg started for the throwaway key.
+  if [ -n "${GNUPGHOME:-}" ]; then gpgconf --kill gpg-agent 2>/dev/null || true; fi
   rm -rf "$work"
   exit "$status"
 }
@@ -58,9 +62,61 @@ trap 'exit 130' INT TERM
 
 . "$root/scripts/test-lib.sh"
 
-# One maker for every file: the build's short name holds LICENSE's copyright.
-[ "${copyright_notice##* }" = "$short_name" ] ||
-  fail "LICENSE's copyright \"$copyright_notice\" does not name $short_name"
+# The placeholders of packaging/publisher.cmake: package.sh --publish names
+# each and builds nothing. (A publisher's own values pass; then there is
+# nothing to refuse.)
+check_publish_refused() {
+  placeholders=$(cmake -P "$root/cmake/PelkPublisher.cmake" 2>&1 | cut -d' ' -f1)
+  if [ -z "$placeholders" ]; then
+    echo "== the publisher is set: package.sh --publish would build"
+    return
+  fi
+  echo "== package.sh --publish refuses the placeholders"
+  status=0
+  "$root/scripts/package.sh" --publish >"$work/publish.out" 2>&1 || status=$?
+  [ "$status" -ne 0 ] || fail "package.sh --publish built with the placeholder publisher"
+  for setting in $placeholders; do
+    grep -q "^$setting in packaging/publisher.cmake " "$work/publish.out" ||
+      fail "package.sh --publish does not name $setting: $(cat "$work/publish.out")"
+  done
+  grep -q "^== " "$work/publish.out" && fail "package.sh --publish began to build"
+  echo "refused, naming $(echo "$placeholders" | tr '\n' ' ')"
+}
+
+# A throwaway certificate (its key under a passphrase) and OpenPGP key, in
+# the environment as a publisher gives them to package.sh.
+make_throwaway_keys() {
+  keys=$work/keys
+  mkdir -m 700 "$keys"
+  openssl req -x509 -newkey rsa:3072 -sha256 -days 2 -subj "/CN=Pelk test signer" \
+    -addext "extendedKeyUsage=codeSigning" -addext "keyUsage=critical,digitalSignature" \
+    -keyout "$keys/key.pem" -out "$keys/cert.pem" -passout pass:throwaway 2>/dev/null ||
+    fail "openssl could not make a certificate"
+  export PELK_SIGN_CERT="$keys/cert.pem" PELK_SIGN_KEY="$keys/key.pem" PELK_SIGN_PASS=throwaway
+  export GNUPGHOME="$keys/gnupg"
+  mkdir -m 700 "$GNUPGHOME"
+  gpg --batch --quiet --pinentry-mode loopback --passphrase '' \
+    --quick-gen-key "Pelk test signer <signer@pelk.test>" ed25519 sign 1d 2>/dev/null ||
+    fail "gpg could not make a key"
+  PELK_GPG_KEY=$(gpg --list-keys --with-colons 2>/dev/null | awk -F: '/^fpr/ { print $10; exit }')
+  export PELK_GPG_KEY
+}
+
+check_publish_refused
+make_throwaway_keys
+"$root/scripts/package.sh"
+# shellcheck disable=SC1091
+. "$root/build/package/release/release.env"
+version=$PELK_VERSION_TEXT
+publisher=$PELK_PUBLISHER_NAME
+home_page=$PELK_PUBLISHER_HOME_PAGE
+file_version=$PELK_FILE_VERSION
+copyright_notice=$PELK_COPYRIGHT_NOTICE
+deb=$dist/pelk_${version}_amd64.deb
+source_file=$dist/$PELK_SOURCE_NAME.tar.gz
+# shellcheck disable=SC1091
+. "$root/build/static/release/release.env"
+tarball=$dist/$PELK_TARBALL_NAME.tar.gz
 
 # The notices name every part of packaging/notices/ that the programs of a
 # release file contain, by the first line of that part (up to a value that
@@ -121,10 +177,11 @@ check_deb_files() {
     echo "$depends" | grep -q "\\b$library (" || fail "Depends has no $library: $depends"
   done
   dpkg-deb -x "$deb" "$work/deb"
-  case $(dpkg-deb -f "$deb" Maintainer) in
-    "$short_name <"*) ;;
-    *) fail "the package's maintainer is not $short_name" ;;
-  esac
+  # The publisher: maintainer, home page, upstream contact and source,
+  # AppStream's developer and home page, the window's home page button.
+  contact="$publisher <$PELK_PUBLISHER_EMAIL>"
+  [ "$(dpkg-deb -f "$deb" Maintainer)" = "$contact" ] || fail "the package's maintainer is not $contact"
+  [ "$(dpkg-deb -f "$deb" Homepage)" = "$home_page" ] || fail "the package's home page is not $home_page"
   # The code of others compiled into pelk-split has its stanza and licence.
   copyright=$work/deb/usr/share/doc/pelk/copyright
   for line in "Files: CLI/*" "Files: nlohmann/*" "License: BSD-3-clause" "License: Expat"; do
@@ -132,9 +189,19 @@ check_deb_files() {
   done
   grep -qF "Redistributions in binary form must reproduce" "$copyright" ||
     fail "the copyright file lacks CLI11's licence"
-  grep -qx "Copyright: [0-9-]* $short_name" "$copyright" || fail "the copyright file's holder is not $short_name"
+  grep -qxF "Copyright: ${copyright_notice#Copyright (c) }" "$copyright" ||
+    fail "the copyright file's holder is not LICENSE's"
+  for line in "Upstream-Contact: $contact" "Source: $home_page"; do
+    grep -qxF "$line" "$copyright" || fail "the copyright file has no \"$line\""
+  done
+  metainfo=$work/deb/usr/share/metainfo/$PELK_APPSTREAM_ID.metainfo.xml
+  for line in "<developer_name>$publisher</developer_name>" "<url type=\"homepage\">$home_page</url>" \
+    "<id>$PELK_APPSTREAM_ID</id>"; do
+    grep -qF "$line" "$metainfo" || fail "the AppStream metainfo has no $line"
+  done
+  grep -aqF "$home_page?from=Pelk" "$work/deb/usr/bin/pelk" || fail "pelk's home page button is not $home_page"
   desktop-file-validate "$work/deb/usr/share/applications/pelk.desktop" || fail "desktop entry"
-  appstreamcli validate --no-net "$work/deb/usr/share/metainfo/$PELK_APPSTREAM_ID.metainfo.xml" ||
+  appstreamcli validate --no-net "$metainfo" ||
     fail "AppStream metainfo"
   appstreamcli validate-tree --no-net "$work/deb" >/dev/null || fail "AppStream with the desktop entry"
 }
@@ -152,9 +219,9 @@ check_installed_window() {
   # shellcheck disable=SC2086
   (cd "$work" && exec env QT_QPA_PLATFORM=xcb PATH=/usr/bin:/bin $command) &
   pelk_pid=$!
-  caption=$(printf '%s' "$PELK_CAPTION_PREFIX$short_name" | sed 's/[].[\\*^$]/\\&/g')
+  caption=$(printf '%s' "$PELK_CAPTION_PREFIX$publisher" | sed 's/[].[\\*^$]/\\&/g')
   window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pelk_pid" --name "^$caption\$") ||
-    fail "no window \"$PELK_CAPTION_PREFIX$short_name\" from the installed pelk"
+    fail "no window \"$PELK_CAPTION_PREFIX$publisher\" from the installed pelk"
   xdotool windowfocus --sync "$window"
   xdotool key Escape
   wait_for 10 sh -c "! kill -0 $pelk_pid" || fail "pelk still runs after Esc"
@@ -231,6 +298,19 @@ check_static_tarball() {
   [ "$(stat -c %a "$program")" = 755 ] || fail "pelk-split has mode $(stat -c %a "$program")"
   check_notices "$folder/THIRD-PARTY-NOTICES.txt" cli11 nlohmann-json glibc gcc-runtime
   cmp -s "$root/LICENSE" "$folder/LICENSE" || fail "the tarball's LICENSE"
+  # LGPL-2.1 section 6: Pelk's source by name, beside the tarball, and the
+  # publisher's written offer of the source of the C library linked in,
+  # that of this machine's libc6-dev.
+  glibc=$(dpkg-query -W -f='${source:Version}' libc6-dev)
+  tr '\n' ' ' <"$folder/THIRD-PARTY-NOTICES.txt" | tr -s ' ' >"$work/notices"
+  for phrase in "Pelk's complete source is $PELK_SOURCE_NAME.tar.gz, published together with this" \
+    "Debian's source package glibc, version $glibc. Written offer: for at least three years" \
+    "$publisher will give anyone who received this pelk-split the complete machine-readable source" \
+    "Write to $PELK_PUBLISHER_EMAIL and name what you received: pelk-split $version, GNU C Library $glibc."; do
+    grep -qF "$phrase" "$work/notices" || fail "the tarball's notice lacks \"$phrase\""
+  done
+  [ -f "$source_file" ] || fail "no $(basename "$source_file") beside the tarball"
+  grep -qF "$PELK_SOURCE_NAME.tar.gz" "$folder/README.txt" || fail "the tarball's README.txt does not name the source"
   kind=$(file -b "$program")
   case $kind in
     *"x86-64"*"static"*"linked"*"stripped"*) ;;
@@ -253,6 +333,47 @@ check_static_tarball() {
   echo "static pelk-split: no interpreter, no library, split the sample with env -i"
 }
 
+# SHA256SUMS lists every release file, and its OpenPGP signature is the
+# throwaway key's.
+check_sums() {
+  echo "== SHA256SUMS and SHA256SUMS.asc"
+  listed=$(sed 's/^[0-9a-f]*  //' "$dist/SHA256SUMS")
+  [ "$listed" = "$(cd "$dist" && ls | grep -vx 'SHA256SUMS\(\.asc\)\?')" ] ||
+    fail "SHA256SUMS lists $(echo "$listed" | tr '\n' ' ')"
+  (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "a sum in SHA256SUMS is wrong"
+  gpg --verify "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS" 2>"$work/gpg.out" ||
+    fail "gpg --verify SHA256SUMS.asc: $(cat "$work/gpg.out")"
+  grep -q "Good signature from \"Pelk test signer" "$work/gpg.out" || fail "SHA256SUMS.asc: $(cat "$work/gpg.out")"
+  echo "$(echo "$listed" | wc -l) files listed and summed; the signature of SHA256SUMS verifies"
+}
+
+# The source file is the tree of the commit, nothing generated added; as a
+# packager meets it, unpacked into an empty folder, it configures, builds
+# pelk-split and the engine tests, which pass, and that pelk-split splits
+# the sample.
+check_source() {
+  echo "== $(basename "$source_file"): the commit's tree, built alone"
+  [ -f "$source_file" ] || fail "no $source_file"
+  [ "$(gzip -dc "$source_file" | git get-tar-commit-id)" = "$(git -C "$root" rev-parse HEAD)" ] ||
+    fail "the source file is not of the commit HEAD"
+  gzip -dc "$source_file" | tar -t | grep -v '/$' | sed "s|^$PELK_SOURCE_NAME/||" | sort >"$work/source-files"
+  git -C "$root" ls-tree -r --name-only HEAD | sort | diff - "$work/source-files" ||
+    fail "the source file holds other files than the commit"
+  mkdir "$work/source"
+  (cd "$work/source" && tar -xzf "$source_file")
+  tree=$work/source/$PELK_SOURCE_NAME
+  cmake -S "$tree" -B "$tree/build" -G Ninja -DPELK_BUILD_QT=OFF >"$work/source-build.log" 2>&1 ||
+    { tail -n 20 "$work/source-build.log" >&2; fail "the source does not configure"; }
+  cmake --build "$tree/build" -j 2 --target pelk-split pelk_engine_tests >>"$work/source-build.log" 2>&1 ||
+    { tail -n 20 "$work/source-build.log" >&2; fail "the source does not build"; }
+  "$tree/build/tests/pelk_engine_tests" --gtest_brief=1 >"$work/engine-tests.out" 2>&1 ||
+    { tail -n 20 "$work/engine-tests.out" >&2; fail "the engine tests of the source fail"; }
+  split_like_reference "$work/source-split" "$tree/build/cli/pelk-split"
+  echo "$(wc -l <"$work/source-files") files of the commit; pelk-split built, $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$work/engine-tests.out")"
+}
+
+check_sums
+check_source
 check_deb_files
 check_installed_deb
 check_static_tarball
@@ -290,6 +411,8 @@ uninstalled() {
 
 check_installer() {
   echo "== $(basename "$installer"): silent install and uninstall under Wine"
+  check_signature "$installer"
+  check_installer_manifest
   files_of_prefix >"$work/prefix-before"
   "$WINE_RUN" "$installer" /S || fail "the silent install ended with status $?"
   [ "$(ls "$instdir" | tr '\n' ' ')" = \
@@ -298,12 +421,14 @@ check_installer() {
   for file in pelk.exe pelk-split.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
     cmp -s "$staged64/$file" "$instdir/$file" || fail "installed $file differs from the build's"
   done
+  check_signature "$instdir/uninstall.exe"
   # For every user: the shortcut is in the common Start menu only.
   [ -f "$shortcut" ] || fail "no Start-menu shortcut"
   grep -aq 'Pelk\\pelk\.exe' "$shortcut" || fail "the shortcut does not lead to pelk.exe"
   find "$drive_c/users" -name 'Pelk.lnk' | grep -q . && fail "a shortcut in a user's Start menu"
   wine reg query "$uninstall_key" | tr -d '\r' >"$work/uninstall-key" || fail "no uninstall key"
-  for value in "DisplayName REG_SZ Pelk" "DisplayVersion REG_SZ $version" "Publisher REG_SZ $short_name" \
+  for value in "DisplayName REG_SZ Pelk" "DisplayVersion REG_SZ $version" "Publisher REG_SZ $publisher" \
+    "URLInfoAbout REG_SZ $home_page" \
     'DisplayIcon REG_SZ C:\Program Files\Pelk\pelk.exe,0' \
     'UninstallString REG_SZ "C:\Program Files\Pelk\uninstall.exe"' \
     'QuietUninstallString REG_SZ "C:\Program Files\Pelk\uninstall.exe" /S'; do
@@ -357,6 +482,80 @@ check_installer_elsewhere() {
   echo "the second install removed the first copy; its uninstall left nothing"
 }
 
+# What is installed, file by file: a file written again gets a new change
+# time, even with the same bytes.
+installed_files() {
+  (cd "$instdir" && stat -c '%n %s %Z' *)
+}
+
+# Updates while the installed pelk.exe runs, started as a user starts it:
+# silent, the installer ends with 32 and changes nothing, nor does the
+# uninstaller; interactive, it asks to close Pelk, and after Retry it
+# installs. A silent update after Pelk ended installs.
+check_update_while_running() {
+  echo "== $(basename "$installer"): updates while pelk.exe runs"
+  "$WINE_RUN" "$installer" /S || fail "the install ended with status $?"
+  "$WINE_RUN" 'C:\Program Files\Pelk\pelk.exe' </dev/null >/dev/null 2>&1 &
+  pelk_pid=$!
+  caption=$(printf '%s' "$PELK_CAPTION_PREFIX$publisher" | sed 's/[].[\\*^$]/\\&/g')
+  timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" >/dev/null ||
+    fail "the installed pelk.exe shows no window"
+  installed_files >"$work/installed-before"
+  wine reg query "$uninstall_key" >"$work/key-before" 2>&1
+
+  status=0
+  "$WINE_RUN" "$installer" /S || status=$?
+  [ "$status" -eq 32 ] || fail "a silent update while pelk.exe runs ended with status $status, not 32"
+  installed_files | diff "$work/installed-before" - || fail "the refused update changed the installation"
+  wine reg query "$uninstall_key" 2>&1 | diff "$work/key-before" - || fail "the refused update changed the Apps entry"
+  # Run in place (_?=), as a script runs it to wait for it; the folder goes
+  # in two arguments, as /D= does in check_installer_elsewhere.
+  status=0
+  "$WINE_RUN" 'C:\Program Files\Pelk\uninstall.exe' /S '_?=C:\Program' 'Files\Pelk' || status=$?
+  [ "$status" -eq 32 ] || fail "a silent uninstall while pelk.exe runs ended with status $status, not 32"
+  installed_files | diff "$work/installed-before" - || fail "the refused uninstall changed the installation"
+
+  # Interactive: Enter takes the licence and the folder page, then a box
+  # asks to close Pelk and waits.
+  "$WINE_RUN" "$installer" </dev/null >/dev/null 2>&1 &
+  setup_pid=$!
+  setup_caption="^Pelk $(echo "$version" | sed 's/\./\\./g') Setup"
+  setup_window=$(timeout 60 xdotool search --sync --onlyvisible --name "$setup_caption" | head -n 1) ||
+    fail "the installer shows no window"
+  xdotool windowfocus --sync "$setup_window" key Return key Return
+  wait_for 60 sh -c "[ \$(xdotool search --onlyvisible --name '$setup_caption' | wc -l) -eq 2 ]" ||
+    fail "no box asks to close the running Pelk"
+  installed_files | diff "$work/installed-before" - || fail "the update changed the installation before Retry"
+  # Closed as its close box closes it; then Retry.
+  wine taskkill /IM pelk.exe >/dev/null 2>&1 || fail "taskkill pelk.exe"
+  wait_for 30 sh -c "! kill -0 $pelk_pid" || fail "pelk.exe still runs after it was closed"
+  pelk_pid=""
+  box=$(xdotool search --onlyvisible --name "$setup_caption" | grep -vx "$setup_window" | head -n 1)
+  xdotool windowfocus --sync "$box" key Return
+  # Enter on the last page (Finish) ends the installer; on the page before
+  # it, while the files are written, Enter does nothing.
+  for _ in $(seq 600); do
+    kill -0 "$setup_pid" 2>/dev/null || break
+    xdotool windowfocus --sync "$setup_window" key Return 2>/dev/null || true
+    sleep 0.1
+  done
+  status=0
+  wait "$setup_pid" || status=$?
+  setup_pid=""
+  [ "$status" -eq 0 ] || fail "the interactive update ended with status $status"
+  installed_files | diff "$work/installed-before" - >/dev/null && fail "the update after Retry installed nothing"
+  for file in pelk.exe pelk-split.exe; do
+    cmp -s "$staged64/$file" "$instdir/$file" || fail "updated $file differs from the build's"
+  done
+
+  "$WINE_RUN" "$installer" /S || fail "a silent update with no Pelk running ended with status $?"
+  "$WINE_RUN" 'C:\Program Files\Pelk\uninstall.exe' /S '_?=C:\Program' 'Files\Pelk' ||
+    fail "the uninstall ended with status $?"
+  rm "$instdir/uninstall.exe"
+  rmdir "$instdir"
+  echo "pelk.exe running: silent update and uninstall 32, nothing changed; interactive update after Retry"
+}
+
 check_zips() {
   echo "== portable zips"
   for zip in "$zip64" "$zip32"; do
@@ -401,8 +600,52 @@ check_executables() {
     [ -z "$foreign" ] || fail "$file imports $foreign"
     "$1-w64-mingw32-nm" "$file" 2>&1 | grep -q "no symbols" || fail "$file has symbols"
     "$1-w64-mingw32-objdump" -h "$file" | grep -q ' \.debug' && fail "$file has debug sections"
+    # Hardened: ASLR (high-entropy at 64 bits), DEP, and libssp's stack
+    # protector linked in.
+    flags="DYNAMIC_BASE NX_COMPAT"
+    [ "$1" = x86_64 ] && flags="$flags HIGH_ENTROPY_VA"
+    for flag in $flags; do
+      echo "$headers" | sed -n '/^DllCharacteristics/,/^SizeOf/p' | grep -qw "$flag" || fail "$file is not $flag"
+    done
+    grep -aqF "*** stack smashing detected ***" "$file" || fail "$file has no stack protector"
+    if [ "$exe" = pelk.exe ]; then
+      grep -aqF "$home_page?from=Pelk" "$file" || fail "$file: the home page button is not $home_page"
+    fi
     check_resources "$1" "$file"
+    check_signature "$file"
   done
+}
+
+# The mingw builds compile with the stack protector and fortified calls.
+check_windows_flags() {
+  for build in "$root/build/windows-x64" "$root/build/windows-x86"; do
+    grep -q '^CMAKE_CXX_FLAGS:STRING=.*-fstack-protector-strong -D_FORTIFY_SOURCE=2' "$build/CMakeCache.txt" ||
+      fail "$build compiles without -fstack-protector-strong -D_FORTIFY_SOURCE=2"
+  done
+}
+
+# An Authenticode signature that osslsigncode verifies against the
+# throwaway certificate.
+check_signature() {
+  osslsigncode verify -CAfile "$PELK_SIGN_CERT" -in "$1" >"$work/verify.out" 2>&1 ||
+    { cat "$work/verify.out" >&2; fail "$1: no valid signature"; }
+}
+
+# The installer's own manifest asks for the administrator and is DPI aware
+# (NSIS writes it into the resources uncompressed).
+check_installer_manifest() {
+  python3 - "$installer" <<'EOF' || fail "the installer's manifest"
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+manifests = re.findall(rb"<\?xml.{0,4000}?</assembly>", open(sys.argv[1], "rb").read(), re.S)
+root = ET.fromstring(manifests[0])
+aware = [e.text for e in root.iter("{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware")]
+levels = [e.get("level") for e in root.iter("{urn:schemas-microsoft-com:asm.v3}requestedExecutionLevel")]
+if (len(manifests), aware, levels) != (1, ["true"], ["requireAdministrator"]):
+    sys.exit("manifests %d, dpiAware %s, level %s" % (len(manifests), aware, levels))
+EOF
 }
 
 # The version resource (this version, the maker) and the manifest (Windows
@@ -413,7 +656,7 @@ check_resources() {
   "$1-w64-mingw32-windres" -i "$2" -O rc >"$work/resources.rc" || fail "$2: no resources"
   numbers=$(echo "$file_version" | sed 's/\./, /g')
   for line in " FILEVERSION $numbers" " PRODUCTVERSION $numbers" \
-    "VALUE \"CompanyName\", \"$short_name\"" "VALUE \"LegalCopyright\", \"$copyright_notice\"" \
+    "VALUE \"CompanyName\", \"$publisher\"" "VALUE \"LegalCopyright\", \"$copyright_notice\"" \
     "VALUE \"FileVersion\", \"$file_version\"" "VALUE \"ProductVersion\", \"$file_version\"" \
     "VALUE \"OriginalFilename\", \"$(basename "$2")\""; do
     sed 's/^ *\(VALUE\)/\1/' "$work/resources.rc" | grep -qxF "$line" || fail "$2: no $line in its version"
@@ -454,7 +697,9 @@ sys.exit(1 if problems else 0)
 EOF
 }
 
+check_windows_flags
 check_installer
 check_installer_elsewhere
+check_update_while_running
 check_zips
 echo "== packages tested: $(cd "$dist" && ls | tr '\n' ' ')"

@@ -423,7 +423,7 @@ class DocumentationTest(SplitTestCase):
                 status, stdout, _ = run_split(folder, *args, "survey.raw")
                 self.assertEqual((status, stdout), (0, printed))
 
-    def test_help_man_page_and_user_guide_name_every_option(self):
+    def test_help_man_page_user_guide_and_readmes_name_every_option(self):
         folder = self.folder({})
         _, help_lines, _ = run_split(folder, "--help")
         options = [option.split(" ")[0] for line in help_lines if line.startswith("  -")
@@ -434,6 +434,10 @@ class DocumentationTest(SplitTestCase):
         with open(os.path.join(ROOT, "docs", "user-guide.md"), encoding="utf-8") as f:
             readme = f.read()
         synopsis = next(line for line in readme.splitlines() if line.startswith("pelk-split ["))
+        release_readmes = {}  # the README.txt of the tarball and of the zips
+        for system in ("linux", "windows"):
+            with open(os.path.join(ROOT, "packaging", system, "README.txt.in"), encoding="utf-8") as f:
+                release_readmes[system] = f.read()
         for option in options:
             with self.subTest(option=option):
                 self.assertTrue(re.search(r"^\.(B|BR) .*%s\b" % re.escape(option), man, re.M),
@@ -442,6 +446,10 @@ class DocumentationTest(SplitTestCase):
                     self.assertRegex(synopsis, r"\[%s[] ]" % re.escape(option))
                 else:
                     self.assertTrue("`%s`" % option in readme, "user guide")
+                for system, text in release_readmes.items():
+                    self.assertTrue(re.search(r"^    %s\b" % re.escape(option), text, re.M) or
+                                    re.search(r"^    -\w, %s\b" % re.escape(option), text, re.M),
+                                    "README.txt for " + system)
 
 
 # --- generated raw files, compared with the model -------------------------

@@ -3,9 +3,10 @@
 # pages, the bash completion and the AppStream metainfo where Linux desktops
 # and shells look for them, and the
 # entry names what was installed.
-#   install_test.sh BUILD_DIR
+#   install_test.sh BUILD_DIR APPSTREAM_ID
 set -eu
 build=$1
+appstream_id=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -21,7 +22,7 @@ share/icons/hicolor/256x256/apps/pelk.png
 share/icons/hicolor/48x48/apps/pelk.png
 share/man/man1/pelk-split.1.gz
 share/man/man1/pelk.1.gz
-share/metainfo/org.example.pelk.metainfo.xml"
+share/metainfo/$appstream_id.metainfo.xml"
 actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$actual" != "$expected" ]; then
   printf 'FAIL: installed\n%s\n' "$actual" >&2
