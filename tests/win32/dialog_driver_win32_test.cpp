@@ -516,20 +516,27 @@ TEST_F(PelkWindowTest, FatalBoxSaysWhatHappenedAndEndsWithTheErrorNumber) {
     const char* file;       // null: the severe line names no file of the folder
     const wchar_t* plainWords;
     DWORD number;
+    std::string damage;  // what the fourth block's first line becomes
   };
   const Case cases[] = {
       {"read-only Pelk.log", L"pelk: severe (47): write to READONLY file, unit 12, file ",
-       "Pelk.log", L"Pelk.log is read-only", 47},
+       "Pelk.log", L"Pelk.log is read-only", 47, ""},
       {"a folder in the way",
        L"pelk: severe (9): permission to access file denied, unit 100, file ", "CR100.raw",
-       L"A folder named CR100.raw stands where Pelk must write an output file.", 9},
+       L"A folder named CR100.raw stands where Pelk must write an output file.", 9, ""},
       {"a damaged block number",
        L"pelk: severe (59): list-directed I/O syntax error, unit -5, file Internal "
        L"List-Directed Read",
        nullptr,
        L"A block at line 17 (byte 107) of damaged.raw does not begin with its block number: "
        L"\"4$7\". Mend that line in a text editor and split again.",
-       59},
+       59, "4$7"},
+      {"a value too long", L"pelk: severe (59): list-directed I/O syntax error, unit 10, file ",
+       "damaged.raw",
+       L"A value at line 17 (byte 107) of damaged.raw cannot be read (a quote never closed, or a "
+       L"value over 2049 characters long): \"4444444444444444444444444444444444444444...\". Mend "
+       L"that line in a text editor and split again.",
+       59, std::string(2100, '4')},
   };
   int number = 0;
   for (const Case& test : cases) {
@@ -545,7 +552,7 @@ TEST_F(PelkWindowTest, FatalBoxSaysWhatHappenedAndEndsWithTheErrorNumber) {
     } else {
       // The worked example damaged at the first line of its fourth block.
       std::string damaged = testing::kWorkedExampleRaw;
-      damaged.replace(damaged.find("\r\n4\r\n"), 5, "\r\n4$7\r\n");
+      damaged.replace(damaged.find("\r\n4\r\n"), 5, "\r\n" + test.damage + "\r\n");
       raw = "damaged.raw";
       folder_->write(raw, damaged);
     }
