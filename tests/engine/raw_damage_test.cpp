@@ -138,6 +138,8 @@ TEST(RawDamageTest, FailuresOfTheContentNameTheirPlace) {
            "in a text editor and split again."},
       {"blank lines before it are not its place", spoiled(raw, late, "\n\n  \t\n\x01x2\tand so on"),
        late + 3, "\\x01x2\\x09and so on", -5, "Internal List-Directed Read", ""},
+      {"bytes outside ASCII are shown as such", spoiled(raw, late, "\xc3\xa9t\xe9\x7f 1"), late,
+       "\\xc3\\xa9t\\xe9\\x7f 1", -5, "Internal List-Directed Read", ""},
       {"a value too long is cut for showing", spoiled(raw, late, longValue), late,
        std::string(40, '9') + "...", 10, "/survey/line.raw",
        "A value at line " + groupedDigits(late) + " (byte " +
