@@ -34,24 +34,34 @@ const char* messageFormatOf(int number) {
   return "unexpected error";
 }
 
+// `text` with the bytes below a blank, DEL, and those above it when
+// `escapeHigh`, as \xNN.
+std::string escaped(std::string_view text, bool escapeHigh) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string result;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127 || (escapeHigh && byte > 127)) {
+      result += "\\x";
+      result += kHex[byte >> 4];
+      result += kHex[byte & 15];
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 // Control characters (a NUL or a line feed in a key, say) would cut or break
-// the message, so they appear as \xNN.
+// the message, so they appear as \xNN; a path's other bytes are its letters.
 std::string printable(const std::string& path) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (char c : path) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) {
-      text += "\\x";
-      text += kHex[byte >> 4];
-      text += kHex[byte & 15];
-    } else {
-      text += c;
-    }
-  }
-  return text;
+  return escaped(path, false);
+}
+
+std::string printableAscii(std::string_view text) {
+  return escaped(text, true);
 }
 
 std::string groupedDigits(std::uint64_t value) {

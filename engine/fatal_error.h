@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace pelk {
@@ -64,6 +65,9 @@ enum class Cause {
 
 // `path` as a message can show it.
 std::string printable(const std::string& path);
+// `text` as plain ASCII: every byte outside printable ASCII as \xNN, so
+// that no stray byte of a raw file breaks the UTF-8 of what shows it.
+std::string printableAscii(std::string_view text);
 
 // A count or an offset as users read it, its digits in groups of three:
 // "48,213".

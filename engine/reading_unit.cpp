@@ -216,26 +216,14 @@ bool ReadingUnit::countLinesUpTo(std::uint64_t offset) {
 // are shown in.
 std::string ReadingUnit::lineStartAt(std::uint64_t offset) {
   constexpr std::size_t kShown = 40;
-  static const char kHex[] = "0123456789abcdef";
   char bytes[kShown + 2];
   if (!file_->seek(offset)) return "";
   std::int64_t got = file_->read(bytes, sizeof bytes);
   std::size_t size = got > 0 ? static_cast<std::size_t>(got) : 0;
   std::size_t end = std::find(bytes, bytes + size, kLineFeed) - bytes;
   if (end < size && end > 0 && bytes[end - 1] == kCarriageReturn) --end;
-  bool cut = end > kShown;
-  std::string text;
-  for (std::size_t i = 0; i < std::min(end, kShown); ++i) {
-    auto byte = static_cast<unsigned char>(bytes[i]);
-    if (byte < 32 || byte >= 127) {
-      text += "\\x";
-      text += kHex[byte >> 4];
-      text += kHex[byte & 15];
-    } else {
-      text += bytes[i];
-    }
-  }
-  if (cut) text += "...";
+  std::string text = printableAscii(std::string_view(bytes, std::min(end, kShown)));
+  if (end > kShown) text += "...";
   return text;
 }
 
