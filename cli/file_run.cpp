@@ -74,11 +74,7 @@ SplitPreview preview(System& system, StartFolder& start, const std::string& file
   } catch (const FatalError& error) {
     SplitPreview failed;
     failed.rawFile = file;
-    failed.fatalNumber = error.number();
-    failed.fatalUnit = error.unit();
-    failed.fatalPath = error.path();
-    failed.severeText = error.severeText();
-    failed.plainWords = plainWords(error);
+    recordFatal(failed, error);
     return failed;
   }
   return previewSplit(system, file, settings.options, &status);

@@ -81,6 +81,9 @@ struct SplitPreview {
   std::vector<RawPlace> damagedBlocks;
 };
 
+// Notes in `preview` the fatal error its split would meet.
+void recordFatal(SplitPreview& preview, const FatalError& error);
+
 // Splits `rawFile` through a DryRunSystem over `real`. `progress` (may be
 // null) receives splitProgress() calls as a real split's status list would;
 // the status lines are kept in the result.
