@@ -120,6 +120,12 @@ const UnitFile* LineFiles::find(Unit unit) const {
   return findWriter(unit);
 }
 
+const UnitFile& LineFiles::fileFor(Unit unit) const {
+  const UnitFile* open = find(unit);
+  if (!open) failNotOpen(unit);
+  return *open;
+}
+
 ReadingUnit& LineFiles::readerFor(Unit unit) const {
   ReadingUnit* open = findReader(unit);
   if (!open) failNotOpen(unit);
@@ -231,15 +237,11 @@ bool LineFiles::isOpen(Unit unit) const {
 }
 
 const std::string& LineFiles::pathOf(Unit unit) const {
-  const UnitFile* open = find(unit);
-  if (!open) failNotOpen(unit);
-  return open->path();
+  return fileFor(unit).path();
 }
 
 std::uint64_t LineFiles::sizeOf(Unit unit) const {
-  const UnitFile* open = find(unit);
-  if (!open) failNotOpen(unit);
-  return open->file().size();
+  return fileFor(unit).file().size();
 }
 
 std::int32_t parseInteger(const LineBuffer& buffer) {

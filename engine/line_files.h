@@ -144,6 +144,7 @@ class LineFiles {
   static void place(std::vector<std::unique_ptr<Opened>>& units, Unit unit,
                     std::unique_ptr<Opened> opened);
   const UnitFile* find(Unit unit) const;
+  const UnitFile& fileFor(Unit unit) const;
   ReadingUnit* findReader(Unit unit) const;
   WritingUnit* findWriter(Unit unit) const;
 
