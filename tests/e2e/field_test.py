@@ -12,8 +12,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pelk_split_test import (RUNNER, WORKED_EXAMPLE, Folder, head, run_pelk_split,  # noqa: E402
-                             run_split, snapshot)
+from pelk_split_test import (RUNNER, WORKED_EXAMPLE, SplitTestCase, head,  # noqa: E402
+                             run_pelk_split, run_split, snapshot)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(HERE, "..", "..", "samples", "survey.raw"), "rb") as sample_file:
@@ -49,12 +49,7 @@ def grouped(number):
     return "{:,}".format(number)
 
 
-class FieldTestCase(unittest.TestCase):
-    def folder(self, files):
-        folder = Folder(files)
-        self.addCleanup(folder.remove)
-        return folder
-
+class FieldTestCase(SplitTestCase):
     def split(self, raw, *args):
         """A split of `raw` as survey.raw in a folder of its own: status,
         stdout, stderr and the files beside it."""
