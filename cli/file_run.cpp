@@ -12,11 +12,10 @@ namespace pelk::cli {
 namespace {
 
 // The severe line, which scripts read, then what it means in plain words.
-void reportFatal(const std::string& severeText, const std::string& plainWords,
-                 StandardOutput& status) {
+void reportFatal(const FatalReport& fatal, StandardOutput& status) {
   status.pause();
-  writeStandardText(stderr, std::string(kProgram) + ": " + severeText + "\n" + kProgram + ": " +
-                                plainWords + "\n");
+  writeStandardText(stderr, std::string(kProgram) + ": " + fatal.severeText + "\n" + kProgram +
+                                ": " + fatal.plainWords + "\n");
 }
 
 }  // namespace
@@ -29,7 +28,7 @@ void StartFolder::enter() {
 }
 
 void reportFatal(const FatalError& error, StandardOutput& status) {
-  reportFatal(error.severeText(), plainWords(error), status);
+  reportFatal(reportOf(error), status);
 }
 
 FileReport splitFile(System& system, const std::string& file, const Settings& settings,
@@ -60,9 +59,9 @@ int reportPreview(const SplitPreview& preview, StandardOutput& status) {
   if (!preview.statusLines.empty()) status.appendStatusLine("");
   for (const std::string& line : outputTable(preview))
     status.writeLine(line);
-  if (preview.fatalNumber != 0) {
-    reportFatal(preview.severeText, preview.plainWords, status);
-    return preview.fatalNumber;
+  if (preview.fatal.number != 0) {
+    reportFatal(preview.fatal, status);
+    return preview.fatal.number;
   }
   return preview.refused ? kExitRefused : kExitSplit;
 }
@@ -74,7 +73,7 @@ SplitPreview preview(System& system, StartFolder& start, const std::string& file
   } catch (const FatalError& error) {
     SplitPreview failed;
     failed.rawFile = file;
-    recordFatal(failed, error);
+    failed.fatal = reportOf(error);
     return failed;
   }
   return previewSplit(system, file, settings.options, &status);

@@ -76,12 +76,12 @@ Json fileJson(const FileReport& file, const OptionFlags& options) {
   }
   if (file.outcome == Outcome::kFatal) {
     Json fatal;
-    fatal["number"] = file.fatalNumber;
-    fatal["unit"] = file.fatalUnit;
-    putName(fatal, "path", file.fatalPath);
-    fatal["message"] = replacedUtf8(file.severeText);
-    fatal["plain_words"] = replacedUtf8(file.plainWords);
-    if (file.fatalPlace.line != 0) fatal["place"] = placeJson(file.fatalPlace);
+    fatal["number"] = file.fatal.number;
+    fatal["unit"] = file.fatal.unit;
+    putName(fatal, "path", file.fatal.path);
+    fatal["message"] = replacedUtf8(file.fatal.severeText);
+    fatal["plain_words"] = replacedUtf8(file.fatal.plainWords);
+    if (file.fatal.place.line != 0) fatal["place"] = placeJson(file.fatal.place);
     json["fatal"] = fatal;
   }
   json["outputs"] = Json::array();
@@ -109,16 +109,11 @@ FileReport previewReport(const SplitPreview& preview, int exitStatus) {
   FileReport report;
   report.path = preview.rawFile;
   report.exitStatus = exitStatus;
-  report.outcome = preview.fatalNumber != 0 ? Outcome::kFatal
-                   : preview.refused        ? Outcome::kRefused
-                                            : Outcome::kSplit;
+  report.outcome = preview.fatal.number != 0 ? Outcome::kFatal
+                   : preview.refused         ? Outcome::kRefused
+                                             : Outcome::kSplit;
   report.counters = preview.counters;
-  report.fatalNumber = preview.fatalNumber;
-  report.fatalUnit = preview.fatalUnit;
-  report.fatalPath = preview.fatalPath;
-  report.severeText = preview.severeText;
-  report.plainWords = preview.plainWords;
-  report.fatalPlace = preview.fatalPlace;
+  report.fatal = preview.fatal;
   report.damagedBlocks = preview.damagedBlocks;
   for (const DryOutput& dry : preview.outputs) {
     OutputReport output = countsOf(dry);
@@ -138,12 +133,7 @@ std::vector<OutputReport> writtenReport(const std::deque<WrittenFile>& files) {
 void setFatal(FileReport& report, const FatalError& error) {
   report.outcome = Outcome::kFatal;
   report.exitStatus = error.number();
-  report.fatalNumber = error.number();
-  report.fatalUnit = error.unit();
-  report.fatalPath = error.path();
-  report.severeText = error.severeText();
-  report.plainWords = plainWords(error);
-  report.fatalPlace = error.place();
+  report.fatal = reportOf(error);
 }
 
 std::string jsonDocument(const CallReport& report) {

@@ -12,6 +12,7 @@
 #include "block_copier.h"
 #include "counting_system.h"
 #include "dry_run_system.h"
+#include "fatal_causes.h"
 #include "fatal_error.h"
 #include "options.h"
 
@@ -34,12 +35,7 @@ struct FileReport {
   Outcome outcome = Outcome::kNotTried;
   int exitStatus = 0;
   BlockCounters counters;
-  int fatalNumber = 0;
-  Unit fatalUnit = 0;
-  std::string fatalPath;
-  std::string severeText;
-  std::string plainWords;
-  RawPlace fatalPlace;                  // where in the raw file, when its content failed
+  FatalReport fatal;
   std::vector<RawPlace> damagedBlocks;  // kept going past (OptionFlags::keepGoing)
   std::vector<OutputReport> outputs;
 };

@@ -97,15 +97,6 @@ std::unique_ptr<SystemFile> DryRunSystem::open(const std::string& name, FileRole
   return std::make_unique<DryFile>(&outputs_.back());
 }
 
-void recordFatal(SplitPreview& preview, const FatalError& error) {
-  preview.fatalNumber = error.number();
-  preview.fatalUnit = error.unit();
-  preview.fatalPath = error.path();
-  preview.severeText = error.severeText();
-  preview.plainWords = plainWords(error);
-  preview.fatalPlace = error.place();
-}
-
 SplitPreview previewSplit(System& real, const std::string& rawFile, const OptionFlags& options,
                           StatusList* progress) {
   SplitPreview preview;
@@ -119,7 +110,7 @@ SplitPreview previewSplit(System& real, const std::string& rawFile, const Option
     try {
       preview.refused = engine.splitRawFile(rawFile) == SplitOutcome::kRefused;
     } catch (const FatalError& error) {
-      recordFatal(preview, error);
+      preview.fatal = reportOf(error);
     }
     preview.counters = engine.counters();
     preview.damagedBlocks = engine.damagedBlocks();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "block_copier.h"
+#include "fatal_causes.h"
 #include "fatal_error.h"
 #include "options.h"
 #include "status_list.h"
@@ -71,18 +72,10 @@ struct SplitPreview {
   std::vector<FileIdentity> inputs;
   bool refused = false;
   BlockCounters counters;  // as the split would end, or fail, with them
-  int fatalNumber = 0;     // the fatal error the split would meet, or 0
-  Unit fatalUnit = 0;      // its unit
-  std::string fatalPath;   // and file
-  std::string severeText;  // its "severe (N): ..." text
-  std::string plainWords;  // and what it means to the user
-  RawPlace fatalPlace;     // where in the raw file, when its content failed
+  FatalReport fatal;       // the fatal error the split would meet
   // The blocks with a damaged number that a split keeping going would pass.
   std::vector<RawPlace> damagedBlocks;
 };
-
-// Notes in `preview` the fatal error its split would meet.
-void recordFatal(SplitPreview& preview, const FatalError& error);
 
 // Splits `rawFile` through a DryRunSystem over `real`. `progress` (may be
 // null) receives splitProgress() calls as a real split's status list would;

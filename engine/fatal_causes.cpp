@@ -253,4 +253,15 @@ std::string plainWords(const FatalError& error) {
   return fill(templateFor(error), error);
 }
 
+FatalReport reportOf(const FatalError& error) {
+  FatalReport report;
+  report.number = error.number();
+  report.unit = error.unit();
+  report.path = error.path();
+  report.severeText = error.severeText();
+  report.plainWords = plainWords(error);
+  report.place = error.place();
+  return report;
+}
+
 }  // namespace pelk

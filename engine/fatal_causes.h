@@ -27,4 +27,17 @@ const char* rawFileProblem(OpenError error);
 // about it. Never empty.
 std::string plainWords(const FatalError& error);
 
+// A fatal error as it is told after its split: kept by a dry run's preview
+// and a call's report, where the error itself is gone.
+struct FatalReport {
+  int number = 0;  // 0: no fatal error
+  Unit unit = 0;
+  std::string path;
+  std::string severeText;  // its "severe (N): ..." text
+  std::string plainWords;  // and what it means to the user
+  RawPlace place;          // where in the raw file, when its content failed
+};
+
+FatalReport reportOf(const FatalError& error);
+
 }  // namespace pelk

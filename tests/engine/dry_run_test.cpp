@@ -90,7 +90,7 @@ TEST(DryRunTest, CountsWhatASplitWritesAndWritesNothing) {
   SplitPreview preview = previewSplit(dry, kRaw, options(), nullptr);
   EXPECT_EQ(snapshot(dry), before);
   EXPECT_EQ(preview.statusLines, split.lines);
-  EXPECT_EQ(preview.fatalNumber, 0);
+  EXPECT_EQ(preview.fatal.number, 0);
 
   const std::map<std::string, std::pair<bool, std::int32_t>> expected = {{"CR100.raw", {true, 1}},
                                                                          {"Pelk.log", {false, 0}},
@@ -164,8 +164,9 @@ TEST(DryRunTest, MeetsTheFatalErrorsOfARealSplit) {
     const auto before = snapshot(dry);
     SplitPreview preview = previewSplit(dry, kRaw, options(), nullptr);
     EXPECT_EQ(snapshot(dry), before);
-    EXPECT_EQ(preview.fatalNumber, split.number);
-    EXPECT_EQ(preview.severeText, FatalError(split.number, split.unit, split.path).severeText());
+    EXPECT_EQ(preview.fatal.number, split.number);
+    EXPECT_EQ(preview.fatal.severeText,
+              FatalError(split.number, split.unit, split.path).severeText());
     EXPECT_EQ(preview.statusLines, split.lines);
   }
 }

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fresh.addFile("/s/in.raw", raw);
     pelk::SplitPreview preview = pelk::previewSplit(fresh, "/s/in.raw", options, nullptr);
     std::vector<std::string> lines(status.lines.begin(), status.lines.end());
-    if (preview.statusLines != lines || preview.fatalNumber != fatalNumber) std::abort();
+    if (preview.statusLines != lines || preview.fatal.number != fatalNumber) std::abort();
     for (const pelk::DryOutput& output : preview.outputs) {
       if (ended && output.bytes != system.contentOf(output.path).size()) std::abort();
     }
