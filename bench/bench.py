@@ -23,6 +23,12 @@ Run by scripts/bench.sh, which builds the programs. In one run:
 - raw files with 400 and 900 output keys: the time to open each hundred
   output files, read from pelk-split's status lines as they come (also
   pelk-split.exe under Wine when given);
+- raw files of a million blocks whose numbers are all damaged (one with
+  plain text, one with 60 bytes above 127 in each damaged line), split with
+  --keep-going plain, with --json and with -n --json: the peak resident
+  memory, which must not grow with the damage, and the time per block
+  against the same file undamaged;
+- with --only=damaged, nothing but the damaged files;
 - with --compare LABEL=PATH (any number of times): another build of
   pelk-split, an earlier commit's say, run with and without --block-writes
   in the same rounds as the rest on the 1 MB and SIZE surveys, so that
@@ -131,6 +137,30 @@ class Bench:
         shutil.rmtree(folder)
         return result
 
+    def damaged(self, blocks, high_bytes):
+        """(options, wall, user, peak RSS MB, µs per block over the clean file)
+        for splits of `blocks` blocks whose numbers are all damaged."""
+        folder = os.path.join(self.work, "damaged")
+        os.makedirs(folder, exist_ok=True)
+        first = b"\xe9" * 60 if high_bytes else b"x"
+        files = {}
+        for name, number in (("clean.raw", lambda i: b"%d" % i),
+                             ("damaged.raw", lambda i: first + b"%d" % i)):
+            files[name] = os.path.join(folder, name)
+            with open(files[name], "wb") as out:
+                out.write(b"1\r\nCR\r\nOPER\r\nSurvey line:        100\r\n\r\n")
+                for i in range(2, blocks + 2):
+                    out.write(number(i) + b"\r\nCR\r\n d\r\n e\r\n\r\n")
+        results = []
+        for options in ((), ("--json",), ("-n", "--json")):
+            command = [self.args.pelk_split, "--keep-going"] + list(options)
+            clean = measure(command + [files["clean.raw"]], folder)
+            wall, user, _, rss = measure(command + [files["damaged.raw"]], folder)
+            results.append((" ".join(options) or "plain", wall, user, rss,
+                            (user - clean[1]) / blocks * 1e6))
+        shutil.rmtree(folder)
+        return results
+
     def many_outputs(self, keys, command):
         """Seconds to open each hundred of `keys` output files."""
         folder, raw = self.survey(keys * 1900, keys=keys, data_blocks=1)
@@ -202,6 +232,7 @@ def main():
     parser.add_argument("--wine-runs", type=int, default=5)
     parser.add_argument("--wine-pelk-split", help="pelk-split.exe, run through --wine-runner")
     parser.add_argument("--wine-runner")
+    parser.add_argument("--only", choices=["damaged"], help="run only this part")
     parser.add_argument("--compare", action="append", default=[], metavar="LABEL=PATH",
                         help="another pelk-split, measured beside this one")
     args = parser.parse_args()
@@ -215,6 +246,17 @@ def main():
     bench = Bench(args)
     every = [name for name in bench.commands if "Wine" not in name]
     try:
+        print("A million damaged block numbers, pelk-split --keep-going")
+        print("| file | options | wall s | user s | peak RSS MB | µs per block over clean (user) |")
+        print("|---|---|---|---|---|---|")
+        for high_bytes in (False, True):
+            for options, wall, user, rss, per_block in bench.damaged(1000 * 1000, high_bytes):
+                print("| %s | %s | %.2f | %.2f | %.1f | %.2f |"
+                      % ("60 bytes > 127" if high_bytes else "plain", options, wall, user, rss,
+                         per_block))
+        sys.stdout.flush()
+        if args.only == "damaged":
+            return
         print("Runs alternate; the table shows medians (peak RSS: the largest).")
         print_throughput("1 MB survey, %d runs" % args.runs, bench.throughput(1 * MB, args.runs, every))
         print_throughput("%d MB survey, %d runs" % (args.size // MB, args.runs),

@@ -70,8 +70,11 @@ Json fileJson(const FileReport& file, const OptionFlags& options) {
                     {"copied", file.counters.copiedCount},
                     {"discarded", file.counters.discardedCount}};
   if (options.keepGoing) {
+    // The list stops at the first DamagedBlocks::kPlacesKept; the count
+    // beside it is all of them.
+    json["damaged_block_count"] = file.damagedBlocks.count();
     json["damaged_blocks"] = Json::array();
-    for (const RawPlace& place : file.damagedBlocks)
+    for (const RawPlace& place : file.damagedBlocks.places())
       json["damaged_blocks"].push_back(placeJson(place));
   }
   if (file.outcome == Outcome::kFatal) {

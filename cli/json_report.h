@@ -36,7 +36,7 @@ struct FileReport {
   int exitStatus = 0;
   BlockCounters counters;
   FatalReport fatal;
-  std::vector<RawPlace> damagedBlocks;  // kept going past (OptionFlags::keepGoing)
+  DamagedBlocks damagedBlocks;  // kept going past (OptionFlags::keepGoing)
   std::vector<OutputReport> outputs;
 };
 

@@ -76,13 +76,25 @@ BlockType BlockReader::readBlockHeader(const Unit& inputUnit, BlockRecord& recor
   }
 
   stepBackToBlockStart(inputUnit);
-  if (record.numberDamaged) damagedBlocks_.push_back(files_.placeOfLine(inputUnit));
+  if (record.numberDamaged) noteDamagedBlock(inputUnit);
   return type;
 }
 
 void BlockReader::stepBackToBlockStart(const Unit& inputUnit) {
   for (int i = 0; i < 4; ++i)
     files_.stepBack(inputUnit);
+}
+
+// Places are read from disk, so only the first ones are worked out: past
+// them a damaged block costs no more than any other.
+void BlockReader::noteDamagedBlock(const Unit& inputUnit) {
+  std::uint64_t offset = files_.offsetOf(inputUnit);
+  if (!damagedBlocks_.isNew(offset)) return;
+  if (damagedBlocks_.wantsPlace()) {
+    damagedBlocks_.note(offset, files_.placeOfLine(inputUnit));
+  } else {
+    damagedBlocks_.note(offset);
+  }
 }
 
 Unit BlockReader::routeSkipMark(Unit destUnit) const {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "damaged_blocks.h"
 #include "line_buffer.h"
 #include "line_files.h"
 #include "options.h"
@@ -59,12 +60,13 @@ class BlockReader {
 
   BlockRecord& currentHead() { return currentHead_; }
   Unit headUnit() const { return headUnit_; }
-  // The places of the blocks kept going past, in the order of the file.
-  const std::vector<RawPlace>& damagedBlocks() const { return damagedBlocks_; }
+  // The blocks kept going past, each once, in the order of the file.
+  const DamagedBlocks& damagedBlocks() const { return damagedBlocks_; }
 
  private:
   Unit routeSkipMark(Unit destUnit) const;
   void stepBackToBlockStart(const Unit& inputUnit);
+  void noteDamagedBlock(const Unit& inputUnit);
 
   LineFiles& files_;
   OutputRegistry& registry_;
@@ -76,7 +78,7 @@ class BlockReader {
   LineBuffer line4_;
   BlockRecord currentHead_;
   Unit headUnit_ = 0;
-  std::vector<RawPlace> damagedBlocks_;
+  DamagedBlocks damagedBlocks_;
 };
 
 }  // namespace pelk

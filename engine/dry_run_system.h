@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "block_copier.h"
+#include "damaged_blocks.h"
 #include "fatal_causes.h"
 #include "fatal_error.h"
 #include "options.h"
@@ -74,7 +75,7 @@ struct SplitPreview {
   BlockCounters counters;  // as the split would end, or fail, with them
   FatalReport fatal;       // the fatal error the split would meet
   // The blocks with a damaged number that a split keeping going would pass.
-  std::vector<RawPlace> damagedBlocks;
+  DamagedBlocks damagedBlocks;
 };
 
 // Splits `rawFile` through a DryRunSystem over `real`. `progress` (may be

@@ -210,6 +210,10 @@ RawPlace LineFiles::placeOfLine(Unit unit) {
   return readerFor(unit).placeOfLineHere();
 }
 
+std::uint64_t LineFiles::offsetOf(Unit unit) const {
+  return readerFor(unit).offset();
+}
+
 void LineFiles::closeUnit(Unit unit) {
   if (findReader(unit)) {
     readers_[unit].reset();

@@ -115,6 +115,9 @@ class LineFiles {
   // number, offset and first characters. Read from disk: for the rare
   // moments when a user must be told where something is.
   RawPlace placeOfLine(Unit unit);
+  // The offset of the line at the position of a unit open for reading,
+  // known without any disk access.
+  std::uint64_t offsetOf(Unit unit) const;
 
   // Releases the unit, dropping lines still held for it; closing a free unit
   // does nothing.

@@ -79,11 +79,12 @@ class ReadingUnit : public UnitFile {
   // Where the line at the position lies, for a user to find it (see
   // placeOfLineAt).
   RawPlace placeOfLineHere() { return placeOfLineAt(offset()); }
+  // The offset in the file of the position.
+  std::uint64_t offset() const { return bufferOffset_ + position_; }
 
  private:
   static constexpr int kEndOfFile = -1;
 
-  std::uint64_t offset() const { return bufferOffset_ + position_; }
   bool fill();
   int peek() {
     if (position_ == bufferEnd_ && !fill()) return kEndOfFile;

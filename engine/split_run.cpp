@@ -139,11 +139,11 @@ void Engine::reportSummary() {
   status_.appendStatusLine(countLine("Found", counts.foundCount));
   status_.appendStatusLine(countLine("copied", counts.copiedCount));
   status_.appendStatusLine(countLine("discarded", counts.discardedCount));
-  const std::vector<RawPlace>& damaged = reader_.damagedBlocks();
+  const DamagedBlocks& damaged = reader_.damagedBlocks();
   if (!damaged.empty()) {
-    status_.appendStatusLine("damaged " + std::to_string(damaged.size()) +
+    status_.appendStatusLine("damaged " + std::to_string(damaged.count()) +
                              " block number(s): first at line " +
-                             groupedDigits(damaged.front().line));
+                             groupedDigits(damaged.places().front().line));
   }
 }
 

@@ -70,7 +70,7 @@ class Engine {
   OutputRegistry& registry() { return registry_; }
   const BlockCounters& counters() const { return copier_.counters(); }
   // The blocks whose number was damaged, split all the same (keepGoing).
-  const std::vector<RawPlace>& damagedBlocks() const { return reader_.damagedBlocks(); }
+  const DamagedBlocks& damagedBlocks() const { return reader_.damagedBlocks(); }
 
  private:
   void copyBlocks(Unit logUnit);

@@ -121,6 +121,7 @@ class DamageTest(FieldTestCase):
                     self.assertEqual([(d["line"], d["text"]) for d in damaged],
                                      [(line, "  %d$7" % n) for n, line in enumerate(spoils)])
                     self.assertEqual(damaged[0]["offset"], starts[6][1])
+                    self.assertEqual(document["files"][0]["damaged_block_count"], len(spoils))
                     self.assertTrue(document["options"]["keep_going"])
 
     def mended(self, files, spoilt):

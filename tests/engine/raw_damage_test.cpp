@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dry_run_system.h"
 #include "fatal_causes.h"
 #include "split_run.h"
 #include "support/fake_system.h"
@@ -73,6 +74,7 @@ struct Split {
   std::vector<std::string> status;
   std::map<std::string, std::string> files;  // by name, the raw file's apart
   std::vector<RawPlace> damaged;
+  std::uint64_t damagedCount = 0;
 };
 
 Split split(const std::string& raw, const OptionFlags& options) {
@@ -82,7 +84,7 @@ Split split(const std::string& raw, const OptionFlags& options) {
   RecordingStatus status;
   Engine engine(system, status, options);
   engine.splitRawFile("/survey/line.raw");
-  Split result{status.lines, {}, engine.damagedBlocks()};
+  Split result{status.lines, {}, engine.damagedBlocks().places(), engine.damagedBlocks().count()};
   for (const char* name : {"Pelk.log", "CRL0.raw", "TDL0.raw", "TDL1.raw", "TDL2.raw", "CRL1.raw",
                            "CRL2.raw", "SYNC#.raw"}) {
     std::string path = std::string("/survey/") + name;
@@ -216,6 +218,51 @@ TEST(RawDamageTest, KeepingGoingSplitsDamagedBlocksLikeAnyOther) {
       EXPECT_EQ(kept.files.at(name), expected);
     }
   }
+}
+
+// The head check reads the first block before the loop reads it again; a
+// damaged first block is still one damaged block, whatever reads it.
+TEST(RawDamageTest, EachDamagedBlockIsCountedOnce) {
+  const std::string raw =
+      "9x\nCR\nOPER\n123456789012345   L100\n\n2\nCR\n d\n e\n\n3y\nCR\n f\n g\n";
+  for (bool blockWrites : {false, true}) {
+    SCOPED_TRACE(blockWrites ? "block writes" : "line by line");
+    OptionFlags options;
+    options.blockWrites = blockWrites;
+    options.keepGoing = true;
+    const Split kept = split(raw, options);
+    EXPECT_EQ(kept.status.back(), "damaged 2 block number(s): first at line 1");
+    EXPECT_EQ(kept.damagedCount, 2u);
+    ASSERT_EQ(kept.damaged.size(), 2u);
+    EXPECT_EQ(kept.damaged[0].line, 1u);
+    EXPECT_EQ(kept.damaged[1].line, 11u);
+
+    FakeSystem system;
+    system.addFolder("/survey");
+    system.addFile("/survey/line.raw", raw);
+    SplitPreview preview = previewSplit(system, "/survey/line.raw", options, nullptr);
+    EXPECT_EQ(preview.statusLines.back(), kept.status.back());
+    EXPECT_EQ(preview.damagedBlocks.count(), 2u);
+    EXPECT_EQ(preview.damagedBlocks.places().size(), 2u);
+  }
+}
+
+// A file damaged throughout keeps the count of all its damaged blocks but
+// the places of only the first ones.
+TEST(RawDamageTest, OnlyTheFirstPlacesAreKept) {
+  const std::size_t blocks = DamagedBlocks::kPlacesKept + 500;
+  std::string raw = "1\nCR\nOPER\n123456789012345   L100\n\n";
+  for (std::size_t i = 0; i < blocks; ++i)
+    raw += "?" + std::to_string(i) + "\nCR\n d\n e\n\n";
+  OptionFlags options;
+  options.keepGoing = true;
+  const Split kept = split(raw, options);
+  EXPECT_EQ(kept.status.back(),
+            "damaged " + std::to_string(blocks) + " block number(s): first at line 6");
+  EXPECT_EQ(kept.damagedCount, blocks);
+  ASSERT_EQ(kept.damaged.size(), DamagedBlocks::kPlacesKept);
+  EXPECT_EQ(kept.damaged.back().line, 6u + 5 * (DamagedBlocks::kPlacesKept - 1));
+  EXPECT_EQ(kept.damaged.back().text, "?" + std::to_string(DamagedBlocks::kPlacesKept - 1));
 }
 
 TEST(RawDamageTest, WithoutKeepingGoingNothingChanges) {
