@@ -268,7 +268,9 @@ Request readArguments(std::vector<std::string> arguments, Settings* settings) {
     if (asksForHelp(argument)) argument = "--help";
     OptionReading reading = readOptions(argument, app);
     if (!reading.problem.empty()) return usageProblem(reading.problem);
-    if (reading.takesNext && ++i == arguments.size()) {
+    // An empty value is no folder: it is what an unset variable in a
+    // script gives, and read as "here" it would replace files there.
+    if (reading.takesNext && (++i == arguments.size() || arguments[i].empty())) {
       return usageProblem("option " + reading.valueOption + " needs a value");
     }
   }

@@ -337,6 +337,9 @@ class UsageTest(SplitTestCase):
             (["line.raw", "-o"], "option -o needs a value"),
             (["line.raw", "-qo"], "option -o needs a value"),
             (["--output-dir=", "line.raw"], "option --output-dir needs a value"),
+            (["--output-dir", "", "line.raw"], "option --output-dir needs a value"),
+            (["-o", "", "line.raw"], "option -o needs a value"),
+            (["-qo", "", "line.raw"], "option -o needs a value"),
             (["-o", "nowhere", "line.raw"], "nowhere: no such folder"),
             (["-o", "line.raw", "line.raw"], "line.raw: not a folder"),
             (["-o", "dir.raw", "--output-dir=dir.raw", "line.raw"],
@@ -348,6 +351,26 @@ class UsageTest(SplitTestCase):
                 self.assertEqual((status, stdout, stderr.splitlines()),
                                  (2, [], ["pelk-split: " + problem, TRY_HELP]))
                 self.assertEqual(folder.files(), {b"line.raw": WORKED_EXAMPLE})
+
+    @unittest.skipIf(RUNNER or os.name != "posix" or not shutil.which("setpriv"),
+                     "a Linux user without the right to read")
+    def test_a_file_that_may_not_be_read_is_refused(self):
+        folder = self.folder({b"line.raw": WORKED_EXAMPLE})
+        raw = os.path.join(folder.path, "line.raw")
+        # As a user who is not root (root reads anything), with a copy of the
+        # program that user may run.
+        program = os.path.join(folder.path, "pelk-split")
+        shutil.copy(BINARY, program)
+        os.chmod(folder.path, 0o755)
+        os.chmod(raw, 0)
+        before = snapshot(folder.path)
+        user = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+        done = subprocess.run((user if os.geteuid() == 0 else []) + [program, "line.raw"],
+                              cwd=folder.path, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=120, check=False)
+        self.assertEqual((done.returncode, done.stdout, done.stderr.decode().splitlines()),
+                         (2, b"", ["pelk-split: line.raw: permission denied", TRY_HELP]))
+        self.assertEqual(snapshot(folder.path), before)
 
     def test_help_and_version_in_every_spelling(self):
         folder = self.folder({b"line.raw": WORKED_EXAMPLE})
