@@ -344,10 +344,16 @@ class PosixSystem : public System {
 
   std::string nullDeviceName() const override { return kNullDevice; }
 
+  // A file that is there may still refuse to be read: only an open tells.
+  // Nothing but a regular file is opened, so that no device or pipe sees it.
   OpenError probeRegularFile(const std::string& path) override {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return openErrorOf(errno);
-    return S_ISREG(info.st_mode) ? OpenError::kNone : notAFile(info.st_mode);
+    if (!S_ISREG(info.st_mode)) return notAFile(info.st_mode);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return openErrorOf(errno);
+    ::close(fd);
+    return OpenError::kNone;
   }
 
   OpenError probeFolder(const std::string& path) override {

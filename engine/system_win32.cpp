@@ -297,7 +297,14 @@ class Win32System : public System {
     if (handle == INVALID_HANDLE_VALUE) return openErrorOf(GetLastError(), path);
     OpenError error = notAFile(handle);
     CloseHandle(handle);
-    return error;
+    if (error != OpenError::kNone) return error;
+    // A file that is there may still refuse to be read: only an open tells.
+    handle = CreateFileW(widePath(path).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return openErrorOf(GetLastError(), path);
+    CloseHandle(handle);
+    return OpenError::kNone;
   }
 
   OpenError probeFolder(const std::string& path) override {

@@ -84,10 +84,11 @@ void Application::onOpenRaw() {
     rawFileName_.clear();  // a failed choice must not seed the next one
     return;
   }
-  // The dialog shows pipes and devices beside files. A file that went away
-  // since it was chosen is left to the open, which says so.
+  // The dialog shows pipes and devices beside files, and files that may
+  // not be read. A file that went away since it was chosen is left to the
+  // open, which says so.
   OpenError problem = system_.probeRegularFile(path);
-  if (isNotAFile(problem)) {
+  if (isNotAFile(problem) || problem == OpenError::kAccessDenied) {
     rawFileName_.clear();
     shell_.showRefusal(dialog_.mainWindow(), cannotOpen(path, problem));
     return;

@@ -267,7 +267,11 @@ OpenError FakeSystem::probeRegularFile(const std::string& path) {
     return folderExists(resolve(path)) ? OpenError::kFolderInTheWay : OpenError::kPathNotFound;
   }
   if (isNotAFile(it->second->inTheWay)) return it->second->inTheWay;
-  return it->first == "/dev/null" ? OpenError::kNotAFile : OpenError::kNone;
+  if (it->first == "/dev/null") return OpenError::kNotAFile;
+  // The probe opens the file to read it.
+  auto fault = openFaults_.find(it->first);
+  if (fault == openFaults_.end() || probeBlind_.count(it->first) != 0) return OpenError::kNone;
+  return fault->second;
 }
 
 OpenError FakeSystem::probeFolder(const std::string& path) {

@@ -62,6 +62,12 @@ class FakeSystem : public System {
   void protectFolder(const std::string& path) { protectedFolders_.insert(resolve(path)); }
   // Every open of `path`, existing or not, fails with `error`.
   void failOpen(const std::string& path, OpenError error) { openFaults_[resolve(path)] = error; }
+  // As failOpen, but a probe of the file still finds it readable: the file
+  // turns unreadable between a probe and its open.
+  void failOpenAfterProbe(const std::string& path, OpenError error) {
+    failOpen(path, error);
+    probeBlind_.insert(resolve(path));
+  }
   // From now on files may grow by `bytes` in all; a write that does not fit
   // takes what still fits and fails, as on a full disk.
   void setFreeSpace(std::uint64_t bytes) { freeSpace_ = bytes; }
@@ -111,6 +117,7 @@ class FakeSystem : public System {
   std::set<std::string> folders_;
   std::set<std::string> protectedFolders_;
   std::map<std::string, OpenError> openFaults_;
+  std::set<std::string> probeBlind_;
   OpenError changeDirectoryFault_ = OpenError::kNone;
   std::uint64_t freeSpace_ = UINT64_MAX;
   std::function<void()> changed_;

@@ -145,7 +145,7 @@ class MainWindowTest : public QObject {
   void handedFilesRefused();
   void handedNonFilesRefusedOnTheRealSystem();
   void dialogRefusesAPipeAndAFileGoneIsFatal();
-  void handedFileThatCannotBeOpenedIsFatal();
+  void unreadableFileRefusedAndOneTurnedUnreadableIsFatal();
   void usageIsAskedForByTheHelpOptionsOnly_data();
   void usageIsAskedForByTheHelpOptionsOnly();
   void homePageOpensTheAddress();
@@ -546,6 +546,8 @@ void MainWindowTest::handedFilesRefused_data() {
                             << cannotOpen("/survey", "not a regular file");
   QTest::newRow("a pipe") << 0 << QStringList{"/survey/pipe.raw"} << QStringList()
                           << cannotOpen("/survey/pipe.raw", "not a regular file");
+  QTest::newRow("an unreadable file") << 0 << QStringList{"/survey/locked.raw"} << QStringList()
+                                      << cannotOpen("/survey/locked.raw", "permission denied");
   QTest::newRow("a path of 512 characters")
       << 0 << QStringList{"/" + QString(511, 'a')} << QStringList()
       << QString(
@@ -569,6 +571,8 @@ void MainWindowTest::handedFilesRefused() {
   FakeSystem system;
   system.addFile("/survey/line.raw", kWorkedExampleRaw);
   system.addFile("/survey/pipe.raw", "").inTheWay = pelk::OpenError::kNotAFile;
+  system.addFile("/survey/locked.raw", kWorkedExampleRaw);
+  system.failOpen("/survey/locked.raw", pelk::OpenError::kAccessDenied);
   Run run(system);
   QVERIFY(run.started);
   run.shell.answers = {"/survey/line.raw"};
@@ -651,15 +655,26 @@ void MainWindowTest::dialogRefusesAPipeAndAFileGoneIsFatal() {
   QCOMPARE(run.shell.endStatus, std::optional<int>(29));
 }
 
-// A regular file that the system will not open: as a file chosen in the
-// dialog, the run-time error box, then the end with the error's number.
-void MainWindowTest::handedFileThatCannotBeOpenedIsFatal() {
+// A file that cannot be read is refused when chosen, as when handed; one
+// that turns unreadable after that look ends the run with the run-time error
+// box and the error's number, chosen or handed.
+void MainWindowTest::unreadableFileRefusedAndOneTurnedUnreadableIsFatal() {
   FakeSystem system;
   system.addFile("/survey/locked.raw", kWorkedExampleRaw);
   system.failOpen("/survey/locked.raw", pelk::OpenError::kAccessDenied);
+  system.addFile("/survey/turned.raw", kWorkedExampleRaw);
+  system.failOpenAfterProbe("/survey/turned.raw", pelk::OpenError::kAccessDenied);
   Run run(system);
   QVERIFY(run.started);
   run.shell.answers = {"/survey/locked.raw"};
+  run.key(Qt::Key_Return);
+  QCOMPARE(run.shell.refusals,
+           std::vector<std::string>{
+               cannotOpen("/survey/locked.raw", "permission denied").toStdString()});
+  QVERIFY(!run.shell.endStatus);
+  QCOMPARE(run.focused(), QString("IDC_OPEN_RAW"));
+
+  run.shell.answers = {"/survey/turned.raw"};
   run.key(Qt::Key_Return);
   QCOMPARE(run.shell.fatalTexts.size(), std::size_t(1));
   const std::string chosenText = run.shell.fatalTexts.front();
@@ -668,7 +683,7 @@ void MainWindowTest::handedFileThatCannotBeOpenedIsFatal() {
 
   Run handed(system);
   QVERIFY(handed.started);
-  handed.app.openHandedFiles({"/survey/locked.raw"}, pelk::ui::HandedBy::kCommandLine);
+  handed.app.openHandedFiles({"/survey/turned.raw"}, pelk::ui::HandedBy::kCommandLine);
   QCOMPARE(handed.shell.fatalTexts, std::vector<std::string>{chosenText});
   QCOMPARE(handed.shell.endStatus, chosenStatus);
   QVERIFY(handed.shell.refusals.empty());
