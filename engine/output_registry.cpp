@@ -18,8 +18,10 @@ const char* const kDeviceNames[] = {
     "LPT3", "LPT4", "LPT5", "LPT6", "LPT7",   "LPT8",    "LPT9",    "LPT\xb9", "LPT\xb2", "LPT\xb3",
 };
 
+// Windows reads the name before the first dot, without its trailing
+// blanks: "CON .x" is the console as "CON.x" is.
 bool isDeviceName(std::string_view key) {
-  std::string base(key.substr(0, key.find('.')));
+  std::string base(trimmed(key.substr(0, key.find('.'))));
   for (char& c : base) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   }

@@ -69,10 +69,32 @@ TEST_F(OutputRegistryTest, GrowsBeyond384Keys) {
 TEST_F(OutputRegistryTest, KeysThatCannotNameAFileHereOrElsewhereAreFatalBeforeOpening) {
   system_.addFolder("/survey/L1");  // even where such a folder exists
   const std::vector<std::pair<std::string, int>> cases = {
-      {"CR/L1", 29},  {"CR\\L1", 29},    {"CR?", 43},     {"A*", 43},      {"A:B", 43},
-      {"A<B", 43},    {"A>B", 43},       {"A|B", 43},     {"A\"B", 43},    {"A\tB", 43},
-      {"CON", 43},    {"con", 43},       {"Lpt9", 43},    {"NUL.X", 43},   {"COM1", 43},
-      {"CONIN$", 43}, {"conout$.x", 43}, {"COM\xb9", 43}, {"lpt\xb3", 43}, {"COM\xb2", 43},
+      {"CR/L1", 29},
+      {"CR\\L1", 29},
+      {"CR?", 43},
+      {"A*", 43},
+      {"A:B", 43},
+      {"A<B", 43},
+      {"A>B", 43},
+      {"A|B", 43},
+      {"A\"B", 43},
+      {"A\tB", 43},
+      {"CON", 43},
+      {"con", 43},
+      {"Lpt9", 43},
+      {"NUL.X", 43},
+      {"COM1", 43},
+      {"CONIN$", 43},
+      {"conout$.x", 43},
+      {"COM\xb9", 43},
+      {"lpt\xb3", 43},
+      {"COM\xb2", 43},
+      // Windows drops the blanks before the dot too.
+      {"CON .x", 43},
+      {"CON  .1", 43},
+      {"AUX  .1", 43},
+      {"COM1 .x", 43},
+      {"nul . x", 43},
   };
   int opensBefore = system_.openCount();
   for (const auto& [key, number] : cases) {
@@ -81,7 +103,8 @@ TEST_F(OutputRegistryTest, KeysThatCannotNameAFileHereOrElsewhereAreFatalBeforeO
   }
   EXPECT_EQ(system_.openCount(), opensBefore);
   EXPECT_TRUE(status_.lines.empty()) << "no status line for a key that failed";
-  for (const char* fine : {"COM0", "CONX", "LPT", "A.B", "#1", "CONIN", "COM\xb4", "LPT\xb9\xb9"}) {
+  for (const char* fine :
+       {"COM0", "CONX", "LPT", "A.B", "#1", "CONIN", "COM\xb4", "LPT\xb9\xb9", "C ON.x", "CON x"}) {
     EXPECT_NO_THROW(registry_.registerOutput(fine)) << fine;
   }
 }
