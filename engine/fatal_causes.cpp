@@ -42,8 +42,9 @@ const CauseText kCauseTexts[] = {
      "Another program holds {name}: a second split of this folder, or a program that has it "
      "open. Close it or let it finish, then split again."},
     {Cause::kMissing,
-     "A folder on the way to {name} is not there any more. Check that the raw file's folder "
-     "still exists, then split again."},
+     "A folder on the way to {path} is not there any more: the folder that the outputs go to "
+     "was moved, renamed or removed during the split. Check that it still exists, then split "
+     "again."},
     {Cause::kNoDrive,
      "The drive of {path} is not there: a stick pulled out, or a network drive not connected. "
      "Connect it, then try again."},

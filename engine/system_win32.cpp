@@ -95,6 +95,17 @@ bool isDevicePath(const std::wstring& path) {
   return path.rfind(L"\\\\.\\", 0) == 0;
 }
 
+// Whether Windows reads `wide` as a device (CON.raw, NUL.x, CONIN$): its
+// full path is then the device's (\\.\CON), though it was not written so.
+bool readAsDevice(const std::wstring& wide) {
+  DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return false;
+  std::vector<wchar_t> path(needed);
+  DWORD length = GetFullPathNameW(wide.c_str(), needed, path.data(), nullptr);
+  if (length == 0 || length >= needed) return false;
+  return isDevicePath(std::wstring(path.data(), length)) && !isDevicePath(wide);
+}
+
 WriteRefusal refusalOf(DWORD error) {
   switch (error) {
     case ERROR_DISK_FULL:
@@ -291,6 +302,9 @@ class Win32System : public System {
 
   // Devices such as NUL or COM1 have attributes too: ask the open handle.
   OpenError probeRegularFile(const std::string& path) override {
+    // Wine refuses to open some of them at all: known by name, they are
+    // still no regular file.
+    if (readAsDevice(utf16(path))) return OpenError::kNotAFile;
     HANDLE handle = CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

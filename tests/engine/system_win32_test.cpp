@@ -179,7 +179,8 @@ TEST_F(SystemWin32Test, OnlyFilesAreRegularFiles) {
   EXPECT_EQ(system_.probeRegularFile("file.raw"), OpenError::kNone);
   EXPECT_EQ(system_.probeRegularFile("folder"), OpenError::kFolderInTheWay);
   EXPECT_EQ(system_.probeRegularFile("missing.raw"), OpenError::kPathNotFound);
-  EXPECT_EQ(system_.probeRegularFile("NUL"), OpenError::kNotAFile);
+  for (const char* device : {"NUL", "CON.raw", "CONIN$", "nul.x.raw", "COM1.raw"})
+    EXPECT_EQ(system_.probeRegularFile(device), OpenError::kNotAFile) << device;
   EXPECT_EQ(system_.probeRegularFile(std::string(300, 'n') + ".raw"), OpenError::kNameTooLong);
 }
 
