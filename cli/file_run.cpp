@@ -18,6 +18,24 @@ void reportFatal(const FatalReport& fatal, StandardOutput& status) {
                                 ": " + fatal.plainWords + "\n");
 }
 
+OptionFlags optionsFor(const Settings& settings, const OutputFolder& folder) {
+  OptionFlags options = settings.options;
+  options.outputFolder = folder.path;
+  return options;
+}
+
+// Someone may have made the folder since it was looked at: that is as good.
+void makeOutputFolder(System& system, const OutputFolder& folder) {
+  OpenError error = system.makeFolder(folder.path);
+  if (error == OpenError::kFolderInTheWay && system.probeFolder(folder.path) == OpenError::kNone) {
+    return;
+  }
+  if (error != OpenError::kNone) {
+    throw FatalError(openErrorNumber(error), kRawUnit, system.fullPath(folder.path),
+                     causeOf(error));
+  }
+}
+
 }  // namespace
 
 void StartFolder::enter() {
@@ -32,11 +50,14 @@ void reportFatal(const FatalError& error, StandardOutput& status) {
 }
 
 FileReport splitFile(System& system, const std::string& file, const Settings& settings,
-                     StandardOutput& status) {
+                     const OutputFolder& folder, StandardOutput& status) {
   FileReport report;
   report.path = file;
+  report.outputFolder = folder.path;
+  if (folder.toMake) makeOutputFolder(system, folder);
+  const OptionFlags options = optionsFor(settings, folder);
   CountingSystem counting(system);
-  Engine engine(settings.json ? counting : system, status, settings.options);
+  Engine engine(settings.json ? counting : system, status, options);
   if (settings.json) counting.countBlocksOf(engine);
   try {
     bool refused = engine.splitRawFile(file) == SplitOutcome::kRefused;
@@ -67,7 +88,7 @@ int reportPreview(const SplitPreview& preview, StandardOutput& status) {
 }
 
 SplitPreview preview(System& system, StartFolder& start, const std::string& file,
-                     const Settings& settings, StandardOutput& status) {
+                     const Settings& settings, const OutputFolder& folder, StandardOutput& status) {
   try {
     start.enter();
   } catch (const FatalError& error) {
@@ -76,7 +97,7 @@ SplitPreview preview(System& system, StartFolder& start, const std::string& file
     failed.fatal = reportOf(error);
     return failed;
   }
-  return previewSplit(system, file, settings.options, &status);
+  return previewSplit(system, file, optionsFor(settings, folder), &status, folder.toMake);
 }
 
 }  // namespace pelk::cli

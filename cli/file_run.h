@@ -9,6 +9,7 @@
 #include "dry_run_system.h"
 #include "fatal_error.h"
 #include "json_report.h"
+#include "output_folder.h"
 #include "standard_output.h"
 #include "system.h"
 
@@ -32,14 +33,15 @@ class StartFolder {
 // The severe line, which scripts read, then what it means in plain words.
 void reportFatal(const FatalError& error, StandardOutput& status);
 
-// Splits FILE. With a report to make, the system is decorated to count
-// what reaches each file.
+// Splits FILE into `folder`, made first when it is missing (a failure to
+// make it is fatal, as one to enter it). With a report to make, the system
+// is decorated to count what reaches each file.
 FileReport splitFile(System& system, const std::string& file, const Settings& settings,
-                     StandardOutput& status);
+                     const OutputFolder& folder, StandardOutput& status);
 
-// What a split of FILE would do, from the start folder.
+// What a split of FILE into `folder` would do, from the start folder.
 SplitPreview preview(System& system, StartFolder& start, const std::string& file,
-                     const Settings& settings, StandardOutput& status);
+                     const Settings& settings, const OutputFolder& folder, StandardOutput& status);
 
 // Shows a dry run's status lines and table; returns the exit status the
 // split would end with.

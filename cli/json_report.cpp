@@ -63,6 +63,7 @@ Json placeJson(const RawPlace& place) {
 Json fileJson(const FileReport& file, const OptionFlags& options) {
   Json json;
   putName(json, "path", file.path);
+  if (!file.outputFolder.empty()) putName(json, "output_dir", file.outputFolder);
   json["outcome"] = outcomeName(file.outcome);
   json["exit_status"] = file.exitStatus;
   if (file.outcome == Outcome::kNotTried) return json;

@@ -32,6 +32,9 @@ struct OutputReport {
 
 struct FileReport {
   std::string path;  // as given on the command line
+  // With --output-dir: the folder its outputs went to (or would go to),
+  // "{name}" filled in.
+  std::string outputFolder;
   Outcome outcome = Outcome::kNotTried;
   int exitStatus = 0;
   BlockCounters counters;

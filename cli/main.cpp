@@ -17,6 +17,7 @@
 #include "fatal_error.h"
 #include "file_run.h"
 #include "json_report.h"
+#include "output_folder.h"
 #include "progress_line.h"
 #include "standard_output.h"
 #include "system.h"
@@ -40,28 +41,42 @@ using pelk::cli::splitFile;
 using pelk::cli::StandardOutput;
 using pelk::cli::StartFolder;
 
-// Why DIR of --output-dir cannot take the outputs, as a usage error says it.
-std::string outputFolderProblem(pelk::OpenError error) {
-  switch (error) {
-    case pelk::OpenError::kPathNotFound:
-      return "no such folder";
-    case pelk::OpenError::kNotAFile:
-      return "not a folder";
-    case pelk::OpenError::kAccessDenied:
-      return "permission denied";
-    case pelk::OpenError::kBadName:
-    case pelk::OpenError::kNameTooLong:
-      return "folder name too long or not valid";
-    default:
-      return "cannot be used";
+// Whether the raw file of `output` is one that `writer` writes, under the
+// name it has: a FILE that an earlier split made.
+bool isOutputOf(const pelk::SplitPreview& output, const pelk::SplitPreview& writer) {
+  for (const pelk::FileIdentity& raw : output.inputs) {
+    for (const pelk::DryOutput& written : writer.outputs) {
+      if (written.file.sameFileAs(raw)) return true;
+    }
   }
+  return false;
 }
 
-std::string sharedOutputProblem(const pelk::SharedOutput& shared, const Settings& settings) {
+bool sameRawFile(const pelk::SplitPreview& a, const pelk::SplitPreview& b) {
+  return !a.inputs.empty() && !b.inputs.empty() && a.inputs.front().sameFileAs(b.inputs.front());
+}
+
+// Why two FILEs cannot be split in one call, and how to get past it.
+std::string sharedOutputProblem(const pelk::SharedOutput& shared, const Settings& settings,
+                                const std::vector<pelk::SplitPreview>& previews) {
   const std::string& writer = settings.files[shared.writer];
   const std::string& other = settings.files[shared.other];
+  const pelk::SplitPreview& writing = previews[shared.writer];
+  const pelk::SplitPreview& met = previews[shared.other];
+  if (sameRawFile(writing, met)) return writer + " and " + other + " are one raw file, named twice";
+  // A pattern such as *.raw takes the outputs of an earlier split too.
+  for (auto [made, maker] : {std::pair{&met, &writing}, std::pair{&writing, &met}}) {
+    if (isOutputOf(*made, *maker)) {
+      return (made == &met ? other : writer) + " is an output of an earlier split of " +
+             (made == &met ? writer : other) + ": name the raw files alone";
+    }
+  }
   if (shared.rawFile) return writer + " would overwrite " + other + ", a raw file of this call";
-  return writer + " and " + other + " would both write " + shared.name;
+  std::string problem = writer + " and " + other + " would both write " + shared.name;
+  if (settings.options.outputFolder.find(pelk::cli::kNameField) == std::string::npos) {
+    problem += std::string(": give each its own folder with -o DIR/") + pelk::cli::kNameField;
+  }
+  return problem;
 }
 
 }  // namespace
@@ -81,12 +96,11 @@ int main(int argc, char** argv) {
       return filesUsageError(file + ": " + pelk::rawFileProblem(problem), settings);
     }
   }
-  const std::string& outputFolder = settings.options.outputFolder;
-  if (!outputFolder.empty()) {
-    pelk::OpenError problem = system.probeFolder(outputFolder);
-    if (problem != pelk::OpenError::kNone) {
-      return filesUsageError(outputFolder + ": " + outputFolderProblem(problem), settings);
-    }
+  std::vector<pelk::cli::OutputFolder> folders(settings.files.size());
+  for (std::size_t i = 0; i < settings.files.size(); ++i) {
+    std::string problem =
+        outputFolderOf(system, settings.options.outputFolder, settings.files[i], &folders[i]);
+    if (!problem.empty()) return filesUsageError(problem, settings);
   }
   bool several = settings.files.size() > 1;
   StartFolder start(system);
@@ -100,13 +114,16 @@ int main(int argc, char** argv) {
   StandardOutput status(progress, !settings.quiet && !settings.json, !settings.json);
   std::vector<pelk::SplitPreview> previews;
   if (several || settings.dryRun) {
-    for (const std::string& file : settings.files) {
+    for (std::size_t i = 0; i < settings.files.size(); ++i) {
+      const std::string& file = settings.files[i];
       progress.start(settings.dryRun ? file : "checking " + file);
-      previews.push_back(preview(system, start, file, settings, status));
+      previews.push_back(preview(system, start, file, settings, folders[i], status));
     }
     progress.erase();
     pelk::SharedOutput shared = pelk::findSharedOutput(previews, system);
-    if (shared.found) return filesUsageError(sharedOutputProblem(shared, settings), settings);
+    if (shared.found) {
+      return filesUsageError(sharedOutputProblem(shared, settings, previews), settings);
+    }
   }
 
   CallReport report;
@@ -118,14 +135,16 @@ int main(int argc, char** argv) {
     FileReport fileReport;
     if (settings.dryRun) {
       fileReport = pelk::cli::previewReport(previews[i], reportPreview(previews[i], status));
+      fileReport.outputFolder = folders[i].path;
     } else {
       progress.start(file);
       try {
         if (several) start.enter();
-        fileReport = splitFile(system, file, settings, status);
+        fileReport = splitFile(system, file, settings, folders[i], status);
       } catch (const pelk::FatalError& error) {
         reportFatal(error, status);
         fileReport.path = file;
+        fileReport.outputFolder = folders[i].path;
         pelk::cli::setFatal(fileReport, error);
       }
       progress.erase();

@@ -54,6 +54,12 @@ class KeptStatus : public StatusList {
 };
 
 bool outputsMeet(const DryOutput& a, const DryOutput& b, const System& system) {
+  // Folders still to be made are named from one --output-dir: their paths
+  // are spelt alike.
+  if (!a.plannedFolder.empty() || !b.plannedFolder.empty()) {
+    return system.sameFileName(a.plannedFolder, b.plannedFolder) &&
+           system.sameFileName(a.name, b.name);
+  }
   if (a.file.sameFileAs(b.file)) return true;
   return a.folder.sameFileAs(b.folder) && system.sameFileName(a.name, b.name);
 }
@@ -82,26 +88,47 @@ std::unique_ptr<SystemFile> DryRunSystem::open(const std::string& name, FileRole
     }
     return file;
   }
-  OutputProbe probe = real().probeOutput(name, access, sharing);
+  OutputProbe probe;
+  if (!inPlannedFolder_ || !real().folderPart(name).empty()) {
+    probe = real().probeOutput(name, access, sharing);
+  }
   *error = probe.error;
   if (!isNotAFile(probe.error) && outOfSlots()) *error = OpenError::kTooManyFiles;
   if (*error != OpenError::kNone) return nullptr;
   ++opened_;
   DryOutput output;
   output.name = name;
-  output.path = real().fullPath(name);
+  output.path = fullPath(name);
   output.exists = probe.exists;
   output.file = probe.file;
   output.folder = probe.folder;
+  if (inPlannedFolder_) output.plannedFolder = real().fullPath(plannedFolder_);
   outputs_.push_back(output);
   return std::make_unique<DryFile>(&outputs_.back());
 }
 
+std::string DryRunSystem::fullPath(const std::string& name) {
+  if (inPlannedFolder_ && real().folderPart(name).empty()) {
+    return real().fullPath(plannedFolder_ + "/" + name);
+  }
+  return real().fullPath(name);
+}
+
+// The current folder stays where it was while the planned folder is
+// current: names in it are made full by fullPath and probed by nobody.
+OpenError DryRunSystem::setCurrentDirectory(const std::string& folder) {
+  inPlannedFolder_ = !plannedFolder_.empty() && folder == plannedFolder_ &&
+                     real().probeFolder(folder) == OpenError::kPathNotFound;
+  if (inPlannedFolder_) return OpenError::kNone;
+  return real().setCurrentDirectory(folder);
+}
+
 SplitPreview previewSplit(System& real, const std::string& rawFile, const OptionFlags& options,
-                          StatusList* progress) {
+                          StatusList* progress, bool makesOutputFolder) {
   SplitPreview preview;
   preview.rawFile = rawFile;
   DryRunSystem system(real);
+  if (makesOutputFolder) system.planFolder(options.outputFolder);
   {
     KeptStatus status(preview.statusLines, progress);
     Engine engine(system, status, options);

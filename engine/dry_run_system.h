@@ -31,6 +31,9 @@ struct DryOutput {
   bool exists = false;
   FileIdentity file;    // of the existing file
   FileIdentity folder;  // of the folder it lands in
+  // The full path of the folder it lands in when the split makes that
+  // folder first; "" when the folder exists.
+  std::string plannedFolder;
   std::uint64_t lines = 0;
   std::uint64_t bytes = 0;
   std::int32_t blocks = 0;  // blocks copied to it; none for the log
@@ -48,8 +51,16 @@ class DryRunSystem : public SystemWrapper {
   // Every raw file opened so far.
   const std::vector<FileIdentity>& inputs() const { return inputs_; }
 
+  // A folder that the split makes before it begins (a folder of its own
+  // for each raw file): while it is missing, making it current makes the
+  // dry run take it as an empty folder, in which every output is new.
+  void planFolder(const std::string& folder) { plannedFolder_ = folder; }
+
   std::unique_ptr<SystemFile> open(const std::string& name, FileRole role, Access access,
                                    Sharing sharing, OpenError* error) override;
+  std::string fullPath(const std::string& name) override;
+  OpenError setCurrentDirectory(const std::string& folder) override;
+  OpenError makeFolder(const std::string&) override { return OpenError::kNone; }
   std::uint64_t freeFileSlots() override {
     return freeSlots_ == kNoFileLimit ? kNoFileLimit : freeSlots_ - opened_;
   }
@@ -62,6 +73,8 @@ class DryRunSystem : public SystemWrapper {
   std::uint64_t freeSlots_;
   std::uint64_t opened_ = 0;
   std::deque<DryOutput> outputs_;  // a deque: the files point into it
+  std::string plannedFolder_;
+  bool inPlannedFolder_ = false;
   std::vector<FileIdentity> inputs_;
 };
 
@@ -80,9 +93,10 @@ struct SplitPreview {
 
 // Splits `rawFile` through a DryRunSystem over `real`. `progress` (may be
 // null) receives splitProgress() calls as a real split's status list would;
-// the status lines are kept in the result.
+// the status lines are kept in the result. `makesOutputFolder`: the split
+// would make the options' output folder first (see planFolder).
 SplitPreview previewSplit(System& real, const std::string& rawFile, const OptionFlags& options,
-                          StatusList* progress);
+                          StatusList* progress, bool makesOutputFolder = false);
 
 // Two raw files of one call whose files would meet: an output of both, or
 // an output of one that is the other's raw file.

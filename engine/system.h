@@ -192,6 +192,10 @@ class System {
   // kNone when `folder` is now the current one, else why not.
   virtual OpenError setCurrentDirectory(const std::string& folder) = 0;
 
+  // Makes the folder `path`, whose parent exists; kNone when it was made,
+  // else why not (kFolderInTheWay when something is there already).
+  virtual OpenError makeFolder(const std::string& path) = 0;
+
   // What open(name, FileRole::kOutput, access, sharing) would meet, found
   // without creating anything or opening anything for writing. Where only
   // trying would tell (may a new file be made in a folder that looks

@@ -371,6 +371,11 @@ class PosixSystem : public System {
     return ::chdir(folder.c_str()) == 0 ? OpenError::kNone : openErrorOf(errno);
   }
 
+  OpenError makeFolder(const std::string& path) override {
+    if (::mkdir(path.c_str(), 0777) == 0) return OpenError::kNone;
+    return errno == EEXIST ? OpenError::kFolderInTheWay : openErrorOf(errno);
+  }
+
   OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override {
     OutputProbe probe;
     std::string folder = folderPart(name);

@@ -332,6 +332,12 @@ class Win32System : public System {
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
   }
 
+  OpenError makeFolder(const std::string& path) override {
+    if (CreateDirectoryW(widePath(path).c_str(), nullptr)) return OpenError::kNone;
+    DWORD error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS ? OpenError::kFolderInTheWay : openErrorOf(error, path);
+  }
+
   OpenError setCurrentDirectory(const std::string& folder) override {
     // Windows holds the current folder to MAX_PATH unless long paths are
     // switched on; it then refuses a longer one as too long.

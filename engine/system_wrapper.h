@@ -29,6 +29,7 @@ class SystemWrapper : public System {
   OpenError setCurrentDirectory(const std::string& folder) override {
     return real_.setCurrentDirectory(folder);
   }
+  OpenError makeFolder(const std::string& path) override { return real_.makeFolder(path); }
   OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override {
     return real_.probeOutput(name, access, sharing);
   }

@@ -61,6 +61,8 @@ class CompletionTest(unittest.TestCase):
         for option in ("-o", "--output-dir"):
             with self.subTest(option=option):
                 self.assertEqual(self.complete(option, ""), ["day3"], "DIR: folders only")
+                self.assertEqual(self.complete(option, "day3/"), ["day3/{name}"],
+                                 "in a folder, a folder of its own for each raw file")
 
 
 def help_options():

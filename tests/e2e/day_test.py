@@ -101,17 +101,17 @@ class CollisionTest(DayTestCase):
         cr100 = head(1, b"CR", b"     100")
         cases = [
             ("one folder, a shared key", [], {b"x.raw": cr100, b"y.raw": cr100},
-             ["x.raw", "y.raw"], "x.raw and y.raw would both write CR100.raw"),
+             ["x.raw", "y.raw"], "x.raw and y.raw would both write CR100.raw: give each its own folder with -o DIR/{name}"),
             ("only Pelk.log shared", [], {b"x.raw": cr100, b"y.raw": head(1, b"TD", b"     200")},
-             ["x.raw", "y.raw"], "x.raw and y.raw would both write Pelk.log"),
+             ["x.raw", "y.raw"], "x.raw and y.raw would both write Pelk.log: give each its own folder with -o DIR/{name}"),
             ("one FILE twice", ["--no-log"], {b"x.raw": cr100}, ["x.raw", "./x.raw"],
-             "x.raw and ./x.raw would both write CR100.raw"),
+             "x.raw and ./x.raw are one raw file, named twice"),
             ("the third meets the first", [],
              {b"x.raw": cr100, b"sub/y.raw": cr100, b"z.raw": WORKED_EXAMPLE},
-             ["x.raw", "sub/y.raw", "z.raw"], "x.raw and z.raw would both write CR100.raw"),
+             ["x.raw", "sub/y.raw", "z.raw"], "x.raw and z.raw would both write CR100.raw: give each its own folder with -o DIR/{name}"),
             ("an output is a later FILE", ["--no-log"],
              {b"x.raw": cr100, b"CR100.raw": head(1, b"TD", b"     200")},
-             ["x.raw", "CR100.raw"], "x.raw would overwrite CR100.raw, a raw file of this call"),
+             ["x.raw", "CR100.raw"], "CR100.raw is an output of an earlier split of x.raw: name the raw files alone"),
         ]
         # Letter case: one file where the file system ignores it.
         case_pair = ("keys in two letter cases", ["--no-log"],

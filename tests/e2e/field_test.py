@@ -182,7 +182,8 @@ class OutputFolderTest(FieldTestCase):
         status, stdout, stderr = run_split(folder, "-o", "out", "a/day.raw", "b/day.raw")
         self.assertEqual((status, stdout), (2, []))
         self.assertEqual(stderr.splitlines()[0],
-                         "pelk-split: a/day.raw and b/day.raw would both write CR100.raw")
+                         "pelk-split: a/day.raw and b/day.raw would both write CR100.raw: "
+                         "give each its own folder with -o DIR/{name}")
         self.assertEqual(snapshot(folder.path), before)
         # Without the log, files of other keys do not meet.
         status, _, stderr = run_split(folder, "-o", "out", "--no-log", "a/day.raw", "c/day.raw")
@@ -216,6 +217,68 @@ class OutputFolderTest(FieldTestCase):
         self.assertEqual((status, stderr), (0, ""))
         self.assertIn(b"CRL100.raw", folder.files("Проект/day 3"))
         self.assertEqual(folder.files("card"), {b"survey.raw": SAMPLE})
+
+
+class NameFolderTest(FieldTestCase):
+    """-o DIR/{name}: a folder of its own for each raw file of a day."""
+
+    def test_a_days_files_from_a_write_protected_card(self):
+        day = {("rx%d.raw" % n).encode(): SAMPLE * n for n in range(1, 7)}
+        alone = {}
+        for name, raw in day.items():
+            status, _, stderr, alone[name] = self.split(raw)
+            self.assertEqual((status, stderr), (0, ""))
+            self.assertIn(b"SYNC#.raw", alone[name])
+        folder = self.folder({**{b"card/" + name: raw for name, raw in day.items()},
+                              "Проект/.keep".encode(): b""})
+        card = os.path.join(folder.path, "card")
+        if subprocess.run(["chattr", "+i", card], stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("no chattr here")
+        raws = sorted("card/" + os.fsdecode(name) for name in day)
+        status, stdout, stderr = run_split(folder, "-o", "Проект/day 3/{name}", *raws)
+        self.assertEqual(status, 2)
+        self.assertIn("day 3: no such folder", stderr)
+        os.mkdir(os.path.join(folder.path, "Проект", "day 3"))
+        status, stdout, stderr = run_split(folder, "-o", "Проект/day 3/{name}", *raws)
+        self.assertEqual((status, stderr), (0, ""))
+        self.assertEqual([line for line in stdout if line.startswith("== ")],
+                         ["== " + raw for raw in raws])
+        for name in day:
+            stem = os.fsdecode(name)[:-4]
+            self.assertEqual(folder.files("Проект/day 3/" + stem), alone[name], stem)
+        self.assertEqual(folder.files("card"), day)
+
+    def test_folders_are_checked_first_and_made_only_by_a_split(self):
+        one = head(1, b"CR", b"     100")
+        folder = self.folder({b"a/day.raw": one, b"b/day.raw": one, b"c/x.y.raw": one,
+                              b"out/.keep": b""})
+        before = snapshot(folder.path)
+        refusals = [
+            (["-o", "missing/{name}", "a/day.raw"], "missing: no such folder"),
+            (["-o", "out/{name}/more", "a/day.raw"], "out/day: no such folder"),
+            (["-o", "a/day.raw/{name}", "a/day.raw"], "a/day.raw: not a folder"),
+            (["-o", "out/{name}", "a/day.raw", "b/day.raw"],
+             "a/day.raw and b/day.raw would both write CR100.raw"),
+            (["-n", "-o", "out/{name}", "a/day.raw", "b/day.raw"],
+             "a/day.raw and b/day.raw would both write CR100.raw"),
+        ]
+        for args, problem in refusals:
+            with self.subTest(args=args):
+                status, stdout, stderr = run_split(folder, *args)
+                self.assertEqual((status, stdout, stderr.splitlines()[0]),
+                                 (2, [], "pelk-split: " + problem))
+                self.assertEqual(snapshot(folder.path), before)
+        status, stdout, _ = run_split(folder, "-n", "-o", "out/{name}", "a/day.raw")
+        self.assertEqual(status, 0)
+        self.assertIn(["CR100.raw", "1", "5", "56", "new"], [row.split() for row in stdout])
+        self.assertEqual(snapshot(folder.path), before, "a dry run made a folder")
+        done = run_pelk_split(["--json", "-o", "out/{name}", "a/day.raw", "c/x.y.raw"],
+                              folder.path)
+        document = json.loads(done.stdout.decode("utf-8"))
+        self.assertEqual([f["output_dir"] for f in document["files"]], ["out/day", "out/x.y"])
+        self.assertEqual(document["options"]["output_dir"], "out/{name}")
+        self.assertEqual(folder.files("out/day"), folder.files("out/x.y"))
+        self.assertIn(b"CR100.raw", folder.files("out/day"))
 
 
 if __name__ == "__main__":

@@ -148,7 +148,8 @@ class JsonReportTest(JsonTestCase):
         folder = self.folder({b"x.raw": WORKED_EXAMPLE, b"y.raw": WORKED_EXAMPLE})
         document, status, stderr = self.report(folder, "x.raw", "y.raw")
         self.assertEqual(status, 2)
-        self.assertEqual(document["usage_error"], "x.raw and y.raw would both write CR100.raw")
+        self.assertEqual(document["usage_error"], "x.raw and y.raw would both write CR100.raw: "
+                         "give each its own folder with -o DIR/{name}")
         self.assertEqual(document["files"], [
             {"path": "x.raw", "outcome": "not_tried", "exit_status": 2},
             {"path": "y.raw", "outcome": "not_tried", "exit_status": 2}])

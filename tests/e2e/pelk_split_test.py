@@ -322,7 +322,7 @@ class UsageTest(SplitTestCase):
             ([], "no raw file given"),
             (["missing.raw"], "missing.raw: no such file"),
             (["dir.raw"], "dir.raw: not a regular file"),
-            (["line.raw", "line.raw"], "line.raw and line.raw would both write CR100.raw"),
+            (["line.raw", "line.raw"], "line.raw and line.raw are one raw file, named twice"),
             (["--bogus", "line.raw"], "unknown option --bogus"),
             (["line.raw", "-x"], "unknown option -x"),
             (["-nx", "line.raw"], "unknown option -x"),

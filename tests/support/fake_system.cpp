@@ -128,6 +128,7 @@ FakeSystem::FakeSystem() {
 
 std::string FakeSystem::resolve(const std::string& name) const {
   if (!name.empty() && name[0] == '/') return name;
+  if (name == ".") return cwd_;
   return cwd_ == "/" ? "/" + name : cwd_ + "/" + name;
 }
 
@@ -292,6 +293,16 @@ OpenError FakeSystem::setCurrentDirectory(const std::string& folder) {
   if (path.size() > 1 && path.back() == '/') path.pop_back();
   if (!folderExists(path)) return OpenError::kPathNotFound;
   cwd_ = path;
+  return OpenError::kNone;
+}
+
+OpenError FakeSystem::makeFolder(const std::string& path) {
+  std::string folder = resolve(path);
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folderExists(folder) || files_.count(folder) != 0) return OpenError::kFolderInTheWay;
+  if (!folderExists(parentOf(folder))) return OpenError::kPathNotFound;
+  if (protectedFolders_.count(parentOf(folder)) != 0) return OpenError::kAccessDenied;
+  folders_.insert(folder);
   return OpenError::kNone;
 }
 

@@ -103,6 +103,7 @@ class FakeSystem : public System {
   OpenError probeFolder(const std::string& path) override;
   std::string folderPart(const std::string& path) const override;
   OpenError setCurrentDirectory(const std::string& folder) override;
+  OpenError makeFolder(const std::string& path) override;
   OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override;
   bool sameFileName(const std::string& a, const std::string& b) const override { return a == b; }
   std::string fileNameOfKey(std::string_view key) const override { return std::string(key); }
