@@ -15,7 +15,7 @@ namespace {
 void reportFatal(const FatalReport& fatal, StandardOutput& status) {
   status.pause();
   writeStandardText(stderr, std::string(kProgram) + ": " + fatal.severeText + "\n" + kProgram +
-                                ": " + fatal.plainWords + "\n");
+                                ": " + commandLineWords(fatal) + "\n");
 }
 
 OptionFlags optionsFor(const Settings& settings, const OutputFolder& folder) {

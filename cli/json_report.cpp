@@ -84,7 +84,7 @@ Json fileJson(const FileReport& file, const OptionFlags& options) {
     fatal["unit"] = file.fatal.unit;
     putName(fatal, "path", file.fatal.path);
     fatal["message"] = replacedUtf8(file.fatal.severeText);
-    fatal["plain_words"] = replacedUtf8(file.fatal.plainWords);
+    fatal["plain_words"] = replacedUtf8(commandLineWords(file.fatal));
     if (file.fatal.place.line != 0) fatal["place"] = placeJson(file.fatal.place);
     json["fatal"] = fatal;
   }
@@ -108,6 +108,10 @@ OutputReport countsOf(const File& file) {
 }
 
 }  // namespace
+
+std::string commandLineWords(const FatalReport& fatal) {
+  return fatal.wayOut.empty() ? fatal.plainWords : fatal.plainWords + " " + fatal.wayOut;
+}
 
 FileReport previewReport(const SplitPreview& preview, int exitStatus) {
   FileReport report;

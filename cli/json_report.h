@@ -43,6 +43,10 @@ struct FileReport {
   std::vector<OutputReport> outputs;
 };
 
+// A fatal error's plain words as pelk-split tells them: with the option
+// that gets past it, where one does.
+std::string commandLineWords(const FatalReport& fatal);
+
 struct CallReport {
   bool dryRun = false;
   OptionFlags options;

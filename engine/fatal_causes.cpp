@@ -254,6 +254,23 @@ std::string plainWords(const FatalError& error) {
   return fill(templateFor(error), error);
 }
 
+std::string commandLineWayOut(const FatalError& error) {
+  if (error.cause() == Cause::kNotANumber) {
+    std::string wayOut =
+        "Or split with --keep-going, which splits a block with a damaged "
+        "number like any other and goes on.";
+    if (error.place().line != 0) wayOut += " The outputs now hold the blocks before that line.";
+    return wayOut;
+  }
+  bool written = error.unit() == kLogUnit || error.unit() >= kFirstOutputUnit;
+  if (written && (error.cause() == Cause::kWriteProtected ||
+                  error.cause() == Cause::kAccessDenied || error.cause() == Cause::kReadOnlyFile)) {
+    return "Or leave the raw file where it is and write the outputs into a folder you can "
+           "write: pelk-split -o DIR.";
+  }
+  return "";
+}
+
 FatalReport reportOf(const FatalError& error) {
   FatalReport report;
   report.number = error.number();
@@ -261,6 +278,7 @@ FatalReport reportOf(const FatalError& error) {
   report.path = error.path();
   report.severeText = error.severeText();
   report.plainWords = plainWords(error);
+  report.wayOut = commandLineWayOut(error);
   report.place = error.place();
   return report;
 }

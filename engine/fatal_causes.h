@@ -27,6 +27,11 @@ const char* rawFileProblem(OpenError error);
 // about it. Never empty.
 std::string plainWords(const FatalError& error);
 
+// What a command line adds to plainWords(): the option that gets past the
+// failure without mending anything, where one does; "" where none does.
+// The window, which has no such options, says nothing more.
+std::string commandLineWayOut(const FatalError& error);
+
 // A fatal error as it is told after its split: kept by a dry run's preview
 // and a call's report, where the error itself is gone.
 struct FatalReport {
@@ -35,6 +40,7 @@ struct FatalReport {
   std::string path;
   std::string severeText;  // its "severe (N): ..." text
   std::string plainWords;  // and what it means to the user
+  std::string wayOut;      // what a command line adds (commandLineWayOut)
   RawPlace place;          // where in the raw file, when its content failed
 };
 

@@ -107,6 +107,19 @@ TEST(TroubleshootingTest, EverySevereLineIsOnThePage) {
   }
 }
 
+// What pelk-split adds under the plain words stands on the page too.
+TEST(TroubleshootingTest, EveryWayOutOfTheCommandLineIsOnThePage) {
+  std::set<std::string> wayOuts;
+  for (const Example& example : kExamples) {
+    FatalError error = exampleOf(example);
+    error.setPlace({48213, 2301774, "1$7       1"}, kRawPath);
+    if (!commandLineWayOut(error).empty()) wayOuts.insert(commandLineWayOut(error));
+  }
+  EXPECT_EQ(wayOuts.size(), 2u);
+  for (const std::string& wayOut : wayOuts)
+    EXPECT_NE(kPage.find(wayOut), std::string::npos) << "not on the page:\n" << wayOut;
+}
+
 TEST(TroubleshootingTest, EveryRefusalOfARawFileIsOnThePage) {
   for (OpenError error : {OpenError::kPathNotFound, OpenError::kNotAFile, OpenError::kBadName,
                           OpenError::kNameTooLong, OpenError::kAccessDenied, OpenError::kOther}) {
