@@ -270,6 +270,13 @@ OpenError FakeSystem::probeRegularFile(const std::string& path) {
   return it->first == "/dev/null" ? OpenError::kNotAFile : OpenError::kNone;
 }
 
+OpenError FakeSystem::probeNewFile(const std::string& folder) {
+  std::string resolved = folder.empty() ? cwd_ : resolve(folder);
+  if (resolved.size() > 1 && resolved.back() == '/') resolved.pop_back();
+  if (!folderExists(resolved)) return OpenError::kPathNotFound;
+  return protectedFolders_.count(resolved) != 0 ? OpenError::kAccessDenied : OpenError::kNone;
+}
+
 OpenError FakeSystem::probeFolder(const std::string& path) {
   std::string resolved = resolve(path);
   if (resolved.size() > 1 && resolved.back() == '/') resolved.pop_back();
