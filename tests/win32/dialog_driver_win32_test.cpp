@@ -105,7 +105,9 @@ TEST_F(PelkWindowTest, StartsReadyWithEveryControlOfTheTemplate) {
     SCOPED_TRACE(control.name);
     HWND handle = item(control.id);
     ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(textOf(handle), widen(control.caption ? control.caption : ""));
+    // The list draws no text: its window text names it for screen readers.
+    const char* text = control.id == ui::IDC_STATUS_LIST ? ui::kStatusListName : control.caption;
+    EXPECT_EQ(textOf(handle), widen(text ? text : ""));
     EXPECT_EQ(IsWindowEnabled(handle) != 0, (control.style & ui::kStyleDisabled) == 0);
     if (control.kind == ui::ControlKind::kAutoCheckBox) {
       EXPECT_TRUE(isChecked(handle));
