@@ -204,6 +204,14 @@ class System {
   // as the open would hold it.
   virtual OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) = 0;
 
+  // kNone when a new file may be made in `folder` ("" for the current one),
+  // else why not: the check probeOutput() makes of a name not there yet.
+  // Windows tells a folder that refuses new files by rights or through its
+  // medium only when asked to make one (under Wine, a Unix folder's refusal
+  // shows no other way): there an empty hidden file is made and deleted at
+  // once. Nothing else is created, and nothing that exists is touched.
+  virtual OpenError probeNewFile(const std::string& folder) = 0;
+
   // Whether two names in one folder name the same file as the file system
   // compares names: byte for byte on POSIX, regardless of letter case on
   // Windows.

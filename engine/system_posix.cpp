@@ -385,8 +385,8 @@ class PosixSystem : public System {
     if (::lstat(name.c_str(), &info) != 0) {
       if (errno != ENOENT) {
         probe.error = openErrorOf(errno);
-      } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        probe.error = openErrorOf(errno);  // a new file needs a folder that may be written
+      } else {
+        probe.error = probeNewFile(folder);
       }
       return probe;
     }
@@ -397,6 +397,13 @@ class PosixSystem : public System {
     probe.exists = true;
     probeExistingOutput(name, access, sharing, &probe);
     return probe;
+  }
+
+  // A new file needs a folder that may be written and searched; access()
+  // also sees immutable folders and read-only mounts.
+  OpenError probeNewFile(const std::string& folder) override {
+    return ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0 ? OpenError::kNone
+                                                                             : openErrorOf(errno);
   }
 
   bool sameFileName(const std::string& a, const std::string& b) const override { return a == b; }

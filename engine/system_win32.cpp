@@ -368,6 +368,30 @@ class Win32System : public System {
     return probe;
   }
 
+  // Only making a file tells: a folder's rights, a write-protected card and a
+  // read-only share all let the folder be looked at and opened. The trial
+  // file is hidden, empty and deleted when its handle closes.
+  OpenError probeNewFile(const std::string& folder) override {
+    std::string base = folder.empty() ? std::string(".\\") : folder;
+    if (base.back() != '\\' && base.back() != '/') base += '\\';
+    const std::string stem = "Pelk-" + std::to_string(GetCurrentProcessId()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = base + stem + std::to_string(attempt) + ".tmp";
+      HANDLE handle = CreateFileW(
+          widePath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+          FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+        return OpenError::kNone;
+      }
+      DWORD error = GetLastError();
+      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+        return openErrorOf(error, name);
+      }
+    }
+    return OpenError::kOther;
+  }
+
   bool sameFileName(const std::string& a, const std::string& b) const override {
     std::wstring wideA = utf16(a);
     std::wstring wideB = utf16(b);

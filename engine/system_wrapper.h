@@ -33,6 +33,7 @@ class SystemWrapper : public System {
   OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override {
     return real_.probeOutput(name, access, sharing);
   }
+  OpenError probeNewFile(const std::string& folder) override { return real_.probeNewFile(folder); }
   bool sameFileName(const std::string& a, const std::string& b) const override {
     return real_.sameFileName(a, b);
   }

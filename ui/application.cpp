@@ -20,6 +20,12 @@ const char kOpenFilterName[] = "GDP32 RAW data file (*.raw)";
 const char kOpenFilterPattern[] = "*.raw";
 const char kNothingOpened[] = "\n\nNothing was opened.";
 
+// What a folder says when it exists but takes no new file.
+bool refusesNewFiles(OpenError error) {
+  return error == OpenError::kAccessDenied || error == OpenError::kReadOnlyFile ||
+         error == OpenError::kWriteProtected;
+}
+
 }  // namespace
 
 std::string fatalBoxText(const FatalError& error) {
@@ -98,8 +104,30 @@ void Application::onOpenRaw() {
 
 void Application::openRaw(const std::string& path) {
   rawFileName_ = path;
+  if (!chooseOutputFolder(path)) return;
   engine_.openRawFile(rawFileName_);
   onRawFileOpened();
+}
+
+bool Application::chooseOutputFolder(const std::string& rawFile) {
+  options_.outputFolder.clear();
+  std::string folder = system_.folderPart(rawFile);
+  std::string question = "The folder of " + rawFile.substr(folder.size()) + " is write-protected.";
+  // Asked before anything is opened, so that a cancel leaves the window as
+  // it was. A folder gone or out of reach is no question: the open says so.
+  while (refusesNewFiles(system_.probeNewFile(folder))) {
+    std::string chosen;
+    if (!shell_.chooseFolder(dialog_.mainWindow(), question + " Choose a folder for the outputs.",
+                             &chosen) ||
+        chosen.empty()) {
+      options_.outputFolder.clear();
+      return false;
+    }
+    folder = chosen;
+    options_.outputFolder = chosen;
+    question = "The folder " + chosen + " is write-protected too.";
+  }
+  return true;
 }
 
 void Application::openHandedFiles(const std::vector<std::string>& paths, HandedBy by) {

@@ -63,7 +63,12 @@ class Application {
   // The start-up error box; the process then ends with 0.
   bool initError(int* exitCode);
   ControlHandler handler(void (Application::*member)());
+  // Opens `path` unless the user cancels the folder question.
   void openRaw(const std::string& path);
+  // Whether the outputs have a folder: the raw file's, or, where that one
+  // takes no new file, one the user chooses (options_.outputFolder). False
+  // when the user cancels.
+  bool chooseOutputFolder(const std::string& rawFile);
   // Why handed `paths` are not opened, or "" when they are.
   std::string refusalOf(const std::vector<std::string>& paths, HandedBy by);
   // Why `path` is no raw file, in the words pelk-split uses.

@@ -29,6 +29,8 @@ const DialogTemplate kMainDialog = {
 };
 // clang-format on
 
+const char kStatusListName[] = "Status";
+
 const char* mainDialogCaption() {
   static const std::string caption = std::string(kMainDialog.captionPrefix) + PELK_SHORT_NAME;
   return caption.c_str();

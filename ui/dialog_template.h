@@ -48,6 +48,9 @@ struct DialogTemplate {
 
 extern const DialogTemplate kMainDialog;
 
+// The status list shows no caption; screen readers name it by this.
+extern const char kStatusListName[];  // "Status"
+
 // "Pelk v1.03 Beta - " followed by the build's short name.
 const char* mainDialogCaption();
 

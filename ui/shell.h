@@ -29,6 +29,11 @@ class Shell {
   virtual bool chooseOpenFile(WindowHandle owner, const OpenFileRequest& request,
                               std::string* path) = 0;
 
+  // Shows the toolkit's modal folder dialog with `title` as its caption.
+  // True with `*folder` set when the user chose a folder; false on cancel
+  // or failure.
+  virtual bool chooseFolder(WindowHandle owner, const std::string& title, std::string* folder) = 0;
+
   // The fatal error box: stop icon, caption ending in "run-time error",
   // first line "<prefix>: severe (N): <message>". Returns when dismissed.
   virtual void showFatalError(const FatalError& error) = 0;

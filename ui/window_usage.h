@@ -18,5 +18,8 @@ bool asksForUsage(const std::vector<std::string>& arguments);
 // What the program is, how to start it and where its options went, in lines
 // that fit a terminal of 80 columns.
 std::string usageText();
+// The same for a message box, which breaks lines at its own width: a
+// paragraph is one line.
+std::string usageBoxText();
 
 }  // namespace pelk::ui

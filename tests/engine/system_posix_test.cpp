@@ -217,6 +217,21 @@ TEST_F(PosixSystemTest, RefusalsAreSortedByCause) {
   EXPECT_EQ(system_.probeRegularFile(std::string(300, 'n')), OpenError::kNameTooLong);
 }
 
+// A folder that takes no new file says so when looked at, as an output's
+// probe of a new name there says it; nothing is made.
+TEST_F(PosixSystemTest, NewFilesAreAskedOfTheFolder) {
+  mkdir((folder_ + "/card").c_str(), 0777);
+  EXPECT_EQ(system_.probeNewFile(""), OpenError::kNone);
+  EXPECT_EQ(system_.probeNewFile(folder_ + "/card"), OpenError::kNone);
+  EXPECT_EQ(system_.probeNewFile("missing"), OpenError::kPathNotFound);
+  if (std::system("chattr +i card 2>/dev/null") != 0) return;  // root only
+  EXPECT_EQ(system_.probeNewFile("card/"), OpenError::kReadOnlyFile);
+  EXPECT_EQ(system_.probeOutput("card/x.raw", Access::kReadWrite, Sharing::kOthersRead).error,
+            OpenError::kReadOnlyFile);
+  std::system("chattr -i card");
+  EXPECT_EQ(std::system("test -z \"$(ls -A card)\""), 0);
+}
+
 TEST_F(PosixSystemTest, OneFileUnderTwoNamesHasOneIdentity) {
   OpenError error;
   auto a = openOutput("a.raw");

@@ -97,6 +97,16 @@ TEST_F(SystemWin32Test, OpenCreatesOrKeepsAFileUntilItsFirstLineReplacesIt) {
   EXPECT_EQ(files_.pathOf(102), folder_ + "new.raw");
 }
 
+// The trial file that answers whether a folder takes a new one is gone
+// at once; a protected folder is tried by the window's driver tests.
+TEST_F(SystemWin32Test, NewFileTrialLeavesNothing) {
+  EXPECT_EQ(system_.probeNewFile(""), OpenError::kNone);
+  EXPECT_EQ(system_.probeNewFile(folder_), OpenError::kNone);
+  EXPECT_EQ(system_.probeNewFile(folder_.substr(0, folder_.size() - 1)), OpenError::kNone);
+  EXPECT_EQ(system_.probeNewFile(folder_ + "missing"), OpenError::kPathNotFound);
+  EXPECT_TRUE(folderEntries().empty());
+}
+
 TEST_F(SystemWin32Test, FileHeldByAnotherProgramOpensReadOnlyAndRefusesWrites) {
   writeFile("held.raw", "line\r\n");
   LineFiles other(system_);

@@ -34,6 +34,24 @@ class FakeShell : public ui::Shell {
     return true;
   }
 
+  // The next answers of the folder dialog, as `answers` for files.
+  std::deque<std::optional<std::string>> folderAnswers;
+
+  bool chooseFolder(ui::WindowHandle owner, const std::string& title,
+                    std::string* folder) override {
+    owners.push_back(owner);
+    folderTitles.push_back(title);
+    events.push_back("choose folder");
+    std::optional<std::string> answer;
+    if (!folderAnswers.empty()) {
+      answer = folderAnswers.front();
+      folderAnswers.pop_front();
+    }
+    if (!answer) return false;
+    *folder = *answer;
+    return true;
+  }
+
   void showFatalError(const FatalError& error) override {
     fatalTexts.push_back(ui::fatalBoxText(error));
     events.push_back("fatal box");
@@ -61,6 +79,7 @@ class FakeShell : public ui::Shell {
   }
 
   std::vector<ui::OpenFileRequest> requests;
+  std::vector<std::string> folderTitles;
   std::vector<ui::WindowHandle> owners;
   std::vector<std::string> fatalTexts;
   std::vector<std::string> refusals;

@@ -275,6 +275,13 @@ OpenError FakeSystem::probeRegularFile(const std::string& path) {
   return fault->second;
 }
 
+OpenError FakeSystem::probeNewFile(const std::string& folder) {
+  std::string resolved = folder.empty() ? cwd_ : resolve(folder);
+  if (resolved.size() > 1 && resolved.back() == '/') resolved.pop_back();
+  if (!folderExists(resolved)) return OpenError::kPathNotFound;
+  return protectedFolders_.count(resolved) != 0 ? OpenError::kAccessDenied : OpenError::kNone;
+}
+
 OpenError FakeSystem::probeFolder(const std::string& path) {
   std::string resolved = resolve(path);
   if (resolved.size() > 1 && resolved.back() == '/') resolved.pop_back();

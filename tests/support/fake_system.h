@@ -105,6 +105,7 @@ class FakeSystem : public System {
   OpenError setCurrentDirectory(const std::string& folder) override;
   OpenError makeFolder(const std::string& path) override;
   OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override;
+  OpenError probeNewFile(const std::string& folder) override;
   bool sameFileName(const std::string& a, const std::string& b) const override { return a == b; }
   std::string fileNameOfKey(std::string_view key) const override { return std::string(key); }
   std::uint64_t freeFileSlots() override;

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
+#include <deque>
 #include <optional>
 
 #include <sys/stat.h>
@@ -32,9 +33,12 @@
 using pelk::testing::FakeShell;
 using pelk::testing::FakeSystem;
 using pelk::ui::Application;
+using pelk::ui::HandedBy;
 using pelk::ui::kMainDialog;
 using pelk::ui::qt::QtMainDialog;
 using OptionalPath = std::optional<std::string>;
+using Answers = std::deque<OptionalPath>;
+using Texts = std::vector<std::string>;
 
 namespace {
 
@@ -132,6 +136,9 @@ class MainWindowTest : public QObject {
   void otherTemplateIdIsRefused();
   void cancelledChoiceChangesNothing_data();
   void cancelledChoiceChangesNothing();
+  void writeProtectedFolderAsksForOutputs_data();
+  void writeProtectedFolderAsksForOutputs();
+  void statusListIsNamed();
   void workedExampleSplitThroughWindow();
   void checkBoxClicks_data();
   void checkBoxClicks();
@@ -264,6 +271,72 @@ void MainWindowTest::cancelledChoiceChangesNothing() {
     QVERIFY(!run.button("IDC_SPLIT")->isEnabled());
     QVERIFY(!run.app.engine().files().isOpen(pelk::kRawUnit));
   }
+}
+
+void MainWindowTest::writeProtectedFolderAsksForOutputs_data() {
+  QTest::addColumn<QStringList>("protectedFolders");
+  QTest::addColumn<Answers>("answers");
+  QTest::addColumn<Texts>("questions");
+  QTest::addColumn<QString>("outputs");  // empty: nothing opened
+  const std::string first =
+      "The folder of day3.raw is write-protected. Choose a folder for the outputs.";
+  const std::string again =
+      "The folder /ro is write-protected too. Choose a folder for the outputs.";
+  QTest::newRow("writable: no question") << QStringList() << Answers() << Texts() << "/card";
+  QTest::newRow("cancelled") << QStringList{"/card"} << Answers{std::nullopt} << Texts{first} << "";
+  QTest::newRow("chosen") << QStringList{"/card"} << Answers{"/out"} << Texts{first} << "/out";
+  QTest::newRow("protected chosen, then another")
+      << QStringList{"/card", "/ro"} << Answers{"/ro", "/out"} << Texts{first, again} << "/out";
+  QTest::newRow("protected chosen, then cancelled")
+      << QStringList{"/card", "/ro"} << Answers{"/ro", std::nullopt} << Texts{first, again} << "";
+}
+
+// The question comes before anything is opened, from every way of handing
+// in a raw file; the split then writes exactly what it writes beside it.
+void MainWindowTest::writeProtectedFolderAsksForOutputs() {
+  QFETCH(QStringList, protectedFolders);
+  QFETCH(Answers, answers);
+  QFETCH(Texts, questions);
+  QFETCH(QString, outputs);
+  for (HandedBy by : {HandedBy::kCommandLine, HandedBy::kDrop}) {
+    FakeSystem system;
+    system.addFile("/card/day3.raw", kWorkedExampleRaw);
+    system.addFolder("/out");
+    system.addFolder("/ro");
+    for (const QString& folder : protectedFolders)
+      system.protectFolder(folder.toStdString());
+    Run run(system);
+    QVERIFY(run.started);
+    run.shell.folderAnswers = answers;
+    run.app.openHandedFiles({"/card/day3.raw"}, by);
+    QCOMPARE(run.shell.folderTitles, questions);
+    if (!questions.empty()) QCOMPARE(run.shell.owners.back(), run.dialog.mainWindow());
+    if (outputs.isEmpty()) {
+      QCOMPARE(run.list()->count(), 0);
+      QVERIFY(run.button("IDC_OPEN_RAW")->isEnabled());
+      QVERIFY(!run.button("IDC_SPLIT")->isEnabled());
+      QVERIFY(!run.app.engine().files().isOpen(pelk::kRawUnit));
+      QCOMPARE(system.filePaths(), (std::vector<std::string>{"/card/day3.raw", "/dev/null"}));
+      continue;
+    }
+    run.click("IDC_SAVE_SKIP");  // the worked example's options
+    run.click("IDC_SPLIT");
+    QVERIFY(!run.shell.endStatus);
+    const std::string folder = outputs.toStdString() + "/";
+    for (const auto& [name, content] : pelk::testing::kWorkedExampleOutputs) {
+      QCOMPARE(system.contentOf(folder + name), std::string(content));
+    }
+    QCOMPARE(system.contentOf(folder + "Pelk.log"), std::string(pelk::testing::kWorkedExampleLog));
+    // Beside them only the raw file and the null device.
+    QCOMPARE(system.filePaths().size(), std::size(pelk::testing::kWorkedExampleOutputs) + 3);
+  }
+}
+
+void MainWindowTest::statusListIsNamed() {
+  FakeSystem system;
+  Run run(system);
+  QVERIFY(run.started);
+  QCOMPARE(run.list()->accessibleName(), QString("Status"));
 }
 
 void MainWindowTest::workedExampleSplitThroughWindow() {

@@ -25,8 +25,17 @@
 #          an option, a missing file, a pipe, a device, a folder, a drop
 #          while a file is open: a box, and the window goes on as before.
 #          pelk -h: the usage on standard output, and no window.
+#   protected: the raw file's folder takes no new file (immutable): pelk
+#          asks for a folder for the outputs before it opens anything.
+#          Through the file dialog, Esc in the folder dialog leaves the
+#          window Ready with nothing written; pelk FILE, a folder typed into
+#          the folder dialog, Enter: there the files of a split beside a
+#          writable copy.
+#   accessible: through AT-SPI in a D-Bus session of its own, the status
+#          list is named "Status", and each line a split appends is told as
+#          a child added to it (atspi_status.py).
 #
-#   real_window_test.sh split|fatal|live|frame|keys|handed|caption PELK PELK_SPLIT RAW_FILE [MAKE_LARGE_SURVEY]
+#   real_window_test.sh split|fatal|live|frame|keys|handed|caption|protected|accessible PELK PELK_SPLIT RAW_FILE [MAKE_LARGE_SURVEY]
 set -eu
 # Without an X server and xdotool the test cannot run: CTest counts it skipped.
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
@@ -393,6 +402,88 @@ caption_scenario() {
   echo "the caption showed $(echo "$shown" | sed 's/ $//; s/ /%, /g')% and then \"$start_caption\""
 }
 
+folder_question='^The folder of day3\.raw is write-protected\. Choose a folder for the outputs\.$'
+
+# Types a folder's path into the folder dialog that has come up.
+type_into_folder_dialog() {
+  dialog=$(timeout 10 xdotool search --sync --onlyvisible --name "$folder_question") ||
+    fail "no folder question"
+  focus "$dialog" "the folder dialog"
+  xdotool type --delay 2 "$1"
+  for _ in 1 2 3; do
+    xdotool key Return
+    if wait_for 5 sh -c "! xdotool search --onlyvisible --name '$folder_question'"; then break; fi
+  done
+  ! xdotool search --onlyvisible --name "$folder_question" >/dev/null ||
+    fail "the folder dialog did not take the typed path"
+}
+
+protected_scenario() {
+  mkdir "$work/card" "$work/cli" "$work/out"
+  cp "$sample" "$work/card/day3.raw"
+  cp "$sample" "$work/cli/day3.raw"
+  (cd "$work/cli" && "$pelk_split" day3.raw >/dev/null && rm day3.raw)
+  chattr +i "$work/card" 2>/dev/null || { echo "chattr +i is not possible here"; exit 77; }
+  immutable=$work/card
+  cd "$work"
+
+  # Through the file dialog; Esc in the folder dialog: Ready, nothing written.
+  start_pelk
+  xdotool key Return
+  type_into_file_dialog "$work/card/day3.raw"
+  dialog=$(timeout 10 xdotool search --sync --onlyvisible --name "$folder_question") ||
+    fail "no folder question after the file dialog"
+  focus "$dialog" "the folder dialog"
+  xdotool key Escape
+  wait_for 5 sh -c "! xdotool search --onlyvisible --name '$folder_question'" ||
+    fail "Esc left the folder dialog open"
+  focus "$window" "the window after the folder dialog"
+  xdotool key Return
+  focus_file_dialog "the window is not Ready after the cancelled folder question"
+  xdotool key Escape
+  wait_for 5 dialog_closed || fail "the file dialog stayed"
+  focus "$window" "the window"
+  xdotool key Escape
+  wait_for_pelk
+  [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after Esc"; }
+  [ -z "$(ls "$work/out")" ] && [ "$(ls "$work/card")" = day3.raw ] ||
+    fail "the cancelled question left files: $(ls "$work/out" "$work/card")"
+  echo "Esc in the folder question: the window stayed Ready and wrote nothing"
+
+  # pelk FILE as the user typed it: a folder chosen, Enter splits into it.
+  start_pelk card/day3.raw
+  type_into_folder_dialog "$work/out"
+  focus "$window" "the window after the folder dialog"
+  xdotool key Return
+  wait_for 10 same_files "$work/cli" "$work/out" || fail "not the split of a writable copy"
+  xdotool key Escape
+  wait_for_pelk
+  [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after Esc"; }
+  [ "$(ls "$work/card")" = day3.raw ] || fail "the card holds $(ls "$work/card")"
+  echo "folder question, $work/out typed, Enter: the split of a writable copy there"
+}
+
+accessible_scenario() {
+  command -v dbus-run-session >/dev/null &&
+    /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
+    { echo "no D-Bus session or AT-SPI here"; exit 77; }
+  mkdir "$work/window"
+  cp "$sample" "$work/window/survey.raw"
+  cd "$work/window"
+  # The session's bus, the accessibility bus and its registry end with it.
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 XDG_RUNTIME_DIR=$work dbus-run-session -- sh -c '
+    "$1" survey.raw 2>"$2/pelk.err" &
+    pid=$!
+    window=$(timeout 10 xdotool search --sync --name "^Pelk v1\.03 Beta - ") || exit 2
+    xdotool windowfocus --sync "$window"
+    /usr/bin/python3 "$3/atspi_status.py" "$pid" Return
+    result=$?
+    xdotool key Escape
+    wait "$pid" || result=$?
+    exit $result' sh "$pelk" "$work" "$here" 2>"$work/session.err" ||
+    { cat "$work/pelk.err" "$work/session.err" >&2; fail "the status list was not heard"; }
+}
+
 start_x_server
 case "$scenario" in
   split) split_scenario ;;
@@ -402,5 +493,7 @@ case "$scenario" in
   keys) keys_scenario ;;
   handed) handed_scenario ;;
   caption) caption_scenario ;;
+  protected) protected_scenario ;;
+  accessible) accessible_scenario ;;
   *) fail "unknown scenario $scenario" ;;
 esac

@@ -105,7 +105,9 @@ TEST_F(PelkWindowTest, StartsReadyWithEveryControlOfTheTemplate) {
     SCOPED_TRACE(control.name);
     HWND handle = item(control.id);
     ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(textOf(handle), widen(control.caption ? control.caption : ""));
+    // The list draws no text: its window text names it for screen readers.
+    const char* text = control.id == ui::IDC_STATUS_LIST ? ui::kStatusListName : control.caption;
+    EXPECT_EQ(textOf(handle), widen(text ? text : ""));
     EXPECT_EQ(IsWindowEnabled(handle) != 0, (control.style & ui::kStyleDisabled) == 0);
     if (control.kind == ui::ControlKind::kAutoCheckBox) {
       EXPECT_TRUE(isChecked(handle));
@@ -679,6 +681,52 @@ TEST_F(PelkWindowTest, CaptionShowsTheShareOfTheFileRead) {
   expectExit(0);
 }
 
+// A raw file on a write-protected card, handed over as `pelk.exe FILE`:
+// before anything is opened the window asks for a folder for the outputs.
+// Esc leaves it Ready with nothing written; a folder typed into the
+// question takes exactly the files a split beside the raw file writes.
+TEST_F(PelkWindowTest, WriteProtectedFolderAsksForAFolderForTheOutputs) {
+  const std::wstring question =
+      L"The folder of day3.raw is write-protected. Choose a folder for the outputs.";
+  WorkFolder card("card");
+  WorkFolder out("outputs");
+  card.write("day3.raw", testing::kWorkedExampleRaw);
+  ProtectedFolder locked(card.path());
+  const std::wstring argument = L"\"" + card.file("day3.raw") + L"\"";
+
+  start("card-cancelled", argument);
+  HWND dialog = process_->waitForWindow(question);
+  ASSERT_NE(dialog, nullptr) << "no folder question";
+  ASSERT_TRUE(bringToFront(dialog));
+  sendKey(VK_ESCAPE);
+  ASSERT_TRUE(waitUntil([&] { return !IsWindow(dialog); })) << "Esc left the question open";
+  EXPECT_TRUE(statusLines().empty());
+  EXPECT_TRUE(IsWindowEnabled(item(ui::IDC_OPEN_RAW)));
+  EXPECT_FALSE(IsWindowEnabled(item(ui::IDC_SPLIT)));
+  ASSERT_TRUE(bringToFront(window_));
+  sendKey(VK_ESCAPE);
+  expectExit(0);
+  EXPECT_EQ(card.fileNames(), std::vector<std::string>{"day3.raw"});
+  EXPECT_TRUE(out.fileNames().empty());
+  EXPECT_EQ(folder_->fileNames(), std::vector<std::string>{"example.raw"});
+
+  start("card-chosen", argument);
+  dialog = process_->waitForWindow(question);
+  ASSERT_NE(dialog, nullptr) << "no folder question";
+  ASSERT_TRUE(typeFileName(dialog, out.path()));
+  ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 1));
+  ASSERT_TRUE(bringToFront(window_));
+  splitOpenedExampleWithEnter();
+  EXPECT_EQ(out.read("Pelk.log"), testing::kWorkedExampleLog);
+  for (const auto& [name, content] : testing::kWorkedExampleOutputs) {
+    EXPECT_EQ(out.read(name), content) << name;
+  }
+  EXPECT_EQ(out.fileNames().size(), std::size(testing::kWorkedExampleOutputs) + 1);
+  EXPECT_EQ(card.fileNames(), std::vector<std::string>{"day3.raw"});
+  sendKey(VK_ESCAPE);
+  expectExit(0);
+}
+
 // A program with a window has no console: the usage comes in a box, and
 // no window follows it.
 TEST(PelkUsageTest, HelpOptionsShowTheUsageInABoxAndNoWindow) {
@@ -691,7 +739,10 @@ TEST(PelkUsageTest, HelpOptionsShowTheUsageInABoxAndNoWindow) {
     std::vector<std::wstring> texts = staticTexts(box);
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
                             [](const std::wstring& text) {
+                              // A paragraph is one line: the box breaks it.
                               return text.rfind(L"Usage: pelk [FILE]\n", 0) == 0 &&
+                                     text.find(L"one file per method and survey line") !=
+                                         text.npos &&
                                      text.find(L"pelk-split") != text.npos;
                             }))
         << "the box says: " << narrow(texts.empty() ? L"" : texts.back());

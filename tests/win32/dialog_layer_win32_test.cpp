@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "main_dialog_win32.h"
@@ -51,6 +52,38 @@ TEST_F(DialogLayerTest, StatusLinesLoseTrailingBlanksAndStopAt255Characters) {
   dialog_.appendStatusLine("");
   EXPECT_EQ(statusLines(),
             (std::vector<std::string>{"  before the window", std::string(255, 'x'), ""}));
+}
+
+// What a screen reader hears of the list, through the hook it sets.
+std::vector<std::pair<HWND, LONG>> createdChildren;
+void CALLBACK onObjectCreated(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD,
+                              DWORD) {
+  if (object == OBJID_CLIENT) createdChildren.emplace_back(window, child);
+}
+
+TEST_F(DialogLayerTest, StatusListIsNamedAndTellsEachLineItGets) {
+  show();
+  HWND list = item(IDC_STATUS_LIST);
+  wchar_t name[16] = {};
+  GetWindowTextW(list, name, 16);
+  EXPECT_STREQ(name, L"Status");
+
+  createdChildren.clear();
+  HWINEVENTHOOK hook =
+      SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, nullptr, onObjectCreated,
+                      GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  for (const char* line : {"Open file OK!", "============", "Found 3 block(s)."})
+    dialog_.appendStatusLine(line);
+  // Out-of-context events come as messages of this thread.
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageW(&message);
+  UnhookWinEvent(hook);
+  std::vector<std::pair<HWND, LONG>> lines;
+  for (const auto& event : createdChildren)
+    if (event.first == list) lines.push_back(event);
+  EXPECT_EQ(lines, (std::vector<std::pair<HWND, LONG>>{{list, 1}, {list, 2}, {list, 3}}));
 }
 
 TEST_F(DialogLayerTest, KeyboardOkCommandLeavesSaveSyncAndItsHandlerAlone) {

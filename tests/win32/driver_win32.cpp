@@ -210,6 +210,36 @@ void ReadOnlyFile::setImmutable(bool immutable) const {
   waitUntil([&] { return isWritable(path_) != immutable; });
 }
 
+namespace {
+
+// Whether a new file may be made in `folder` (with a final backslash).
+bool takesNewFiles(const std::wstring& folder) {
+  HANDLE handle = CreateFileW((folder + L"probe.tmp").c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(handle);
+  return true;
+}
+
+}  // namespace
+
+ProtectedFolder::ProtectedFolder(std::wstring path) : path_(std::move(path)) {
+  setImmutable(true);
+  if (takesNewFiles(path_)) throw std::runtime_error("cannot protect " + narrow(path_));
+}
+
+ProtectedFolder::~ProtectedFolder() {
+  setImmutable(false);
+}
+
+void ProtectedFolder::setImmutable(bool immutable) const {
+  if (!isWine()) throw std::runtime_error("folders are protected only under Wine");
+  std::string folder = unixPath(path_);
+  launch(std::wstring(L"/usr/bin/chattr ") + (immutable ? L"+i" : L"-i") + L" \"" + widen(folder) +
+         L"\"");
+  waitUntil([&] { return takesNewFiles(path_) != immutable; });
+}
+
 Process::Process(const std::wstring& exe, const std::wstring& workFolder,
                  const std::wstring& arguments) {
   std::wstring commandLine = L"\"" + exe + L"\"";

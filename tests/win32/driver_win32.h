@@ -61,6 +61,21 @@ class ReadOnlyFile {
   std::wstring path_;
 };
 
+// Makes a folder refuse new files for the program under test, as a
+// write-protected card does, and take them again at the end. Under Wine,
+// which runs as root here, the folder is made immutable with chattr.
+class ProtectedFolder {
+ public:
+  explicit ProtectedFolder(std::wstring path);
+  ~ProtectedFolder();
+  ProtectedFolder(const ProtectedFolder&) = delete;
+  ProtectedFolder& operator=(const ProtectedFolder&) = delete;
+
+ private:
+  void setImmutable(bool immutable) const;
+  std::wstring path_;  // with a final backslash
+};
+
 // A started program; killed when it outlives the test.
 class Process {
  public:

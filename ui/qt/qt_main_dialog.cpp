@@ -1,5 +1,6 @@
 #include "qt_main_dialog.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -80,6 +81,15 @@ std::vector<std::string> droppedFiles(const QMimeData* data) {
     paths.push_back(toFileName(url.toLocalFile()));
   }
   return paths;
+}
+
+// Tells screen readers of the line just appended to `list`: the new child,
+// whose name is the line, as an object created inside the list.
+void announceLastLine(QListWidget* list) {
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent created(list, QAccessible::ObjectCreated);
+  created.setChild(list->count() - 1);
+  QAccessible::updateAccessibility(&created);
 }
 
 }  // namespace
@@ -231,6 +241,7 @@ QWidget* QtMainDialog::createControl(const ControlState& state) {
       break;
   }
   auto* list = new StatusListBox(window_.get());
+  list->setAccessibleName(QString::fromUtf8(kStatusListName));
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -346,6 +357,7 @@ void QtMainDialog::appendStatusLine(const std::string& text) {
   std::string line = table_.appendStatusLine(text);
   if (auto* list = qobject_cast<QListWidget*>(control(IDC_STATUS_LIST))) {
     list->addItem(toQString(line));
+    announceLastLine(list);
   }
 }
 

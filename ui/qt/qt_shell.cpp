@@ -38,6 +38,18 @@ bool QtShell::chooseOpenFile(WindowHandle owner, const OpenFileRequest& request,
   return true;
 }
 
+bool QtShell::chooseFolder(WindowHandle owner, const std::string& title, std::string* folder) {
+  QFileDialog dialog(static_cast<QWidget*>(owner), toQString(title));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QStringList folders = dialog.selectedFiles();
+  if (folders.size() != 1) return false;
+  *folder = toFileName(folders.front());
+  return true;
+}
+
 void QtShell::showFatalError(const FatalError& error) {
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kFatalCaption),
                   toQString(fatalBoxText(error)), QMessageBox::Ok);

@@ -87,6 +87,9 @@ void Win32Dialog::applyControlStates() {
     HWND item = GetDlgItem(window_, control.control->id);
     if (control.control->caption)
       SetWindowTextW(item, win32::utf16(control.control->caption).c_str());
+    // A list box shows no text of its own; screen readers name it by it.
+    if (control.control->id == IDC_STATUS_LIST)
+      SetWindowTextW(item, win32::utf16(kStatusListName).c_str());
     EnableWindow(item, control.enabled);
     if (control.control->kind == ControlKind::kAutoCheckBox) {
       SendMessageW(item, BM_SETCHECK, control.checked ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -213,8 +216,13 @@ void Win32Dialog::showTaskbarProgress(int percent) {
 void Win32Dialog::appendStatusLine(const std::string& text) {
   std::string line = table_.appendStatusLine(text);
   if (!window_) return;
-  SendDlgItemMessageW(window_, IDC_STATUS_LIST, LB_ADDSTRING, 0,
-                      reinterpret_cast<LPARAM>(shownText(line).c_str()));
+  HWND list = GetDlgItem(window_, IDC_STATUS_LIST);
+  LRESULT index =
+      SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shownText(line).c_str()));
+  // The new line is a new child of the list (child ids count from 1): a
+  // screen reader reads it as it appears.
+  if (index >= 0)
+    NotifyWinEvent(EVENT_OBJECT_CREATE, list, OBJID_CLIENT, static_cast<LONG>(index + 1));
 }
 
 void Win32Dialog::repaintMainWindow() {

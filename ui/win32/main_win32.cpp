@@ -23,7 +23,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showMode) {
   // A program with a window has no console to print to: the usage comes in
   // a box of its own, and no window follows.
   if (pelk::ui::asksForUsage(arguments)) {
-    MessageBoxW(nullptr, pelk::win32::utf16(pelk::ui::usageText()).c_str(),
+    MessageBoxW(nullptr, pelk::win32::utf16(pelk::ui::usageBoxText()).c_str(),
                 pelk::win32::utf16(pelk::ui::kUsageCaption).c_str(), MB_OK | MB_ICONINFORMATION);
     return 0;
   }

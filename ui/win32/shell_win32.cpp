@@ -4,6 +4,8 @@
 
 #include <commdlg.h>
 #include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
 
 #include <vector>
 
@@ -39,6 +41,65 @@ bool Win32Shell::chooseOpenFile(WindowHandle owner, const OpenFileRequest& reque
   dialog.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
   if (!GetOpenFileNameW(&dialog)) return false;
   *path = win32::utf8(fileName.data());
+  return true;
+}
+
+namespace {
+
+// The shell's folder dialog of Windows Vista and later. False with
+// `*offered` false where the shell has none.
+bool pickFolder(HWND owner, const std::wstring& title, std::wstring* folder, bool* offered) {
+  IFileOpenDialog* dialog = nullptr;
+  *offered = SUCCEEDED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                        IID_IFileOpenDialog, reinterpret_cast<void**>(&dialog)));
+  if (!*offered) return false;
+  bool chosen = false;
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialog->GetOptions(&options);
+  dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+  dialog->SetTitle(title.c_str());
+  IShellItem* item = nullptr;
+  if (SUCCEEDED(dialog->Show(owner)) && SUCCEEDED(dialog->GetResult(&item))) {
+    wchar_t* path = nullptr;
+    if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+      *folder = path;
+      CoTaskMemFree(path);
+      chosen = true;
+    }
+    item->Release();
+  }
+  dialog->Release();
+  return chosen;
+}
+
+// The older folder dialog: a tree with a box to type the path into.
+bool browseForFolder(HWND owner, const std::wstring& title, std::wstring* folder) {
+  BROWSEINFOW browse = {};
+  browse.hwndOwner = owner;
+  browse.lpszTitle = title.c_str();
+  browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE | BIF_VALIDATE;
+  PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&browse);
+  if (!list) return false;
+  std::vector<wchar_t> path(32768, L'\0');
+  bool chosen = SHGetPathFromIDListEx(list, path.data(), static_cast<DWORD>(path.size()), 0);
+  CoTaskMemFree(list);
+  if (chosen) *folder = path.data();
+  return chosen;
+}
+
+}  // namespace
+
+bool Win32Shell::chooseFolder(WindowHandle owner, const std::string& title, std::string* folder) {
+  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  std::wstring wideTitle = utf16(title);
+  std::wstring chosen;
+  bool offered = false;
+  HWND window = static_cast<HWND>(owner);
+  bool picked = pickFolder(window, wideTitle, &chosen, &offered) ||
+                (!offered && browseForFolder(window, wideTitle, &chosen));
+  if (SUCCEEDED(com)) CoUninitialize();
+  if (!picked) return false;
+  *folder = win32::utf8(chosen);
   return true;
 }
 

@@ -10,6 +10,7 @@ class Win32Shell : public Shell {
  public:
   bool chooseOpenFile(WindowHandle owner, const OpenFileRequest& request,
                       std::string* path) override;
+  bool chooseFolder(WindowHandle owner, const std::string& title, std::string* folder) override;
   void showFatalError(const FatalError& error) override;
   void showInitError() override;
   void showRefusal(WindowHandle owner, const std::string& text) override;
