@@ -45,6 +45,17 @@ void StartFolder::enter() {
   }
 }
 
+std::uint64_t sizeOfFiles(System& system, const std::vector<std::string>& files) {
+  std::uint64_t size = 0;
+  for (const std::string& file : files) {
+    OpenError error = OpenError::kNone;
+    std::unique_ptr<SystemFile> opened =
+        system.open(file, FileRole::kInput, Access::kReadOnly, Sharing::kOthersReadWrite, &error);
+    if (opened) size += opened->size();
+  }
+  return size;
+}
+
 void reportFatal(const FatalError& error, StandardOutput& status) {
   reportFatal(reportOf(error), status);
 }

@@ -3,7 +3,9 @@
 // meets told on standard error.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "arguments.h"
 #include "dry_run_system.h"
@@ -29,6 +31,10 @@ class StartFolder {
   System& system_;
   std::string path_;
 };
+
+// The size of every FILE together, as far as they can be opened now: the
+// whole that the progress line tells.
+std::uint64_t sizeOfFiles(System& system, const std::vector<std::string>& files);
 
 // The severe line, which scripts read, then what it means in plain words.
 void reportFatal(const FatalError& error, StandardOutput& status);

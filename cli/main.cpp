@@ -113,7 +113,9 @@ int main(int argc, char** argv) {
   ProgressLine progress(drawProgress ? &terminal : nullptr);
   StandardOutput status(progress, !settings.quiet && !settings.json, !settings.json);
   std::vector<pelk::SplitPreview> previews;
+  const std::uint64_t callSize = drawProgress ? pelk::cli::sizeOfFiles(system, settings.files) : 0;
   if (several || settings.dryRun) {
+    progress.startCall(callSize);
     for (std::size_t i = 0; i < settings.files.size(); ++i) {
       const std::string& file = settings.files[i];
       progress.start(settings.dryRun ? file : "checking " + file);
@@ -126,6 +128,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  progress.startCall(callSize);
   CallReport report;
   report.dryRun = settings.dryRun;
   report.options = settings.options;

@@ -1,5 +1,6 @@
 // The progress of a long split, drawn over and over on one line of standard
-// error: percent of the raw file read, MB/s, output files so far.
+// error: percent and megabytes of the call's raw files read, MB/s, output
+// files so far, and the time left once it can be told.
 #pragma once
 
 #include <chrono>
@@ -29,6 +30,14 @@ class StandardErrorTerminal : public Terminal {
   void eraseToEnd() override;
 };
 
+// What the line tells: the call's raw files as a whole, read so far.
+struct CallProgress {
+  std::uint64_t read = 0;
+  std::uint64_t size = 0;
+  int outputFiles = 0;  // of the raw file being split
+  double seconds = 0;   // since the call's files began
+};
+
 class ProgressLine {
  public:
   using Clock = std::chrono::steady_clock;
@@ -44,6 +53,10 @@ class ProgressLine {
   explicit ProgressLine(Terminal* terminal) : terminal_(terminal) {}
   ~ProgressLine() { erase(); }
 
+  // The call's raw files, `size` bytes in all, are about to be read one
+  // after the other (once for a check, once more for the split): the
+  // percent, the amount and the time left are of them all.
+  void startCall(std::uint64_t size);
   // A new raw file begins; `label` names it on the line.
   void start(const std::string& label);
   // Draws the line when the file is large and the last drawing is old
@@ -52,9 +65,11 @@ class ProgressLine {
   // Takes the line away, so that other text can be written.
   void erase();
 
+  // Where the call stands when its file stands at `progress`.
+  CallProgress ofCall(const SplitProgress& progress, double seconds) const;
+
   // The line's text, at most `columns` columns wide; exposed for the tests.
-  static std::string format(const std::string& label, const SplitProgress& progress, double seconds,
-                            int columns);
+  static std::string format(const std::string& label, const CallProgress& progress, int columns);
 
  private:
   Terminal* terminal_;
@@ -62,6 +77,9 @@ class ProgressLine {
   Clock::time_point started_;
   Clock::time_point drawn_;
   bool shown_ = false;
+  std::uint64_t callSize_ = 0;  // 0: only the file being split counts
+  std::uint64_t doneBefore_ = 0;
+  std::uint64_t fileSize_ = 0;
 };
 
 }  // namespace pelk::cli

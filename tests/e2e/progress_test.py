@@ -21,7 +21,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pelk_split_test import BINARY, RUNNER  # noqa: E402
 from safety_test import survey  # noqa: E402
 
-PROGRESS = re.compile(r"line\.raw +\d{1,3}% +\d+\.\d MB/s +\d+ outputs?$")
+# The figures, fullest first; a narrow terminal gets fewer of them.
+FIGURES = (r"\d{1,3}%(?:  \d+(?:\.\d)? / (?P<whole>\d+(?:\.\d)?) MB)? +\d+\.\d MB/s +\d+ outputs?"
+           r"(?:  \d+(?::\d\d){1,2} left)?")
+PROGRESS = re.compile(r"line\.raw +" + FIGURES + "$")
 # Over the 4 MB from which the progress is shown, and long enough to be
 # redrawn (every 250 ms) even in a fast build: 30 MB.
 BLOCKS_PER_KEY = 36000
@@ -97,6 +100,22 @@ class ProgressLineTest(unittest.TestCase):
                           "============", "Found %d block(s)." % BIG_RAW_BLOCKS,
                           "copied %d block(s)." % BIG_RAW_BLOCKS, "discarded 0 block(s)."])
 
+    def test_tells_the_amount_of_the_whole_call_and_the_time_left(self):
+        for other in ("two.raw", "three.raw"):
+            shutil.copy(os.path.join(self.folder, "line.raw"), os.path.join(self.folder, other))
+        whole = "%d" % round(3 * len(BIG_RAW) / 1e6)
+        screens, _, status = self.run_in_terminal(">out.txt", "-o", "{name}", "line.raw",
+                                                  "two.raw", "three.raw", columns=160)
+        self.assertEqual(status, 0)
+        figures = [re.match(r"^(?:checking )?(?:line|two|three)\.raw +" + FIGURES + "$", line.rstrip())
+                   for screen in screens for line in screen.splitlines()]
+        figures = [match for match in figures if match]
+        self.assertTrue(figures, "no progress line seen")
+        self.assertEqual({match.group("whole") for match in figures}, {whole},
+                         "every raw file counts toward the whole")
+        self.assertTrue(any(match.group(0).endswith(" left") for match in figures),
+                        "no time left told")
+
     def test_quiet_draws_nothing(self):
         screens, last, status = self.run_in_terminal("", "--quiet", "line.raw")
         self.assertEqual(status, 0)
@@ -106,7 +125,7 @@ class ProgressLineTest(unittest.TestCase):
     def test_fits_the_width_through_resizes_and_cuts_a_long_name_whole(self):
         name = "\u6d4b\u91cf\u7ebf" * 20 + "-line.raw"  # 125 columns: CJK takes two
         os.rename(os.path.join(self.folder, "line.raw"), os.path.join(self.folder, name))
-        progress = re.compile(r"^(.*?)  +\d{1,3}% +\d+\.\d MB/s +\d+ outputs?$")
+        progress = re.compile(r"^(.*?)  +" + FIGURES + "$")
         for widths in [(40, 120), (60, 40), (120, 60)]:
             with self.subTest(widths=widths):
                 self.server = "pelk-progress-%d-resize-%d" % (os.getpid(), widths[0])
