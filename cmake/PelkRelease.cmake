@@ -21,7 +21,6 @@
 # What the files say of their publisher comes from packaging/publisher.cmake
 # (cmake/PelkPublisher.cmake).
 
-set(PELK_PACKAGE_CONTACT "${PELK_PUBLISHER_NAME} <${PELK_PUBLISHER_EMAIL}>")
 # The source of the release: the tree of its commit, which
 # scripts/package.sh packs with git archive.
 set(PELK_SOURCE_NAME pelk-${PELK_VERSION_TEXT}-source)
@@ -49,13 +48,24 @@ endfunction()
 string(REPEAT "-" 76 PELK_NOTICE_RULE)
 
 # The names scripts/package.sh and the package tests need, as shell
-# assignments; each build adds its own below.
-set(env "PELK_VERSION_TEXT='${PELK_VERSION_TEXT}'\nPELK_SOURCE_NAME='${PELK_SOURCE_NAME}'\n")
-foreach(setting PELK_PUBLISHER_NAME PELK_PUBLISHER_EMAIL PELK_PUBLISHER_HOME_PAGE PELK_APPSTREAM_ID)
-  string(APPEND env "${setting}='${${setting}}'\n")
+# assignments; each build adds its own below. A value goes in single
+# quotes, a quote in it as '\'' (the publisher's name may hold one). The
+# file is written as CONTENT "@env@", so the values are not read again for
+# @NAME@.
+set(env "")
+function(pelk_env_append name value)
+  string(REPLACE "'" "'\\''" quoted "${value}")
+  set(env "${env}${name}='${quoted}'\n" PARENT_SCOPE)
+endfunction()
+pelk_env_append(PELK_VERSION_TEXT "${PELK_VERSION_TEXT}")
+pelk_env_append(PELK_SOURCE_NAME "${PELK_SOURCE_NAME}")
+foreach(setting PELK_PUBLISHER_NAME PELK_PUBLISHER_EMAIL PELK_PUBLISHER_HOME_PAGE PELK_APPSTREAM_ID
+    PELK_PACKAGE_CONTACT)
+  pelk_env_append(${setting} "${${setting}}")
 endforeach()
-string(APPEND env "PELK_CAPTION_PREFIX='${PELK_CAPTION_PREFIX}'\n")
-string(APPEND env "PELK_FILE_VERSION='${PROJECT_VERSION}'\nPELK_COPYRIGHT_NOTICE='${PELK_COPYRIGHT_NOTICE}'\n")
+pelk_env_append(PELK_CAPTION_PREFIX "${PELK_CAPTION_PREFIX}")
+pelk_env_append(PELK_FILE_VERSION "${PROJECT_VERSION}")
+pelk_env_append(PELK_COPYRIGHT_NOTICE "${PELK_COPYRIGHT_NOTICE}")
 
 # Dates of the release; SOURCE_DATE_EPOCH (the time of the last commit,
 # set by scripts/package.sh) makes them reproducible.
@@ -113,12 +123,12 @@ if(WIN32)
     VERBATIM)
   add_dependencies(pelk-release pelk pelk-split)
 
-  string(APPEND env "PELK_PORTABLE_NAME='${PELK_PORTABLE_NAME}'\n")
+  pelk_env_append(PELK_PORTABLE_NAME "${PELK_PORTABLE_NAME}")
   if(arch STREQUAL "x64")
     configure_file(${packaging}/windows/pelk.nsi.in ${release}/pelk.nsi @ONLY)
-    string(APPEND env "PELK_INSTALLER_NAME='pelk-${PELK_VERSION_TEXT}-windows-${arch}-setup'\n")
+    pelk_env_append(PELK_INSTALLER_NAME "pelk-${PELK_VERSION_TEXT}-windows-${arch}-setup")
   endif()
-  file(CONFIGURE OUTPUT ${release}/release.env CONTENT "${env}" @ONLY)
+  file(CONFIGURE OUTPUT ${release}/release.env CONTENT "@env@" @ONLY)
   return()
 endif()
 
@@ -201,7 +211,7 @@ foreach(file IN LISTS compressed)
   list(APPEND compressed_files ${release}/${file}.gz)
 endforeach()
 add_custom_target(pelk-release-files ALL DEPENDS ${compressed_files})
-file(CONFIGURE OUTPUT ${release}/release.env CONTENT "${env}" @ONLY)
+file(CONFIGURE OUTPUT ${release}/release.env CONTENT "@env@" @ONLY)
 
 install(FILES ${release}/pelk-split.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(PELK_BUILD_QT)
@@ -227,8 +237,8 @@ install(CODE "
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pelk)
 set(CPACK_PACKAGE_VERSION ${PELK_VERSION_TEXT})
-set(CPACK_PACKAGE_VENDOR ${PELK_PUBLISHER_NAME})
-set(CPACK_PACKAGE_CONTACT ${PELK_PACKAGE_CONTACT})
+set(CPACK_PACKAGE_VENDOR "${PELK_PUBLISHER_NAME}")
+set(CPACK_PACKAGE_CONTACT "${PELK_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${PELK_PUBLISHER_HOME_PAGE})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PELK_SUMMARY})
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

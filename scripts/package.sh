@@ -151,11 +151,11 @@ for arch in x64 x86; do
     installer=$dist/$PELK_INSTALLER_NAME.exe
     if [ "$signing" = yes ]; then
       # makensis signs the uninstaller with this command before packing it.
-      makensis -V2 -WX -DOUTFILE="$installer" \
+      makensis -V2 -WX -INPUTCHARSET UTF8 -DOUTFILE="$installer" \
         -DSIGN="\"$root/scripts/sign-windows.sh\" \"$PELK_PUBLISHER_HOME_PAGE\"" "$build/release/pelk.nsi"
       "$root/scripts/sign-windows.sh" "$PELK_PUBLISHER_HOME_PAGE" "$installer"
     else
-      makensis -V2 -WX -DOUTFILE="$installer" "$build/release/pelk.nsi"
+      makensis -V2 -WX -INPUTCHARSET UTF8 -DOUTFILE="$installer" "$build/release/pelk.nsi"
     fi
   fi
 done
