@@ -104,6 +104,13 @@ if(WIN32)
   # show a text with bare LF as one long line.
   configure_file(${packaging}/windows/README.txt.in ${release}/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${release}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  # The mingw toolchain links libssp (the stack protector's checks)
+  # statically when it links with -fstack-protector*.
+  set(PELK_GCC_RUNTIME_LIBRARIES "libstdc++ and libgcc")
+  if(CMAKE_EXE_LINKER_FLAGS MATCHES "-fstack-protector")
+    set(PELK_GCC_RUNTIME_LIBRARIES "libstdc++, libgcc and libssp")
+  endif()
+  set(PELK_GCC_RUNTIME_PROGRAMS "pelk.exe and pelk-split.exe")
   # nlohmann-json: pelk-split builds its --json report with it.
   pelk_third_party_notices(${release}/THIRD-PARTY-NOTICES.txt LICENSE.txt CRLF
     cli11 nlohmann-json winpthreads mingw-w64-runtime gcc-runtime)
@@ -150,22 +157,32 @@ if(PELK_STATIC_SPLIT)
   set(PELK_TARBALL_NAME pelk-split-${PELK_VERSION_TEXT}-linux-${CMAKE_SYSTEM_PROCESSOR})
   set(stage ${release}/${PELK_TARBALL_NAME})
   configure_file(${packaging}/linux/README.txt.in ${release}/README.txt @ONLY)
-  pelk_third_party_notices(${release}/THIRD-PARTY-NOTICES.txt LICENSE UNIX
+  # The notice's commands that build this pelk-split again come from this
+  # build's own flags and strip step; the link command is filled in once
+  # Ninja has linked (cmake/PelkRelinkNotice.cmake).
+  include(PelkRelinkNotice)
+  set(PELK_GCC_RUNTIME_LIBRARIES "libstdc++ and libgcc")
+  set(PELK_GCC_RUNTIME_PROGRAMS "the static pelk-split")
+  pelk_third_party_notices(${release}/THIRD-PARTY-NOTICES.txt.in LICENSE UNIX
     cli11 nlohmann-json glibc gcc-runtime)
   add_custom_target(pelk-split-release
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:pelk-split> ${release}/pelk-split.1
-      ${release}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE ${release}/THIRD-PARTY-NOTICES.txt
-      ${stage}
+    COMMAND ${CMAKE_COMMAND} -E copy ${release}/THIRD-PARTY-NOTICES.txt.in ${stage}/THIRD-PARTY-NOTICES.txt
+    COMMAND ${CMAKE_COMMAND} -DNINJA=${CMAKE_MAKE_PROGRAM} -DBUILD=${PROJECT_BINARY_DIR}
+      -DSOURCE=${PROJECT_SOURCE_DIR} -DTARGET=pelk-split -DNOTICE=${stage}/THIRD-PARTY-NOTICES.txt
+      -P ${PROJECT_SOURCE_DIR}/cmake/PelkRelinkNotice.cmake
+    COMMAND ${CMAKE_COMMAND} -E copy ${release}/pelk-split.1 ${release}/README.txt
+      ${PROJECT_SOURCE_DIR}/LICENSE ${stage}
     COMMAND ${CMAKE_COMMAND} -E copy /usr/share/common-licenses/LGPL-2.1 ${stage}/LGPL-2.1.txt
     COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/libc6/copyright ${stage}/glibc-copyright.txt
-    COMMAND ${CMAKE_STRIP} --strip-all --remove-section=.comment --remove-section=.note
-      ${stage}/$<TARGET_FILE_NAME:pelk-split>
+    # The strip step the notice gives, word for word.
+    COMMAND ${CMAKE_STRIP} ${PELK_STRIP_OPTIONS} -o ${stage}/$<TARGET_FILE_NAME:pelk-split>
+      $<TARGET_FILE:pelk-split>
     VERBATIM)
   add_dependencies(pelk-split-release pelk-split)
-  string(APPEND env "PELK_TARBALL_NAME='${PELK_TARBALL_NAME}'\n")
-  file(CONFIGURE OUTPUT ${release}/release.env CONTENT "${env}" @ONLY)
+  pelk_env_append(PELK_TARBALL_NAME "${PELK_TARBALL_NAME}")
+  file(CONFIGURE OUTPUT ${release}/release.env CONTENT "@env@" @ONLY)
   return()
 endif()
 
