@@ -60,7 +60,7 @@ endfunction()
 pelk_env_append(PELK_VERSION_TEXT "${PELK_VERSION_TEXT}")
 pelk_env_append(PELK_SOURCE_NAME "${PELK_SOURCE_NAME}")
 foreach(setting PELK_PUBLISHER_NAME PELK_PUBLISHER_EMAIL PELK_PUBLISHER_HOME_PAGE PELK_APPSTREAM_ID
-    PELK_PACKAGE_CONTACT)
+    PELK_PUBLISHER_NAME_XML PELK_PACKAGE_CONTACT)
   pelk_env_append(${setting} "${${setting}}")
 endforeach()
 pelk_env_append(PELK_CAPTION_PREFIX "${PELK_CAPTION_PREFIX}")
