@@ -252,6 +252,10 @@ install(CODE "
 # The Debian package: scripts/package.sh runs cpack -G DEB in a Release
 # build. dpkg-shlibdeps computes the dependencies on the shared libraries.
 set(CPACK_GENERATOR DEB)
+# CPack writes the values into its configuration file as they are unless
+# told to escape them: the quotes around a publisher's name with a comma
+# would end the string there.
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME pelk)
 set(CPACK_PACKAGE_VERSION ${PELK_VERSION_TEXT})
 set(CPACK_PACKAGE_VENDOR "${PELK_PUBLISHER_NAME}")
