@@ -59,7 +59,7 @@ done
 #   check_release NAME CONTACT
 check_release() {
   name=$1
-  set_publisher "$name" releases@tallis-brook.test https://tallis-brook.test/pelk/ test.tallis_brook.pelk
+  set_publisher "$name" releases@tallis-brook.test https://tallis-brook.test/pelk/ test.tallisbrook.pelk
   echo "== package.sh --linux-only, publisher \"$name\""
   "$tree/scripts/package.sh" --linux-only >"$work/package.log" 2>&1 ||
     { tail -n 30 "$work/package.log" >&2; fail "package.sh --linux-only with \"$name\""; }
@@ -109,12 +109,20 @@ mkdir -p "$stage"
 for file in pelk.exe pelk-split.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
   echo stand-in >"$stage/$file"
 done
-makensis -V2 -WX -INPUTCHARSET UTF8 -DOUTFILE="$work/setup.exe" "$windows/release/pelk.nsi" >"$work/nsis.log" 2>&1 ||
+makensis -V2 -WX -INPUTCHARSET UTF8 -DOUTFILE="$work/pelk-setup.exe" "$windows/release/pelk.nsi" >"$work/nsis.log" 2>&1 ||
   { cat "$work/nsis.log" >&2; fail "makensis with the publisher \"$odd\""; }
-# windres shows the strings as UTF-8.
-for file in "$(find "$windows" -name 'pelk-split.rc.res' -o -name 'pelk-split.rc.obj' | head -n 1)" "$work/setup.exe"; do
-  x86_64-w64-mingw32-windres -i "$file" -O rc >"$work/resources.rc" 2>/dev/null || fail "windres -i $file"
-  grep -qF "VALUE \"CompanyName\", \"$odd\"" "$work/resources.rc" ||
-    fail "$(basename "$file"): $(grep CompanyName "$work/resources.rc")"
+# The version resource's CompanyName value, in UTF-16 as Windows reads it.
+resource=$(find "$windows" -name 'pelk-split.rc.res' | head -n 1)
+for file in "$resource" "$work/pelk-setup.exe"; do
+  python3 - "$file" "$odd" <<'PYTHON' || fail "$(basename "$file"): CompanyName is not \"$odd\""
+import re
+import sys
+
+data = open(sys.argv[1], "rb").read()
+key = "CompanyName\0".encode("utf-16-le")
+value = (sys.argv[2] + "\0").encode("utf-16-le")
+# After the key, padding to a 32-bit boundary.
+sys.exit(0 if re.search(re.escape(key) + b"(\0\0)?" + re.escape(value), data) else 1)
+PYTHON
 done
 echo "the version resource of pelk-split.exe and of the installer name \"$odd\""
