@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 (cd "$work" && tar -xzf "$tarball")
 shipped=$(echo "$work"/*/pelk-split)
 notice=$(dirname "$shipped")/THIRD-PARTY-NOTICES.txt
-[ -f "$shipped" ] && [ -f "$notice" ] || fail "no pelk-split and notice in $tarball"
+{ [ -f "$shipped" ] && [ -f "$notice" ]; } || fail "no pelk-split and notice in $tarball"
 
 # The indented blocks of the C library's notice, in turn: the commands
 # that build the program, then the link command.
@@ -41,7 +41,8 @@ cp "$source_file" "$work/user/"
 echo "== the notice's commands, in $work/user"
 sed 's/^    //' "$work/build.sh"
 # One shell, as the user types them: SRC and the folder carry over to the
-# relink that follows.
+# relink that follows. ($1 and $SRC are the script's own.)
+# shellcheck disable=SC2016
 {
   sed 's/^    //' "$work/build.sh"
   echo 'cmp pelk-split "$1" || exit 3'
