@@ -9,7 +9,8 @@
 #     and carry the name as it is: quoted in the Maintainer field,
 #     escaped in the AppStream XML, whole in the static tarball's notice;
 #   - with that name, the Windows version resource and the installer's
-#     script (makensis, over stand-ins for the staged files) carry it too.
+#     script (makensis, over stand-ins for the staged files) carry it too;
+#     and the Windows programs' notices name libssp.
 #
 #   publisher_release_test.sh
 #
@@ -102,6 +103,11 @@ cmake -S "$tree" -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   { tail -n 20 "$work/windows.log" >&2; fail "the Windows build does not configure"; }
 cmake --build "$windows" --target pelk_split_resources >>"$work/windows.log" 2>&1 ||
   { tail -n 20 "$work/windows.log" >&2; fail "pelk-split.rc does not compile"; }
+# The Windows programs' notices, configured with the build, name libssp
+# beside the other GCC runtime libraries: the toolchain links it in.
+tr -d '\r' <"$windows/release/THIRD-PARTY-NOTICES.txt" | tr '\n' ' ' |
+  grep -qF "The GCC runtime libraries (libstdc++, libgcc and libssp), linked into pelk.exe and pelk-split.exe" ||
+  fail "the Windows notices do not name libssp"
 # shellcheck disable=SC1091
 . "$windows/release/release.env"
 stage=$windows/release/$PELK_PORTABLE_NAME
