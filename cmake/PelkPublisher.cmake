@@ -16,7 +16,8 @@
 #                            the same, but accepts domains under .test: only
 #                            for the tests, whose fictional publishers must
 #                            reach nobody
-#
+
+# cmake -P starts with no policy set (IN_LIST below needs one).
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_policy(VERSION 3.20)
 endif()
