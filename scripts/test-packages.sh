@@ -13,7 +13,12 @@
 #                   then it is removed again
 #   static tarball  unpacked alone, pelk-split needs no shared library and
 #                   splits the sample with an empty environment; its notice
-#                   offers the C library's source and names Pelk's
+#                   offers the C library's source and names Pelk's, and its
+#                   commands, followed literally, make the same bytes
+#                   (tests/release/relink_test.sh)
+#   publishers      in a clone, --publish refuses reserved domains, and
+#                   names with & , < and letters outside ASCII pass lintian
+#                   and appstreamcli (tests/release/publisher_release_test.sh)
 #   installer       in a fresh Wine prefix: a silent install, the installed
 #                   pelk-split.exe splits the sample, the shortcut and the
 #                   "Apps and features" entry exist; a silent uninstall
