@@ -21,7 +21,6 @@
 # What the files say of their publisher comes from packaging/publisher.cmake
 # (cmake/PelkPublisher.cmake).
 
-set(PELK_PACKAGE_CONTACT "${PELK_PUBLISHER_NAME} <${PELK_PUBLISHER_EMAIL}>")
 # The source of the release: the tree of its commit, which
 # scripts/package.sh packs with git archive.
 set(PELK_SOURCE_NAME pelk-${PELK_VERSION_TEXT}-source)
@@ -49,13 +48,24 @@ endfunction()
 string(REPEAT "-" 76 PELK_NOTICE_RULE)
 
 # The names scripts/package.sh and the package tests need, as shell
-# assignments; each build adds its own below.
-set(env "PELK_VERSION_TEXT='${PELK_VERSION_TEXT}'\nPELK_SOURCE_NAME='${PELK_SOURCE_NAME}'\n")
-foreach(setting PELK_PUBLISHER_NAME PELK_PUBLISHER_EMAIL PELK_PUBLISHER_HOME_PAGE PELK_APPSTREAM_ID)
-  string(APPEND env "${setting}='${${setting}}'\n")
+# assignments; each build adds its own below. A value goes in single
+# quotes, a quote in it as '\'' (the publisher's name may hold one). The
+# file is written as CONTENT "@env@", so the values are not read again for
+# @NAME@.
+set(env "")
+function(pelk_env_append name value)
+  string(REPLACE "'" "'\\''" quoted "${value}")
+  set(env "${env}${name}='${quoted}'\n" PARENT_SCOPE)
+endfunction()
+pelk_env_append(PELK_VERSION_TEXT "${PELK_VERSION_TEXT}")
+pelk_env_append(PELK_SOURCE_NAME "${PELK_SOURCE_NAME}")
+foreach(setting PELK_PUBLISHER_NAME PELK_PUBLISHER_EMAIL PELK_PUBLISHER_HOME_PAGE PELK_APPSTREAM_ID
+    PELK_PUBLISHER_NAME_XML PELK_PACKAGE_CONTACT)
+  pelk_env_append(${setting} "${${setting}}")
 endforeach()
-string(APPEND env "PELK_CAPTION_PREFIX='${PELK_CAPTION_PREFIX}'\n")
-string(APPEND env "PELK_FILE_VERSION='${PROJECT_VERSION}'\nPELK_COPYRIGHT_NOTICE='${PELK_COPYRIGHT_NOTICE}'\n")
+pelk_env_append(PELK_CAPTION_PREFIX "${PELK_CAPTION_PREFIX}")
+pelk_env_append(PELK_FILE_VERSION "${PROJECT_VERSION}")
+pelk_env_append(PELK_COPYRIGHT_NOTICE "${PELK_COPYRIGHT_NOTICE}")
 
 # Dates of the release; SOURCE_DATE_EPOCH (the time of the last commit,
 # set by scripts/package.sh) makes them reproducible.
@@ -94,6 +104,13 @@ if(WIN32)
   # show a text with bare LF as one long line.
   configure_file(${packaging}/windows/README.txt.in ${release}/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${release}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  # The mingw toolchain links libssp (the stack protector's checks)
+  # statically when it links with -fstack-protector*.
+  set(PELK_GCC_RUNTIME_LIBRARIES "libstdc++ and libgcc")
+  if(CMAKE_EXE_LINKER_FLAGS MATCHES "-fstack-protector")
+    set(PELK_GCC_RUNTIME_LIBRARIES "libstdc++, libgcc and libssp")
+  endif()
+  set(PELK_GCC_RUNTIME_PROGRAMS "pelk.exe and pelk-split.exe")
   # nlohmann-json: pelk-split builds its --json report with it.
   pelk_third_party_notices(${release}/THIRD-PARTY-NOTICES.txt LICENSE.txt CRLF
     cli11 nlohmann-json winpthreads mingw-w64-runtime gcc-runtime)
@@ -113,12 +130,12 @@ if(WIN32)
     VERBATIM)
   add_dependencies(pelk-release pelk pelk-split)
 
-  string(APPEND env "PELK_PORTABLE_NAME='${PELK_PORTABLE_NAME}'\n")
+  pelk_env_append(PELK_PORTABLE_NAME "${PELK_PORTABLE_NAME}")
   if(arch STREQUAL "x64")
     configure_file(${packaging}/windows/pelk.nsi.in ${release}/pelk.nsi @ONLY)
-    string(APPEND env "PELK_INSTALLER_NAME='pelk-${PELK_VERSION_TEXT}-windows-${arch}-setup'\n")
+    pelk_env_append(PELK_INSTALLER_NAME "pelk-${PELK_VERSION_TEXT}-windows-${arch}-setup")
   endif()
-  file(CONFIGURE OUTPUT ${release}/release.env CONTENT "${env}" @ONLY)
+  file(CONFIGURE OUTPUT ${release}/release.env CONTENT "@env@" @ONLY)
   return()
 endif()
 
@@ -140,22 +157,32 @@ if(PELK_STATIC_SPLIT)
   set(PELK_TARBALL_NAME pelk-split-${PELK_VERSION_TEXT}-linux-${CMAKE_SYSTEM_PROCESSOR})
   set(stage ${release}/${PELK_TARBALL_NAME})
   configure_file(${packaging}/linux/README.txt.in ${release}/README.txt @ONLY)
-  pelk_third_party_notices(${release}/THIRD-PARTY-NOTICES.txt LICENSE UNIX
+  # The notice's commands that build this pelk-split again come from this
+  # build's own flags and strip step; the link command is filled in once
+  # Ninja has linked (cmake/PelkRelinkNotice.cmake).
+  include(PelkRelinkNotice)
+  set(PELK_GCC_RUNTIME_LIBRARIES "libstdc++ and libgcc")
+  set(PELK_GCC_RUNTIME_PROGRAMS "the static pelk-split")
+  pelk_third_party_notices(${release}/THIRD-PARTY-NOTICES.txt.in LICENSE UNIX
     cli11 nlohmann-json glibc gcc-runtime)
   add_custom_target(pelk-split-release
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:pelk-split> ${release}/pelk-split.1
-      ${release}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE ${release}/THIRD-PARTY-NOTICES.txt
-      ${stage}
+    COMMAND ${CMAKE_COMMAND} -E copy ${release}/THIRD-PARTY-NOTICES.txt.in ${stage}/THIRD-PARTY-NOTICES.txt
+    COMMAND ${CMAKE_COMMAND} -DNINJA=${CMAKE_MAKE_PROGRAM} -DBUILD=${PROJECT_BINARY_DIR}
+      -DSOURCE=${PROJECT_SOURCE_DIR} -DTARGET=pelk-split -DNOTICE=${stage}/THIRD-PARTY-NOTICES.txt
+      -P ${PROJECT_SOURCE_DIR}/cmake/PelkRelinkNotice.cmake
+    COMMAND ${CMAKE_COMMAND} -E copy ${release}/pelk-split.1 ${release}/README.txt
+      ${PROJECT_SOURCE_DIR}/LICENSE ${stage}
     COMMAND ${CMAKE_COMMAND} -E copy /usr/share/common-licenses/LGPL-2.1 ${stage}/LGPL-2.1.txt
     COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/libc6/copyright ${stage}/glibc-copyright.txt
-    COMMAND ${CMAKE_STRIP} --strip-all --remove-section=.comment --remove-section=.note
-      ${stage}/$<TARGET_FILE_NAME:pelk-split>
+    # The strip step the notice gives, word for word.
+    COMMAND ${CMAKE_STRIP} ${PELK_STRIP_OPTIONS} -o ${stage}/$<TARGET_FILE_NAME:pelk-split>
+      $<TARGET_FILE:pelk-split>
     VERBATIM)
   add_dependencies(pelk-split-release pelk-split)
-  string(APPEND env "PELK_TARBALL_NAME='${PELK_TARBALL_NAME}'\n")
-  file(CONFIGURE OUTPUT ${release}/release.env CONTENT "${env}" @ONLY)
+  pelk_env_append(PELK_TARBALL_NAME "${PELK_TARBALL_NAME}")
+  file(CONFIGURE OUTPUT ${release}/release.env CONTENT "@env@" @ONLY)
   return()
 endif()
 
@@ -201,7 +228,7 @@ foreach(file IN LISTS compressed)
   list(APPEND compressed_files ${release}/${file}.gz)
 endforeach()
 add_custom_target(pelk-release-files ALL DEPENDS ${compressed_files})
-file(CONFIGURE OUTPUT ${release}/release.env CONTENT "${env}" @ONLY)
+file(CONFIGURE OUTPUT ${release}/release.env CONTENT "@env@" @ONLY)
 
 install(FILES ${release}/pelk-split.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(PELK_BUILD_QT)
@@ -225,10 +252,14 @@ install(CODE "
 # The Debian package: scripts/package.sh runs cpack -G DEB in a Release
 # build. dpkg-shlibdeps computes the dependencies on the shared libraries.
 set(CPACK_GENERATOR DEB)
+# CPack writes the values into its configuration file as they are unless
+# told to escape them: the quotes around a publisher's name with a comma
+# would end the string there.
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME pelk)
 set(CPACK_PACKAGE_VERSION ${PELK_VERSION_TEXT})
-set(CPACK_PACKAGE_VENDOR ${PELK_PUBLISHER_NAME})
-set(CPACK_PACKAGE_CONTACT ${PELK_PACKAGE_CONTACT})
+set(CPACK_PACKAGE_VENDOR "${PELK_PUBLISHER_NAME}")
+set(CPACK_PACKAGE_CONTACT "${PELK_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${PELK_PUBLISHER_HOME_PAGE})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PELK_SUMMARY})
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

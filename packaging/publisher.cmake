@@ -12,8 +12,14 @@
 
 # The publisher's name: after the window's caption, the maker of the
 # Windows programs, the installer's publisher, the Debian maintainer.
-# ASCII letters, digits, blanks and . , & ( ) + - only.
+# Letters of any script and punctuation, escaped where they land (a name
+# with a comma is quoted in the Maintainer field); no double quotes,
+# backslashes, dollar signs, semicolons or control characters.
 set(PELK_PUBLISHER_NAME "PelkDev")
+
+# The addresses and the AppStream id below must be in a domain of the
+# publisher's: --publish refuses the reserved ones (.test, .example,
+# .invalid, .localhost, .local, .localdomain, example.com/.net/.org).
 
 # An e-mail address that reaches the publisher, for the Debian package and
 # for the offer of the C library's source in the static pelk-split.

@@ -13,12 +13,16 @@
 # build/windows-x64 and build/windows-x86, built when missing and otherwise
 # brought up to date as they are configured.
 #
-#   package.sh [--publish]
-#     --publish  for a release to put out: refuses, naming the setting,
-#                while packaging/publisher.cmake holds a placeholder, and
-#                refuses a work tree with changes not committed (the
-#                source file is the commit's tree, so it must be what the
-#                programs are built from)
+#   package.sh [--publish | --linux-only]
+#     --publish     for a release to put out: refuses, naming the setting,
+#                   while packaging/publisher.cmake holds a placeholder or
+#                   a reserved domain, and refuses a work tree with changes
+#                   not committed (the source file is the commit's tree, so
+#                   it must be what the programs are built from)
+#     --linux-only  the source file, the Debian package and the static
+#                   tarball alone, no Windows file: for tests of those files
+#                   (tests/release/publisher_release_test.sh); never a
+#                   release to put out
 #
 # Signing, when the publisher gives keys in the environment (see
 # docs/releasing.md); without them the files go out unsigned:
@@ -39,10 +43,12 @@ export TZ=UTC LC_ALL=C
 root=$(cd "$(dirname "$0")/.." && pwd)
 dist=$root/dist
 publish=no
+windows_archs="x64 x86"
 case "${1:-}" in
   "") ;;
   --publish) publish=yes ;;
-  *) echo "usage: package.sh [--publish]" >&2; exit 2 ;;
+  --linux-only) windows_archs="" ;;
+  *) echo "usage: package.sh [--publish | --linux-only]" >&2; exit 2 ;;
 esac
 "$root/scripts/install-deps.sh" build gui windows package
 
@@ -124,11 +130,12 @@ echo "== $PELK_TARBALL_NAME.tar.gz"
   --mtime="@$SOURCE_DATE_EPOCH" --mode=u=rwX,go=rX -cf - "$PELK_TARBALL_NAME") |
   gzip -9n >"$dist/$PELK_TARBALL_NAME.tar.gz"
 
-echo "== Windows builds"
-if [ ! -f "$root/build/windows-x64/CMakeCache.txt" ] || [ ! -f "$root/build/windows-x86/CMakeCache.txt" ]; then
+[ -n "$windows_archs" ] && echo "== Windows builds"
+if [ -n "$windows_archs" ] && { [ ! -f "$root/build/windows-x64/CMakeCache.txt" ] ||
+  [ ! -f "$root/build/windows-x86/CMakeCache.txt" ]; }; then
   "$root/scripts/build-windows.sh"
 fi
-for arch in x64 x86; do
+for arch in $windows_archs; do
   build=$root/build/windows-$arch
   cmake --build "$build" --target pelk-release
   # shellcheck disable=SC1091
@@ -149,13 +156,15 @@ for arch in x64 x86; do
   if [ "$arch" = x64 ]; then
     echo "== $PELK_INSTALLER_NAME.exe"
     installer=$dist/$PELK_INSTALLER_NAME.exe
+    # The script is UTF-8 whatever the locale: the publisher's name may
+    # hold any letter.
     if [ "$signing" = yes ]; then
       # makensis signs the uninstaller with this command before packing it.
-      makensis -V2 -WX -DOUTFILE="$installer" \
+      makensis -V2 -WX -INPUTCHARSET UTF8 -DOUTFILE="$installer" \
         -DSIGN="\"$root/scripts/sign-windows.sh\" \"$PELK_PUBLISHER_HOME_PAGE\"" "$build/release/pelk.nsi"
       "$root/scripts/sign-windows.sh" "$PELK_PUBLISHER_HOME_PAGE" "$installer"
     else
-      makensis -V2 -WX -DOUTFILE="$installer" "$build/release/pelk.nsi"
+      makensis -V2 -WX -INPUTCHARSET UTF8 -DOUTFILE="$installer" "$build/release/pelk.nsi"
     fi
   fi
 done

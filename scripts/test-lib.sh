@@ -16,3 +16,14 @@ wait_for() {
   done
   return 1
 }
+
+# lintian as the release tests run it on the Debian package: pedantic,
+# failing on any tag but one that does not apply (pelk is compiled with
+# -D_FORTIFY_SOURCE=2 like pelk-split, which holds checked calls, but
+# pelk's own calls of memcpy, memmove, memset and read copy into buffers of
+# a size the compiler cannot know, so none of them became a checked call).
+#   lintian_clean DEB OUTPUT
+lintian_clean() {
+  lintian --pedantic --display-info --fail-on error,warning,info,pedantic \
+    --suppress-tags hardening-no-fortify-functions "$1" >"$2" 2>&1
+}

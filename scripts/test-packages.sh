@@ -13,7 +13,12 @@
 #                   then it is removed again
 #   static tarball  unpacked alone, pelk-split needs no shared library and
 #                   splits the sample with an empty environment; its notice
-#                   offers the C library's source and names Pelk's
+#                   offers the C library's source and names Pelk's, and its
+#                   commands, followed literally, make the same bytes
+#                   (tests/release/relink_test.sh)
+#   publishers      in a clone, --publish refuses reserved domains, and
+#                   names with & , < and letters outside ASCII pass lintian
+#                   and appstreamcli (tests/release/publisher_release_test.sh)
 #   installer       in a fresh Wine prefix: a silent install, the installed
 #                   pelk-split.exe splits the sample, the shortcut and the
 #                   "Apps and features" entry exist; a silent uninstall
@@ -161,14 +166,9 @@ split_like_reference() {
 check_deb_files() {
   echo "== $(basename "$deb"): lintian, desktop entry, AppStream"
   [ -f "$deb" ] || fail "no $deb"
-  # Every tag fails but one that does not apply: pelk is compiled with
-  # -D_FORTIFY_SOURCE=2 like pelk-split, which holds checked calls
-  # (__printf_chk and others), but pelk's own calls of memcpy, memmove,
-  # memset and read copy into buffers of a size the compiler cannot know,
-  # so none of them became a checked call.
+  # Every tag fails but one that does not apply (test-lib.sh).
   status=0
-  lintian --pedantic --display-info --fail-on error,warning,info,pedantic \
-    --suppress-tags hardening-no-fortify-functions "$deb" >"$work/lintian" 2>&1 || status=$?
+  lintian_clean "$deb" "$work/lintian" || status=$?
   grep -v 'root privileges' "$work/lintian" || true
   [ "$status" -eq 0 ] || fail "lintian finds something"
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version)"
@@ -179,7 +179,7 @@ check_deb_files() {
   dpkg-deb -x "$deb" "$work/deb"
   # The publisher: maintainer, home page, upstream contact and source,
   # AppStream's developer and home page, the window's home page button.
-  contact="$publisher <$PELK_PUBLISHER_EMAIL>"
+  contact=$PELK_PACKAGE_CONTACT
   [ "$(dpkg-deb -f "$deb" Maintainer)" = "$contact" ] || fail "the package's maintainer is not $contact"
   [ "$(dpkg-deb -f "$deb" Homepage)" = "$home_page" ] || fail "the package's home page is not $home_page"
   # The code of others compiled into pelk-split has its stanza and licence.
@@ -195,7 +195,7 @@ check_deb_files() {
     grep -qxF "$line" "$copyright" || fail "the copyright file has no \"$line\""
   done
   metainfo=$work/deb/usr/share/metainfo/$PELK_APPSTREAM_ID.metainfo.xml
-  for line in "<developer_name>$publisher</developer_name>" "<url type=\"homepage\">$home_page</url>" \
+  for line in "<developer_name>$PELK_PUBLISHER_NAME_XML</developer_name>" "<url type=\"homepage\">$home_page</url>" \
     "<id>$PELK_APPSTREAM_ID</id>"; do
     grep -qF "$line" "$metainfo" || fail "the AppStream metainfo has no $line"
   done
@@ -331,6 +331,9 @@ check_static_tarball() {
   split_like_reference "$work/static-split" env -i strace -f -qq -e trace=%file -o "$work/static.strace" "$program"
   grep '\.so' "$work/static.strace" && fail "the static pelk-split opened a shared library"
   echo "static pelk-split: no interpreter, no library, split the sample with env -i"
+  # The notice's commands make this very program again, and its link
+  # command links it anew.
+  "$root/tests/release/relink_test.sh" "$tarball" "$source_file"
 }
 
 # SHA256SUMS lists every release file, and its OpenPGP signature is the
@@ -377,6 +380,8 @@ check_source
 check_deb_files
 check_installed_deb
 check_static_tarball
+# Publishers whose names are not plain, and reserved domains, in a clone.
+"$root/tests/release/publisher_release_test.sh"
 
 # --- Windows --------------------------------------------------------------
 
