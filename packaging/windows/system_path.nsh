@@ -12,7 +12,8 @@
 ;   !insertmacro AddToSystemPathFunction        Function AddToSystemPath
 ;   !insertmacro RemoveFromSystemPathFunction   Function RemoveFromSystemPath
 ; Both take the folder on the stack and leave on it what they did: "added"
-; or "present", "removed" or "absent", "long", or "failed".
+; or "present", "removed" or "absent", "long", "semicolon" (a folder whose
+; name holds a ";", which the PATH would read as two), or "failed".
 
 !include LogicLib.nsh
 !include WinMessages.nsh
@@ -133,6 +134,10 @@ Function AddToSystemPath
   Exch $R1
   !insertmacro SystemPathPush
   !insertmacro SystemPathRead
+  System::Call 'shlwapi::StrChrW(w R1, i 59) p .r4'
+  ${If} $4 P<> 0
+    StrCpy $0 semicolon
+  ${EndIf}
   ${If} $0 == ok
     !insertmacro SystemPathFind
     System::Free $6

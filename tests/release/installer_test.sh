@@ -12,9 +12,9 @@
 #   the PATH       /PATH=1 (and no /PATH=) appends the folder to a PATH of
 #                  2,000 characters once (installed twice, too), and the
 #                  uninstall gives the PATH back byte for byte; /PATH=0, a
-#                  PATH that already holds the folder, and PATHs too long
-#                  for it are left alone; any other /PATH= value is
-#                  refused. With Wine's own PATH, a new console finds
+#                  PATH that already holds the folder, PATHs too long for
+#                  it, and a folder with a ";" in its name are left alone;
+#                  any other /PATH= value is refused. With Wine's own PATH, a new console finds
 #                  pelk-split (Wine cuts a longer PATH to about 1,000
 #                  characters when it makes a process's environment).
 #
@@ -333,6 +333,15 @@ too-long-with-it 32766-less-entry /PATH=1 unchanged
 too-long 40000 /PATH=1 unchanged
 EOF
 
+  # A folder whose name holds a ";" would be two entries on the PATH.
+  set_system_path "$path2000"
+  run "$installer" /S /PATH=1 '/D=C:\Semi;colon'
+  [ "$status" -eq 0 ] || fail "into a folder with a ;: the install ended with status $status"
+  [ "$(system_path)" = "$path2000" ] || fail "a folder with a ; was put on the PATH"
+  run 'C:\Semi;colon\uninstall.exe' /S
+  [ "$status" -eq 0 ] || fail "from a folder with a ;: the uninstall ended with status $status"
+  echo "a folder with a ;: installed, the PATH left alone"
+
   run "$installer" /S /PATH=yes
   [ "$status" -eq 87 ] || fail "/PATH=yes: the installer ended with status $status, not 87"
   [ ! -e "$instdir" ] || fail "/PATH=yes: something was installed: $(ls -la "$instdir")"
@@ -340,7 +349,7 @@ EOF
 }
 
 wine_path=$(system_path)
-[ -n "${SKIP_PATH:-}" ] || check_path
+check_path
 check_refused_while_running
 check_interactive_update
 check_after_pelk_ended
