@@ -14,7 +14,8 @@
 # release/<name>/ with both executables stripped, README.txt, LICENSE.txt
 # and THIRD-PARTY-NOTICES.txt (CR LF line ends) and the sample raw file:
 # the portable zip's content. A 64-bit build also writes release/pelk.nsi,
-# the installer's script.
+# the installer's script, and release/uninstall.nsi, the uninstaller's,
+# which the installer's compiles.
 #
 # release/release.env names the files for scripts/package.sh.
 #
@@ -132,6 +133,11 @@ if(WIN32)
 
   pelk_env_append(PELK_PORTABLE_NAME "${PELK_PORTABLE_NAME}")
   if(arch STREQUAL "x64")
+    # pelk.nsi compiles uninstall.nsi; both include the .nsh files where
+    # they are.
+    set(PELK_NSIS_INCLUDE_DIR ${packaging}/windows)
+    set(PELK_RELEASE_DIR ${release})
+    configure_file(${packaging}/windows/uninstall.nsi.in ${release}/uninstall.nsi @ONLY)
     configure_file(${packaging}/windows/pelk.nsi.in ${release}/pelk.nsi @ONLY)
     pelk_env_append(PELK_INSTALLER_NAME "pelk-${PELK_VERSION_TEXT}-windows-${arch}-setup")
   endif()

@@ -23,10 +23,9 @@
 #                   pelk-split.exe splits the sample, the shortcut and the
 #                   "Apps and features" entry exist; a silent uninstall
 #                   leaves no file and no registry key behind; installed
-#                   again into another folder, one copy stays; while the
-#                   installed pelk.exe runs, a silent update ends with 32
-#                   and changes nothing, an interactive one asks to close it
-#                   and installs after Retry
+#                   again into another folder, one copy stays; then
+#                   tests/release/installer_test.sh (Pelk running, the
+#                   PATH)
 #   portable zips   unpacked, the 64-bit pelk-split.exe splits the sample in
 #                   its folder; the 32-bit executables are checked for their
 #                   machine type and imports (32-bit programs cannot run here)
@@ -446,7 +445,8 @@ check_installer() {
   split_like_reference "$work/installed-split" "$WINE_RUN" "$installed_split"
 
   "$WINE_RUN" 'C:\Program Files\Pelk\uninstall.exe' /S || fail "the silent uninstall ended with status $?"
-  # It returns at once and goes on from its copy in Temp.
+  # Its own file and the folder go right after it ended, from its copy
+  # in Temp.
   wait_for 30 uninstalled || fail "files, shortcut or uninstall key stay after the uninstall"
   files_of_prefix | diff "$work/prefix-before" - || fail "the uninstall left files behind"
   for hive in HKLM HKCU; do
@@ -485,80 +485,6 @@ check_installer_elsewhere() {
   rmdir "$drive_c/Other Pläce" || fail "the uninstall left files beside $other"
   files_of_prefix | diff "$work/prefix-before" - || fail "the two installs left files behind"
   echo "the second install removed the first copy; its uninstall left nothing"
-}
-
-# What is installed, file by file: a file written again gets a new change
-# time, even with the same bytes.
-installed_files() {
-  (cd "$instdir" && stat -c '%n %s %Z' *)
-}
-
-# Updates while the installed pelk.exe runs, started as a user starts it:
-# silent, the installer ends with 32 and changes nothing, nor does the
-# uninstaller; interactive, it asks to close Pelk, and after Retry it
-# installs. A silent update after Pelk ended installs.
-check_update_while_running() {
-  echo "== $(basename "$installer"): updates while pelk.exe runs"
-  "$WINE_RUN" "$installer" /S || fail "the install ended with status $?"
-  "$WINE_RUN" 'C:\Program Files\Pelk\pelk.exe' </dev/null >/dev/null 2>&1 &
-  pelk_pid=$!
-  caption=$(printf '%s' "$PELK_CAPTION_PREFIX$publisher" | sed 's/[].[\\*^$]/\\&/g')
-  timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" >/dev/null ||
-    fail "the installed pelk.exe shows no window"
-  installed_files >"$work/installed-before"
-  wine reg query "$uninstall_key" >"$work/key-before" 2>&1
-
-  status=0
-  "$WINE_RUN" "$installer" /S || status=$?
-  [ "$status" -eq 32 ] || fail "a silent update while pelk.exe runs ended with status $status, not 32"
-  installed_files | diff "$work/installed-before" - || fail "the refused update changed the installation"
-  wine reg query "$uninstall_key" 2>&1 | diff "$work/key-before" - || fail "the refused update changed the Apps entry"
-  # Run in place (_?=), as a script runs it to wait for it; the folder goes
-  # in two arguments, as /D= does in check_installer_elsewhere.
-  status=0
-  "$WINE_RUN" 'C:\Program Files\Pelk\uninstall.exe' /S '_?=C:\Program' 'Files\Pelk' || status=$?
-  [ "$status" -eq 32 ] || fail "a silent uninstall while pelk.exe runs ended with status $status, not 32"
-  installed_files | diff "$work/installed-before" - || fail "the refused uninstall changed the installation"
-
-  # Interactive: Enter takes the licence and the folder page, then a box
-  # asks to close Pelk and waits.
-  "$WINE_RUN" "$installer" </dev/null >/dev/null 2>&1 &
-  setup_pid=$!
-  setup_caption="^Pelk $(echo "$version" | sed 's/\./\\./g') Setup"
-  setup_window=$(timeout 60 xdotool search --sync --onlyvisible --name "$setup_caption" | head -n 1) ||
-    fail "the installer shows no window"
-  xdotool windowfocus --sync "$setup_window" key Return key Return
-  wait_for 60 sh -c "[ \$(xdotool search --onlyvisible --name '$setup_caption' | wc -l) -eq 2 ]" ||
-    fail "no box asks to close the running Pelk"
-  installed_files | diff "$work/installed-before" - || fail "the update changed the installation before Retry"
-  # Closed as its close box closes it; then Retry.
-  wine taskkill /IM pelk.exe >/dev/null 2>&1 || fail "taskkill pelk.exe"
-  wait_for 30 sh -c "! kill -0 $pelk_pid" || fail "pelk.exe still runs after it was closed"
-  pelk_pid=""
-  box=$(xdotool search --onlyvisible --name "$setup_caption" | grep -vx "$setup_window" | head -n 1)
-  xdotool windowfocus --sync "$box" key Return
-  # Enter on the last page (Finish) ends the installer; on the page before
-  # it, while the files are written, Enter does nothing.
-  for _ in $(seq 600); do
-    kill -0 "$setup_pid" 2>/dev/null || break
-    xdotool windowfocus --sync "$setup_window" key Return 2>/dev/null || true
-    sleep 0.1
-  done
-  status=0
-  wait "$setup_pid" || status=$?
-  setup_pid=""
-  [ "$status" -eq 0 ] || fail "the interactive update ended with status $status"
-  installed_files | diff "$work/installed-before" - >/dev/null && fail "the update after Retry installed nothing"
-  for file in pelk.exe pelk-split.exe; do
-    cmp -s "$staged64/$file" "$instdir/$file" || fail "updated $file differs from the build's"
-  done
-
-  "$WINE_RUN" "$installer" /S || fail "a silent update with no Pelk running ended with status $?"
-  "$WINE_RUN" 'C:\Program Files\Pelk\uninstall.exe' /S '_?=C:\Program' 'Files\Pelk' ||
-    fail "the uninstall ended with status $?"
-  rm "$instdir/uninstall.exe"
-  rmdir "$instdir"
-  echo "pelk.exe running: silent update and uninstall 32, nothing changed; interactive update after Retry"
 }
 
 check_zips() {
@@ -705,6 +631,6 @@ EOF
 check_windows_flags
 check_installer
 check_installer_elsewhere
-check_update_while_running
+"$root/tests/release/installer_test.sh" "$installer"
 check_zips
 echo "== packages tested: $(cd "$dist" && ls | tr '\n' ' ')"
