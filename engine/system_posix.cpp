@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 
+#include <atomic>
 #include <climits>
 #include <vector>
 
@@ -27,6 +28,26 @@ namespace {
 
 constexpr std::size_t kMaxFullPath = 256;
 const char kNullDevice[] = "/dev/null";
+
+// The signals by which a user asks a program to end: Ctrl+C, kill, the
+// terminal going away.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The first of them that came, set in its handler. Any thread may take a
+// signal (the background flush has one of its own): an atomic, not a
+// volatile sig_atomic_t.
+std::atomic<int> stopSignalSeen{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set in a signal handler");
+
+extern "C" void noteStopRequest(int signal) {
+  // The next request finds the default action and ends the process at once.
+  for (int each : kStopSignals) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    ::sigaction(each, &action, nullptr);
+  }
+  stopSignalSeen.store(signal, std::memory_order_relaxed);
+}
 
 OpenError openErrorOf(int error) {
   switch (error) {
@@ -418,6 +439,8 @@ class PosixSystem : public System {
     return limit.rlim_cur;
   }
 
+  int stopSignal() override { return stopSignalSeen.load(std::memory_order_relaxed); }
+
  private:
   static std::uint64_t openDescriptorsBelow(std::uint64_t limit) {
     std::uint64_t count = 0;
@@ -457,6 +480,23 @@ void prepareProcess() {
   }
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
+}
+
+void watchStopRequests() {
+  for (int signal : kStopSignals) {
+    struct sigaction action {};
+    action.sa_handler = noteStopRequest;
+    ::sigemptyset(&action.sa_mask);
+    // A read or write the signal lands in goes on: the split stops between
+    // blocks, not inside a line.
+    action.sa_flags = SA_RESTART;
+    struct sigaction before {};
+    if (::sigaction(signal, nullptr, &before) != 0) continue;
+    // Ignored when we started (nohup, a background job of a script): it
+    // stays ignored, as the one who started us chose.
+    if (before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
 }
 
 // The bytes as the shell handed them over: names on Linux are bytes.
