@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <climits>
+#include <iterator>
 #include <vector>
 
 #include "line_path.h"
@@ -39,12 +40,16 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 std::atomic<int> stopSignalSeen{0};
 static_assert(std::atomic<int>::is_always_lock_free, "set in a signal handler");
 
+// Which of them have the handler below; the others stay ignored.
+bool stopSignalWatched[std::size(kStopSignals)] = {};
+
 extern "C" void noteStopRequest(int signal) {
   // The next request finds the default action and ends the process at once.
-  for (int each : kStopSignals) {
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    if (!stopSignalWatched[i]) continue;
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
-    ::sigaction(each, &action, nullptr);
+    ::sigaction(kStopSignals[i], &action, nullptr);
   }
   stopSignalSeen.store(signal, std::memory_order_relaxed);
 }
@@ -483,10 +488,15 @@ void prepareProcess() {
 }
 
 void watchStopRequests() {
-  for (int signal : kStopSignals) {
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    int signal = kStopSignals[i];
     struct sigaction action {};
     action.sa_handler = noteStopRequest;
+    // Another of them waits until the handler has put the default actions
+    // back, and then ends the process.
     ::sigemptyset(&action.sa_mask);
+    for (int each : kStopSignals)
+      ::sigaddset(&action.sa_mask, each);
     // A read or write the signal lands in goes on: the split stops between
     // blocks, not inside a line.
     action.sa_flags = SA_RESTART;
@@ -495,6 +505,7 @@ void watchStopRequests() {
     // Ignored when we started (nohup, a background job of a script): it
     // stays ignored, as the one who started us chose.
     if (before.sa_handler == SIG_IGN) continue;
+    stopSignalWatched[i] = true;
     ::sigaction(signal, &action, nullptr);
   }
 }
