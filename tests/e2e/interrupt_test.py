@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """pelk-split cut short: Ctrl+C in a real terminal (tmux), SIGTERM, SIGHUP.
 
-    PELK_SPLIT=path/to/pelk-split python3 interrupt_test.py
+    PELK_SPLIT=path/to/pelk-split [PELK_SPLIT_RUNNER=wine] python3 interrupt_test.py
+
+Under Wine, Ctrl+C in the terminal reaches pelk-split.exe as the console's
+CTRL_C_EVENT: the Ctrl+C case runs there too.
 
 The split stops between two blocks, says on standard error where, and ends
 with 128 + the signal's number; every file then holds exactly what a
@@ -48,7 +51,6 @@ def wait_for(condition, what, seconds=300):
         time.sleep(0.02)
 
 
-@unittest.skipIf(RUNNER, "POSIX signals")
 class InterruptTestCase(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="pelk-interrupt-")
@@ -104,8 +106,8 @@ class CtrlCTest(InterruptTestCase):
         """pelk-split in the foreground of a terminal, as a user runs it."""
         self.status_file = self.path("status")
         # The shell outlives a Ctrl+C that ends pelk-split, to tell its status.
-        command = "trap : INT; %s %s %s; echo exit=$? > status; exec sleep 600" % (
-            shlex.quote(BINARY), " ".join(map(shlex.quote, args)), redirections)
+        command = "trap : INT; %s %s; echo exit=$? > status; exec sleep 600" % (
+            " ".join(map(shlex.quote, RUNNER + [BINARY] + args)), redirections)
         self.tmux("new-session", "-d", "-x", "200", "-y", "40", "-c", self.folder, command)
 
     def exit_status(self):
@@ -139,6 +141,7 @@ class CtrlCTest(InterruptTestCase):
                 with open(self.path("out.txt")) as f:
                     self.assertNotIn("Found", f.read(), "a summary after a stop")
 
+    @unittest.skipIf(RUNNER, "reads the process's state in /proc")
     @unittest.skipUnless(platform.machine() == "x86_64", "reads x86-64 system call numbers")
     def test_a_second_ctrl_c_ends_it_at_once(self):
         """The first Ctrl+C comes while pelk-split waits to write a status
@@ -191,6 +194,7 @@ class CtrlCTest(InterruptTestCase):
         return not caught & (1 << (signal.SIGINT - 1))
 
 
+@unittest.skipIf(RUNNER, "POSIX signals")
 class SignalTest(InterruptTestCase):
     def start(self, *args):
         process = subprocess.Popen([BINARY] + list(args), cwd=self.folder,
