@@ -5,6 +5,7 @@
 #include "counting_system.h"
 #include "dry_run_table.h"
 #include "fatal_causes.h"
+#include "interruption.h"
 #include "split_run.h"
 
 namespace pelk::cli {
@@ -71,9 +72,13 @@ FileReport splitFile(System& system, const std::string& file, const Settings& se
   Engine engine(settings.json ? counting : system, status, options);
   if (settings.json) counting.countBlocksOf(engine);
   try {
-    bool refused = engine.splitRawFile(file) == SplitOutcome::kRefused;
+    SplitOutcome outcome = engine.splitRawFile(file);
+    bool refused = outcome == SplitOutcome::kRefused;
     report.outcome = refused ? Outcome::kRefused : Outcome::kSplit;
     report.exitStatus = refused ? kExitRefused : kExitSplit;
+    if (outcome == SplitOutcome::kInterrupted) {
+      reportInterruption(file, engine.stoppedAt(), true, system.stopSignal(), report, status);
+    }
   } catch (const FatalError& error) {
     reportFatal(error, status);
     setFatal(report, error);
@@ -94,6 +99,12 @@ int reportPreview(const SplitPreview& preview, StandardOutput& status) {
   if (preview.fatal.number != 0) {
     reportFatal(preview.fatal, status);
     return preview.fatal.number;
+  }
+  if (preview.interrupted) {
+    FileReport told;
+    reportInterruption(preview.rawFile, preview.stoppedAt, false, platformSystem().stopSignal(),
+                       told, status);
+    return told.exitStatus;
   }
   return preview.refused ? kExitRefused : kExitSplit;
 }

@@ -21,6 +21,8 @@ const char* outcomeName(Outcome outcome) {
       return "refused";
     case Outcome::kFatal:
       return "fatal";
+    case Outcome::kInterrupted:
+      return "interrupted";
     case Outcome::kNotTried:
       break;
   }
@@ -88,6 +90,7 @@ Json fileJson(const FileReport& file, const OptionFlags& options) {
     if (file.fatal.place.line != 0) fatal["place"] = placeJson(file.fatal.place);
     json["fatal"] = fatal;
   }
+  if (file.outcome == Outcome::kInterrupted) json["interrupted_at"] = placeJson(file.stoppedAt);
   json["outputs"] = Json::array();
   for (const OutputReport& output : file.outputs)
     json["outputs"].push_back(outputJson(output));
@@ -118,8 +121,10 @@ FileReport previewReport(const SplitPreview& preview, int exitStatus) {
   report.path = preview.rawFile;
   report.exitStatus = exitStatus;
   report.outcome = preview.fatal.number != 0 ? Outcome::kFatal
+                   : preview.interrupted     ? Outcome::kInterrupted
                    : preview.refused         ? Outcome::kRefused
                                              : Outcome::kSplit;
+  report.stoppedAt = preview.stoppedAt;
   report.counters = preview.counters;
   report.fatal = preview.fatal;
   report.damagedBlocks = preview.damagedBlocks;

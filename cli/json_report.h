@@ -18,7 +18,7 @@
 
 namespace pelk::cli {
 
-enum class Outcome { kSplit, kRefused, kFatal, kNotTried };
+enum class Outcome { kSplit, kRefused, kFatal, kInterrupted, kNotTried };
 
 // One output file or the log, as written or as a dry run would write it.
 struct OutputReport {
@@ -39,6 +39,7 @@ struct FileReport {
   int exitStatus = 0;
   BlockCounters counters;
   FatalReport fatal;
+  RawPlace stoppedAt;           // where an interrupted split stopped
   DamagedBlocks damagedBlocks;  // kept going past (OptionFlags::keepGoing)
   std::vector<OutputReport> outputs;
 };

@@ -16,6 +16,7 @@
 #include "fatal_causes.h"
 #include "fatal_error.h"
 #include "file_run.h"
+#include "interruption.h"
 #include "json_report.h"
 #include "output_folder.h"
 #include "progress_line.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
     return filesUsageError("the current folder's path is too long", settings);
   }
 
+  pelk::watchStopRequests();
   pelk::cli::StandardErrorTerminal terminal;
   bool drawProgress = !settings.quiet && pelk::standardErrorIsTerminal();
   ProgressLine progress(drawProgress ? &terminal : nullptr);
@@ -120,10 +122,11 @@ int main(int argc, char** argv) {
       const std::string& file = settings.files[i];
       progress.start(settings.dryRun ? file : "checking " + file);
       previews.push_back(preview(system, start, file, settings, folders[i], status));
+      if (pelk::cli::checkStopped(previews)) break;
     }
     progress.erase();
     pelk::SharedOutput shared = pelk::findSharedOutput(previews, system);
-    if (shared.found) {
+    if (shared.found && !pelk::cli::checkStopped(previews)) {
       return filesUsageError(sharedOutputProblem(shared, settings, previews), settings);
     }
   }
@@ -132,7 +135,11 @@ int main(int argc, char** argv) {
   CallReport report;
   report.dryRun = settings.dryRun;
   report.options = settings.options;
-  for (std::size_t i = 0; i < settings.files.size(); ++i) {
+  bool stopped = !settings.dryRun && pelk::cli::checkStopped(previews);
+  if (stopped) {
+    pelk::cli::reportStoppedCheck(settings.files, previews, system.stopSignal(), report, status);
+  }
+  for (std::size_t i = 0; i < settings.files.size() && !stopped; ++i) {
     const std::string& file = settings.files[i];
     if (several && (settings.dryRun || !settings.quiet)) status.writeLine("== " + file);
     FileReport fileReport;
@@ -154,6 +161,16 @@ int main(int argc, char** argv) {
     }
     if (report.exitStatus == kExitSplit) report.exitStatus = fileReport.exitStatus;
     report.files.push_back(fileReport);
+    if (fileReport.outcome == pelk::cli::Outcome::kInterrupted) {
+      // The next FILE is not begun; the call ends as the signal asks.
+      report.exitStatus = fileReport.exitStatus;
+      for (std::size_t next = i + 1; next < settings.files.size(); ++next) {
+        FileReport notTried;
+        notTried.path = settings.files[next];
+        report.files.push_back(notTried);
+      }
+      stopped = true;
+    }
   }
   if (settings.json) status.write(pelk::cli::jsonDocument(report));
   if (!status.flush()) {

@@ -135,7 +135,10 @@ SplitPreview previewSplit(System& real, const std::string& rawFile, const Option
     std::map<Unit, std::int32_t> blocks;
     engine.setBlockListener([&blocks](BlockType, Unit destUnit) { ++blocks[destUnit]; });
     try {
-      preview.refused = engine.splitRawFile(rawFile) == SplitOutcome::kRefused;
+      SplitOutcome outcome = engine.splitRawFile(rawFile);
+      preview.refused = outcome == SplitOutcome::kRefused;
+      preview.interrupted = outcome == SplitOutcome::kInterrupted;
+      preview.stoppedAt = engine.stoppedAt();
     } catch (const FatalError& error) {
       preview.fatal = reportOf(error);
     }

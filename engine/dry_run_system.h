@@ -85,6 +85,9 @@ struct SplitPreview {
   std::deque<DryOutput> outputs;
   std::vector<FileIdentity> inputs;
   bool refused = false;
+  // The user asked to stop: the dry run ended before the block at stoppedAt.
+  bool interrupted = false;
+  RawPlace stoppedAt;
   BlockCounters counters;  // as the split would end, or fail, with them
   FatalReport fatal;       // the fatal error the split would meet
   // The blocks with a damaged number that a split keeping going would pass.

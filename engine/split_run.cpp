@@ -70,6 +70,11 @@ void Engine::openRawFile(const std::string& path) {
 
 SplitOutcome Engine::splitRun() {
   status_.appendStatusLine(kSeparatorText);
+  // Asked before the first block: not even the first output is opened.
+  if (stopRequested()) {
+    files_.closeUnit(kRawUnit);
+    return SplitOutcome::kInterrupted;
+  }
   Unit destUnit = 0;
   if (reader_.readBlockHeader(kRawUnit, reader_.currentHead(), destUnit) == BlockType::kDataBlock) {
     status_.appendStatusLine(kRefusalText);
@@ -85,8 +90,9 @@ SplitOutcome Engine::splitRun() {
     logUnit = kLogUnit;
   }
 
+  bool wholeFile = true;
   try {
-    copyBlocks(logUnit);
+    wholeFile = copyBlocks(logUnit);
   } catch (const FatalError&) {
     // What was copied before the failure goes to its files, in whole lines.
     files_.writeHeldLinesAfterFailure();
@@ -94,21 +100,32 @@ SplitOutcome Engine::splitRun() {
   }
 
   // The summary tells the user the files are done: they must be on the
-  // medium by then, also on a stick pulled out right after.
+  // medium by then, also on a stick pulled out right after. A stopped split
+  // flushes too: what it wrote is kept and the user is told where it ends.
   files_.flushWrittenFiles();
-  reportSummary();
+  if (wholeFile) reportSummary();
   files_.closeUnit(kRawUnit);
-  return SplitOutcome::kCompleted;
+  return wholeFile ? SplitOutcome::kCompleted : SplitOutcome::kInterrupted;
+}
+
+// One look per block, not per line: a block is copied whole or not at all.
+bool Engine::stopRequested() {
+  if (system_.stopSignal() == 0) return false;
+  // Read to the end: nothing is left to stop before.
+  if (files_.offsetOf(kRawUnit) >= rawFileSize_) return false;
+  stoppedAt_ = files_.placeOfLine(kRawUnit);
+  return true;
 }
 
 // Without block writes a block's log line is written before its lines; with
 // them, only after its lines have reached their file, so that the log never
 // names a block that is not whole in its file.
-void Engine::copyBlocks(Unit logUnit) {
+bool Engine::copyBlocks(Unit logUnit) {
   const bool blockWrites = files_.blockWrites();
   BlockRecord record;
   Unit destUnit = 0;
   for (;;) {
+    if (stopRequested()) return false;
     BlockType type = reader_.readBlockHeader(kRawUnit, record, destUnit);
     if (type == BlockType::kEndOfInput) break;
     if (!blockWrites) files_.writeLine(logUnit, formatLogLine(type, record));
@@ -117,6 +134,7 @@ void Engine::copyBlocks(Unit logUnit) {
     if (blockCopied_) blockCopied_(type, destUnit);
     if (!endedByBlankLine) break;
   }
+  return true;
 }
 
 SplitOutcome Engine::splitRawFile(const std::string& path) {

@@ -34,6 +34,9 @@ extern const char kOpenedRawText[];  // "Open file OK!"
 enum class SplitOutcome {
   kCompleted,  // every block handled, summary given
   kRefused,    // the file begins with a data block
+  // The user asked to stop (System::stopSignal): the blocks before
+  // stoppedAt() are in their files, flushed, and no summary was given.
+  kInterrupted,
 };
 
 // One log line, trailing blanks removed. A damaged block number shows as "?".
@@ -69,11 +72,15 @@ class Engine {
   BlockReader& reader() { return reader_; }
   OutputRegistry& registry() { return registry_; }
   const BlockCounters& counters() const { return copier_.counters(); }
+  // Where the next block would have begun when the split was interrupted.
+  const RawPlace& stoppedAt() const { return stoppedAt_; }
   // The blocks whose number was damaged, split all the same (keepGoing).
   const DamagedBlocks& damagedBlocks() const { return reader_.damagedBlocks(); }
 
  private:
-  void copyBlocks(Unit logUnit);
+  // False when the split was asked to stop before the next block.
+  bool copyBlocks(Unit logUnit);
+  bool stopRequested();
   void reportSummary();
   void reportProgress(std::uint64_t bytesRead);
 
@@ -86,6 +93,7 @@ class Engine {
   BlockCopier copier_;
   std::uint64_t rawFileSize_ = 0;
   BlockListener blockCopied_;
+  RawPlace stoppedAt_;
 };
 
 }  // namespace pelk

@@ -229,6 +229,12 @@ class System {
 
   // How many files the process may hold open at once, or kNoFileLimit.
   virtual std::uint64_t openFileLimit() = 0;
+
+  // The user's request to stop, once watchStopRequests() has made one stop
+  // the split instead of ending the process: 0 while none came, otherwise
+  // the number of the signal that asked (SIGINT's, 2, for every console
+  // event on Windows). A split looks at it between two blocks.
+  virtual int stopSignal() { return 0; }
 };
 
 // The running platform's implementation; lives for the whole process.
@@ -240,6 +246,15 @@ System& platformSystem();
 // Signals that would end the process on a failed write (a closed pipe, a
 // file size limit) are ignored: such writes fail and are reported instead.
 void prepareProcess();
+
+// From now on the user's requests to end the program (POSIX: SIGINT,
+// SIGTERM, SIGHUP; Windows: Ctrl+C, Ctrl+Break, the console closing) no
+// longer end it: the first is noted for platformSystem().stopSignal(), and
+// the split stops between two blocks, its files whole. A second request
+// ends the process at once, as the user insists. When the console closes,
+// Windows ends the process as soon as the handler returns: the handler
+// waits a few seconds, for the program to finish its stop and exit.
+void watchStopRequests();
 
 // The program's arguments after its name, as UTF-8 text on every platform.
 std::vector<std::string> commandLineArguments(int argc, char** argv);

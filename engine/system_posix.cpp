@@ -15,7 +15,9 @@
 
 #include <cstdlib>
 
+#include <atomic>
 #include <climits>
+#include <iterator>
 #include <vector>
 
 #include "line_path.h"
@@ -27,6 +29,30 @@ namespace {
 
 constexpr std::size_t kMaxFullPath = 256;
 const char kNullDevice[] = "/dev/null";
+
+// The signals by which a user asks a program to end: Ctrl+C, kill, the
+// terminal going away.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The first of them that came, set in its handler. Any thread may take a
+// signal (the background flush has one of its own): an atomic, not a
+// volatile sig_atomic_t.
+std::atomic<int> stopSignalSeen{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set in a signal handler");
+
+// Which of them have the handler below; the others stay ignored.
+bool stopSignalWatched[std::size(kStopSignals)] = {};
+
+extern "C" void noteStopRequest(int signal) {
+  // The next request finds the default action and ends the process at once.
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    if (!stopSignalWatched[i]) continue;
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    ::sigaction(kStopSignals[i], &action, nullptr);
+  }
+  stopSignalSeen.store(signal, std::memory_order_relaxed);
+}
 
 OpenError openErrorOf(int error) {
   switch (error) {
@@ -430,6 +456,8 @@ class PosixSystem : public System {
     return limit.rlim_cur;
   }
 
+  int stopSignal() override { return stopSignalSeen.load(std::memory_order_relaxed); }
+
  private:
   static std::uint64_t openDescriptorsBelow(std::uint64_t limit) {
     std::uint64_t count = 0;
@@ -469,6 +497,29 @@ void prepareProcess() {
   }
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
+}
+
+void watchStopRequests() {
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    int signal = kStopSignals[i];
+    struct sigaction action {};
+    action.sa_handler = noteStopRequest;
+    // Another of them waits until the handler has put the default actions
+    // back, and then ends the process.
+    ::sigemptyset(&action.sa_mask);
+    for (int each : kStopSignals)
+      ::sigaddset(&action.sa_mask, each);
+    // A read or write the signal lands in goes on: the split stops between
+    // blocks, not inside a line.
+    action.sa_flags = SA_RESTART;
+    struct sigaction before {};
+    if (::sigaction(signal, nullptr, &before) != 0) continue;
+    // Ignored when we started (nohup, a background job of a script): it
+    // stays ignored, as the one who started us chose.
+    if (before.sa_handler == SIG_IGN) continue;
+    stopSignalWatched[i] = true;
+    ::sigaction(signal, &action, nullptr);
+  }
 }
 
 // The bytes as the shell handed them over: names on Linux are bytes.

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,30 @@ using win32::widePath;
 constexpr std::size_t kMaxFullPath = 256;
 // ReadFile and WriteFile take 32-bit sizes; larger requests go in pieces.
 constexpr std::size_t kMaxTransfer = 1u << 30;
+
+// Every console event that asks to stop counts as SIGINT does on POSIX, so
+// that a stopped call ends with 130 everywhere.
+constexpr int kInterruptSignal = 2;
+// Windows gives a process about five seconds after its console closes.
+constexpr DWORD kCloseWaitMilliseconds = 4000;
+
+// The first request to stop, set by the console's handler thread.
+std::atomic<int> stopSignalSeen{0};
+
+BOOL WINAPI noteStopRequest(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+    return FALSE;  // log-off and shut-down: the system's default
+  }
+  if (stopSignalSeen.exchange(kInterruptSignal) != 0) {
+    // The user insists: end now. Every file holds whole lines all the same.
+    TerminateProcess(GetCurrentProcess(), 128 + kInterruptSignal);
+  }
+  // The process ends when this returns after the console closed: wait for
+  // the split to finish its stop and the program to exit, which ends this
+  // thread with it.
+  if (event == CTRL_CLOSE_EVENT) Sleep(kCloseWaitMilliseconds);
+  return TRUE;
+}
 
 OpenError openErrorOf(DWORD error) {
   switch (error) {
@@ -409,6 +434,8 @@ class Win32System : public System {
   std::uint64_t freeFileSlots() override { return kNoFileLimit; }
   std::uint64_t openFileLimit() override { return kNoFileLimit; }
 
+  int stopSignal() override { return stopSignalSeen.load(std::memory_order_relaxed); }
+
  private:
   // `name` with its first `at` bytes expanded and the rest as it is: the
   // first part is expanded with a plain name in place of the rest.
@@ -431,6 +458,12 @@ System& platformSystem() {
 // Nothing to do: a handle that Windows hands out is never a standard
 // stream's, and a failed write raises no signal.
 void prepareProcess() {}
+
+void watchStopRequests() {
+  // A process started with Ctrl+C ignored (a new process group) keeps
+  // ignoring it, as on POSIX; Ctrl+Break and the console closing still come.
+  SetConsoleCtrlHandler(noteStopRequest, TRUE);
+}
 
 // argv holds the arguments in the ANSI code page, where a letter outside
 // it is already lost: the command line itself is UTF-16.

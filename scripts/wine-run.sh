@@ -6,6 +6,9 @@
 set -u
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
+# A Ctrl+C in the terminal is the program's to handle: this script waits for
+# its end and still shows what it said on standard error.
+trap : INT
 for attempt in 1 2; do
   status=0
   wine "$@" 2>"$errors" || status=$?

@@ -79,6 +79,8 @@ class FakeSystem : public System {
   // Called after every write and truncate of any file: what a process
   // killed right then would leave is the content of every file.
   void setChangeListener(std::function<void()> listener) { changed_ = std::move(listener); }
+  // The user asks to stop, by `signal`, as a signal handler would note it.
+  void requestStop(int signal) { stopSignal_ = signal; }
 
   bool exists(const std::string& path) const { return files_.count(resolve(path)) != 0; }
   FakeFile& file(const std::string& path) { return *files_.at(resolve(path)); }
@@ -110,6 +112,7 @@ class FakeSystem : public System {
   std::string fileNameOfKey(std::string_view key) const override { return std::string(key); }
   std::uint64_t freeFileSlots() override;
   std::uint64_t openFileLimit() override { return fileLimit_; }
+  int stopSignal() override { return stopSignal_; }
 
  private:
   std::string resolve(const std::string& name) const;
@@ -127,6 +130,7 @@ class FakeSystem : public System {
   std::uint64_t nextIndex_ = 1;
   int openCount_ = 0;
   std::uint64_t fileLimit_ = kNoFileLimit;
+  int stopSignal_ = 0;
   // Files open now; shared with each, which counts itself out when closed.
   std::shared_ptr<std::uint64_t> openNow_ = std::make_shared<std::uint64_t>(0);
 };
