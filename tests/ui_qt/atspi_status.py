@@ -14,6 +14,7 @@ accessibility on (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1).
 """
 import subprocess
 import sys
+import time
 
 import gi
 
@@ -65,9 +66,17 @@ def lines_of(listbox):
 def main():
     pid, key = int(sys.argv[1]), sys.argv[2]
     loop = GLib.MainLoop()
-    state = {"list": None, "events": [], "before": None, "error": None}
+    state = {"list": None, "events": [], "before": None, "error": None, "focus": 0,
+             "presses": 0, "focus_at_press": 0, "pressed_at": 0.0, "split": False}
 
     def on_event(event):
+        if event.type.startswith("object:state-changed:focused"):
+            try:
+                if event.detail1 == 1 and event.source.get_process_id() == pid:
+                    state["focus"] += 1
+            except GLib.Error:
+                pass
+            return
         if state["list"] is None or event.source != state["list"]:
             return
         child = event.any_data
@@ -75,7 +84,34 @@ def main():
         state["events"].append(name)
 
     listener = Atspi.EventListener.new(on_event)
-    listener.register("object:children-changed:add")
+    events = ("object:children-changed:add", "object:state-changed:focused")
+
+    def register():
+        for name in events:
+            listener.deregister(name)
+            listener.register(name)
+
+    register()
+
+    # The listener reaches pelk some time after it was registered: the focus
+    # is moved away and back (Tab, Shift+Tab) until a move is heard and the
+    # focus is where it was; only then is KEY pressed.
+    def warmed_up():
+        heard = state["focus"] > state["focus_at_press"]
+        if state["presses"] > 0 and state["presses"] % 2 == 0 and heard:
+            return True
+        if state["presses"] > 0 and not heard and time.monotonic() - state["pressed_at"] < 0.5:
+            return False
+        # An application that came up with the registry may have missed the
+        # news of the listener: it is told again.
+        if state["focus"] == 0 and state["presses"] > 0 and state["presses"] % 4 == 0:
+            register()
+        move = "Tab" if state["presses"] % 2 == 0 else "shift+Tab"
+        state["focus_at_press"] = state["focus"]
+        state["pressed_at"] = time.monotonic()
+        state["presses"] += 1
+        subprocess.run(["xdotool", "key", move], check=True)
+        return False
 
     def step():
         if state["list"] is None:
@@ -92,7 +128,10 @@ def main():
                 state["error"] = "the list holds %r before the split" % state["before"]
                 loop.quit()
                 return False
-            subprocess.run(["xdotool", "key", key], check=True)
+        if not state["split"]:
+            if warmed_up():
+                state["split"] = True
+                subprocess.run(["xdotool", "key", key], check=True)
             return True
         shown = lines_of(state["list"])
         # Done once the summary is shown and every line has been told.
