@@ -38,6 +38,18 @@ TEST(DisplayColumnsTest, CountsWhatATerminalDraws) {
       {"caf\xe9.raw", 8},                   // Latin-1, no UTF-8: a column per byte
       {"\xe6\xb5", 2},                      // a cut sequence: its bytes, one each
       {"\xf0\x9f\x98\x80", 2},              // an emoji
+      {"\xf0\x9f\x9a\x80", 2},              // U+1F680 rocket
+      {"\xf0\x9f\xa9\xb0", 2},              // U+1FA70 ballet shoes
+      {"\xf0\x9f\xab\xb8", 2},              // U+1FAF8, an emoji newer than the table
+      {"\xe2\x98\x94", 2},                  // U+2614 umbrella with rain: emoji, wide
+      {"\xe2\x9c\x85", 2},                  // U+2705 check mark: emoji, wide
+      {"\xe2\x98\x80", 1},                  // U+2600 sun: a symbol drawn narrow
+      {"\xf0\x9f\x8c\xa1", 1},              // U+1F321 thermometer: narrow too
+      {"\xef\xbc\xa1", 2},                  // U+FF21 fullwidth A
+      {"\xe3\x80\x80", 2},                  // U+3000 ideographic space
+      {"\xf0\xab\x9d\x80", 2},              // U+2B740, an ideograph of plane 2
+      {"\xd8\xa8\xd9\x90", 1},              // Arabic beh with a kasra below it
+      {"\xe2\x80\x8b", 0},                  // U+200B zero width space
   };
   for (const Case& c : cases)
     EXPECT_EQ(displayColumns(c.text), c.columns) << c.text;
