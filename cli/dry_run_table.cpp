@@ -4,14 +4,19 @@
 #include <cstdint>
 
 #include "split_run.h"
-#include "system.h"
+#include "utf8.h"
 
 namespace pelk::cli {
 
 namespace {
 
+// Names are padded by the columns a terminal draws them in.
+std::size_t columnsOf(const std::string& text) {
+  return static_cast<std::size_t>(displayColumns(text));
+}
+
 std::string padded(const std::string& text, std::size_t width, bool right) {
-  std::size_t size = textWidth(text);
+  std::size_t size = columnsOf(text);
   if (size >= width) return text;
   std::string pad(width - size, ' ');
   return right ? pad + text : text + pad;
@@ -23,7 +28,7 @@ std::vector<std::string> outputTable(const SplitPreview& preview) {
   if (preview.outputs.empty()) return {"no file would be written"};
   std::size_t nameWidth = 6;
   for (const DryOutput& output : preview.outputs) {
-    nameWidth = std::max(nameWidth, textWidth(output.name));
+    nameWidth = std::max(nameWidth, columnsOf(output.name));
   }
   auto row = [&](const std::string& name, const std::string& blocks, const std::string& lines,
                  const std::string& bytes, const std::string& onDisk) {

@@ -7,9 +7,8 @@
 
 namespace pelk::cli {
 
-// How many columns `text` (UTF-8) takes on a terminal: two for a wide East
-// Asian character, none for a combining mark, one for anything else (a
-// byte that is no part of valid UTF-8 included).
+// How many columns `text` (UTF-8) takes on a terminal: each character as
+// characterColumns() counts it, a byte that is no part of valid UTF-8 one.
 int displayColumns(const std::string& text);
 
 // The longest end of `text` that takes at most `columns` columns, cut

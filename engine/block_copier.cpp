@@ -7,7 +7,7 @@ namespace pelk {
 // This loop and what it calls for each line (LineFiles' line read and line
 // write, the file's one system write) lie in one page of code: see
 // line_path.h.
-PELK_LINE_PATH_START bool BlockCopier::copyBlock(const Unit& inputUnit, const Unit& destUnit) {
+PELK_LINE_PATH_COPY_LOOP bool BlockCopier::copyBlock(const Unit& inputUnit, const Unit& destUnit) {
   const Unit dest = destUnit;
   ReadingUnit& from = files_.readerFor(inputUnit);
   WritingUnit& to = files_.writerFor(dest);

@@ -151,7 +151,7 @@ bool LineFiles::readLine(Unit unit, LineBuffer& buffer) {
 }
 
 // Beside the block copier's loop, which calls it for every line.
-PELK_LINE_PATH("2") bool LineFiles::readLine(ReadingUnit& unit, std::string_view* line) {
+PELK_LINE_PATH_READ_LINE bool LineFiles::readLine(ReadingUnit& unit, std::string_view* line) {
   return unit.readLine(line);
 }
 
@@ -164,7 +164,7 @@ void LineFiles::writeLine(Unit unit, std::string_view text) {
 }
 
 // Beside the block copier's loop, which calls it for every line.
-PELK_LINE_PATH("3")
+PELK_LINE_PATH_WRITE_LINE
 void LineFiles::writeLine(WritingUnit& unit, std::string_view text, bool blankAtEnd) {
   if (blockWrites_) {
     held_.hold(unit, text, blankAtEnd, line_);

@@ -272,9 +272,10 @@ bool longPathsNeedSwitchingOn();
 // always have), and in UTF-8 otherwise. False when not all of it was written.
 bool writeStandardText(std::FILE* stream, const std::string& text);
 
-// How many characters a name shows as, for laying out columns: its bytes
-// on POSIX, where names are bytes; its UTF-16 units on Windows, so that a
-// name of the ANSI code page lines up as it always has.
+// How many characters a path has, as the window's limit on the raw file's
+// path counts them: its bytes on POSIX, where names are bytes; its UTF-16
+// units on Windows, as the system's own limits on paths count. (Columns on
+// a terminal are another count: pelk-split's displayColumns.)
 std::size_t textWidth(const std::string& text);
 
 // Whether `argument` asks for a program's help in the platform's own way:

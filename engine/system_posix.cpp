@@ -237,7 +237,7 @@ class PosixFile : public SystemFile {
 
   // The bare call and nothing after it, so the system returns straight to
   // the line's writer, beside the engine's line copy loop (line_path.h).
-  PELK_LINE_PATH("4") std::int64_t writeOnce(const char* data, std::size_t size) override {
+  PELK_LINE_PATH_SYSTEM_WRITE std::int64_t writeOnce(const char* data, std::size_t size) override {
     return ::write(fd_, data, size);
   }
 

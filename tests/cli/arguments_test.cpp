@@ -110,8 +110,15 @@ TEST(ReadArgumentsTest, GivesTheSettingsOfACallThatGoesOn) {
     EXPECT_EQ(read(c.arguments), c.expected) << shown(c.arguments);
 }
 
+// "/?" is Windows' own way to ask for help; on POSIX it is a path.
+#ifdef _WIN32
+constexpr char kSlashQuestionMarkRead[] = "help";
+#else
+constexpr char kSlashQuestionMarkRead[] = "-- a.raw /?";
+#endif
+
 TEST(ReadArgumentsTest, SlashQuestionMarkAsksForTheHelpWhereTheSystemSaysSo) {
-  EXPECT_EQ(read({"a.raw", "/?"}), asksForHelp("/?") ? "help" : "-- a.raw /?");
+  EXPECT_EQ(read({"a.raw", "/?"}), kSlashQuestionMarkRead);
 }
 
 }  // namespace

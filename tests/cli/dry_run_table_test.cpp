@@ -51,6 +51,25 @@ TEST(OutputTableTest, ShortNamesKeepTheHeadingsWidthAndLargeFiguresTheirColumns)
   EXPECT_EQ(outputTable(preview), expected);
 }
 
+// Names of UTF-8 keys line up by the columns a terminal draws them in, not
+// by their bytes.
+TEST(OutputTableTest, WideAndAccentedNamesLineUpOnATerminal) {
+  const std::string cjk = "\xe6\xb5\x8b\xe9\x87\x8f";  // two CJK characters: four columns
+  const std::string acute = "\xc3\xa9";                // e with an acute accent: one column
+  SplitPreview preview;
+  preview.outputs = {
+      output(cjk + "L1.raw", false, 1, 4, 96),
+      output(acute + "L2.raw", false, 2, 10, 250),
+  };
+  const std::vector<std::string> expected = {
+      "output      blocks      lines         bytes  on disk",
+      cjk + "L1.raw       1          4            96  new",
+      acute + "L2.raw          2         10           250  new",
+      "total            3         14           346",
+  };
+  EXPECT_EQ(outputTable(preview), expected);
+}
+
 TEST(OutputTableTest, SaysSoWhenNoFileWouldBeWritten) {
   EXPECT_EQ(outputTable(SplitPreview()), std::vector<std::string>{"no file would be written"});
 }
