@@ -111,12 +111,14 @@ class CollisionTest(DayTestCase):
              ["x.raw", "sub/y.raw", "z.raw"], "x.raw and z.raw would both write CR100.raw: give each its own folder with -o DIR/{name}"),
             ("an output is a later FILE", ["--no-log"],
              {b"x.raw": cr100, b"CR100.raw": head(1, b"TD", b"     200")},
-             ["x.raw", "CR100.raw"], "CR100.raw is an output of an earlier split of x.raw: name the raw files alone"),
+             ["x.raw", "CR100.raw"],
+             "CR100.raw is an output of an earlier split of x.raw: name the raw files alone"),
         ]
         # Letter case: one file where the file system ignores it.
         case_pair = ("keys in two letter cases", ["--no-log"],
                      {b"x.raw": cr100, b"y.raw": head(1, b"cr", b"     100")},
-                     ["x.raw", "y.raw"], "x.raw and y.raw would both write CR100.raw")
+                     ["x.raw", "y.raw"], "x.raw and y.raw would both write CR100.raw: "
+                     "give each its own folder with -o DIR/{name}")
         if UNDER_WINE:
             cases.append(case_pair)
         for name, args, files, call, message in cases:
