@@ -3,7 +3,8 @@
 #include <string_view>
 #include <utility>
 
-#include "line_files.h"
+#include "system.h"
+#include "units.h"
 
 namespace pelk {
 

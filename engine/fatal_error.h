@@ -11,9 +11,9 @@
 #include <string_view>
 #include <utility>
 
-namespace pelk {
+#include "units.h"
 
-using Unit = std::int32_t;
+namespace pelk {
 
 // Error numbers; each has its fixed message text (see FatalError::message).
 enum ErrorNumber : int {
@@ -28,10 +28,6 @@ enum ErrorNumber : int {
   kErrWriteReadOnly = 47,
   kErrListDirectedSyntax = 59,
 };
-
-// Integer parsing reports its failures against this pseudo unit and name.
-constexpr Unit kInternalReadUnit = -5;
-extern const char kInternalReadName[];  // "Internal List-Directed Read"
 
 // What lay behind a fatal error, as the system layer saw it. One number
 // covers several causes (9: a folder in the way, or a refused right), and a

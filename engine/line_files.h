@@ -24,15 +24,10 @@
 #include "line_buffer.h"
 #include "reading_unit.h"
 #include "system.h"
+#include "units.h"
 #include "writing_unit.h"
 
 namespace pelk {
-
-// Units with a fixed role.
-constexpr Unit kRawUnit = 10;
-constexpr Unit kDiscardUnit = 11;
-constexpr Unit kLogUnit = 12;
-constexpr Unit kFirstOutputUnit = 100;
 
 class LineFiles {
  public:
