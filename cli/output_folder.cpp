@@ -1,27 +1,10 @@
 #include "output_folder.h"
 
+#include "system_causes.h"
+
 namespace pelk::cli {
 
 namespace {
-
-// Why a folder cannot take the outputs, as a usage error says it.
-std::string folderProblem(OpenError error) {
-  switch (error) {
-    case OpenError::kPathNotFound:
-      return "no such folder";
-    case OpenError::kNotAFile:
-    case OpenError::kFolderInTheWay:
-    case OpenError::kLinkInTheWay:
-      return "not a folder";
-    case OpenError::kAccessDenied:
-      return "permission denied";
-    case OpenError::kBadName:
-    case OpenError::kNameTooLong:
-      return "folder name too long or not valid";
-    default:
-      return "cannot be used";
-  }
-}
 
 // `path` without separators at its end, but a root ("/", "C:\") whole.
 std::string withoutEndSeparators(const System& system, std::string path) {

@@ -8,20 +8,9 @@
 #include <string>
 
 #include "fatal_error.h"
-#include "system.h"
+#include "system_causes.h"
 
 namespace pelk {
-
-// The cause of a failed open, as the system reported it.
-Cause causeOf(OpenError error);
-
-// The cause of a refused write or flush.
-Cause causeOf(WriteRefusal refusal);
-
-// Why a raw file cannot be split, in the few words of a usage error: "no
-// such file", "not a regular file", ... Every front end that refuses a raw
-// file before its split says it so.
-const char* rawFileProblem(OpenError error);
 
 // One or two sentences for `error`: what happened, and what the user can do
 // about it. Never empty.

@@ -4,35 +4,10 @@
 #include <optional>
 #include <stdexcept>
 
-#include "fatal_causes.h"
 #include "line_path.h"
+#include "system_causes.h"
 
 namespace pelk {
-
-int openErrorNumber(OpenError error) {
-  switch (error) {
-    case OpenError::kAccessDenied:
-    case OpenError::kReadOnlyFile:
-    case OpenError::kWriteProtected:
-    case OpenError::kFolderInTheWay:
-    case OpenError::kLinkInTheWay:
-    case OpenError::kNotAFile:
-      return kErrPermissionDenied;
-    case OpenError::kPathNotFound:
-      return kErrFileNotFound;
-    case OpenError::kNoDevice:
-      return kErrNoSuchDevice;
-    case OpenError::kBadName:
-    case OpenError::kNameTooLong:
-      return kErrFileNameSpecification;
-    case OpenError::kSharingViolation:
-    case OpenError::kTooManyFiles:
-    case OpenError::kOther:
-    case OpenError::kNone:
-      break;
-  }
-  return kErrOpenFailure;
-}
 
 LineFiles::LineFiles(System& system) : system_(system) {}
 

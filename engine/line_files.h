@@ -158,9 +158,6 @@ class LineFiles {
   HeldLines held_;
 };
 
-// The error number of an open that failed for `error`.
-int openErrorNumber(OpenError error);
-
 // Parses the token in `buffer` as a decimal integer: leading spaces and tabs,
 // an optional sign, digits; ended by a space, tab, comma, slash or the end of
 // the buffer; within 32 bits. Anything else is fatal 59.
