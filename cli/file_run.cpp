@@ -7,6 +7,7 @@
 #include "fatal_causes.h"
 #include "interruption.h"
 #include "split_run.h"
+#include "system_causes.h"
 
 namespace pelk::cli {
 
@@ -32,8 +33,7 @@ void makeOutputFolder(System& system, const OutputFolder& folder) {
     return;
   }
   if (error != OpenError::kNone) {
-    throw FatalError(openErrorNumber(error), kRawUnit, system.fullPath(folder.path),
-                     causeOf(error));
+    throw FatalError(causeOf(error), kRawUnit, system.fullPath(folder.path));
   }
 }
 
@@ -42,7 +42,7 @@ void makeOutputFolder(System& system, const OutputFolder& folder) {
 void StartFolder::enter() {
   OpenError error = system_.setCurrentDirectory(path_);
   if (error != OpenError::kNone) {
-    throw FatalError(openErrorNumber(error), kRawUnit, path_, causeOf(error));
+    throw FatalError(causeOf(error), kRawUnit, path_);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "progress_line.h"
 #include "standard_output.h"
 #include "system.h"
+#include "system_causes.h"
 
 namespace {
 

@@ -41,8 +41,7 @@ BlockType BlockReader::readBlockHeader(const Unit& inputUnit, BlockRecord& recor
   std::optional<std::int32_t> number = readInteger(token_);
   if (!number && !options_.keepGoing) {
     stepBackToBlockStart(inputUnit);
-    FatalError error(kErrListDirectedSyntax, kInternalReadUnit, kInternalReadName,
-                     Cause::kNotANumber);
+    FatalError error(Cause::kNotANumber, kInternalReadUnit, kInternalReadName);
     error.setPlace(files_.placeOfLine(inputUnit), files_.pathOf(inputUnit));
     throw error;
   }

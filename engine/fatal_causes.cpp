@@ -3,7 +3,6 @@
 #include <string_view>
 #include <utility>
 
-#include "system.h"
 #include "units.h"
 
 namespace pelk {
@@ -15,83 +14,75 @@ namespace {
 // under that name, {limit} the figure of the error; where the raw file's
 // content failed, {line}, {byte} and {text} tell the place and {rawname}
 // names the raw file.
-struct CauseText {
-  Cause cause;
-  const char* text;
-};
-
-const CauseText kCauseTexts[] = {
-    {Cause::kFolderInTheWay,
-     "A folder named {name} stands where Pelk must write {what}. Rename or move that folder, "
-     "then split again."},
-    {Cause::kLinkInTheWay,
-     "{name} is a link, and Pelk never writes through a link. Move the link away, then split "
-     "again."},
-    {Cause::kDeviceInTheWay,
-     "{name} is a device or a pipe, not a file, where Pelk must write {what}. Move it away, then "
-     "split again."},
-    {Cause::kAccessDenied,
-     "You have no right to write {name} in this folder. Copy the raw file into a folder of your "
-     "own and split the copy there."},
-    {Cause::kReadOnlyFile,
-     "{name} is read-only (or locked against changes), so Pelk cannot replace it. Clear its "
-     "read-only mark or delete it, then split again."},
-    {Cause::kWriteProtected,
-     "The disk or stick that holds the raw file is write-protected or read-only. Unlock it, or "
-     "copy the raw file to a disk you can write and split the copy there."},
-    {Cause::kHeldByOther,
-     "Another program holds {name}: a second split of this folder, or a program that has it "
-     "open. Close it or let it finish, then split again."},
-    {Cause::kMissing,
-     "A folder on the way to {path} is not there any more: the folder that the outputs go to "
-     "was moved, renamed or removed during the split. Check that it still exists, then split "
-     "again."},
-    {Cause::kNoDrive,
-     "The drive of {path} is not there: a stick pulled out, or a network drive not connected. "
-     "Connect it, then try again."},
-    {Cause::kBadName,
-     "The name {name} holds a character that the file system refuses. Move the raw file to a "
-     "folder whose name holds none, then try again."},
-    {Cause::kNameTooLong,
-     "The path of {name} is longer than the system takes. Move the raw file to a folder with a "
-     "shorter path, then try again."},
-    {Cause::kTooManyFiles,
-     "The raw file has more methods and lines than files the system lets Pelk hold open at once "
-     "({limit}). Raise that limit (for example with ulimit -n), or split the raw file in parts."},
-    {Cause::kRawFileIsOutput,
-     "The raw file is itself the output file this split writes for one of its lines: it is an "
-     "output of an earlier split, not a receiver's raw file. Open the receiver's raw file "
-     "instead."},
-    {Cause::kOutputTwice,
-     "{name} is another name (a link) of a file this split already writes, so two outputs would "
-     "land in one file. Remove the link, then split again."},
-    {Cause::kKeyWithSlash,
-     "A head block's method or line holds a slash or backslash, which no file name may hold. "
-     "The raw file must be mended before it can be split."},
-    {Cause::kDeviceName,
-     "{name} is named after a device of Windows (CON, NUL, COM1 and the like), so no file may "
-     "carry that name. The raw file's head block must be mended before it can be split."},
-    {Cause::kDiskFull,
-     "The disk is full. Make room on it, or copy the raw file to a disk with room, and split "
-     "again; the files written so far hold whole lines."},
-    {Cause::kFileTooLarge,
-     "{name} has reached the largest file that may be written here (4 GB on a FAT32 stick, or "
-     "a limit of the system). Split on a disk formatted for large files."},
-    {Cause::kWriteFailed,
-     "The system could not write {name}: the disk or stick may be failing or was pulled out. "
-     "Check it, then split again."},
-    {Cause::kReadFailed,
-     "The raw file could not be read: its disk or stick may be failing or was pulled out, or a "
-     "network drive went away. Copy the raw file to a local disk and split the copy."},
-    {Cause::kNotANumber,
-     "A block of the raw file does not begin with its block number: the file is damaged, or "
-     "not a receiver's raw file. The blocks before it have been split."},
-    {Cause::kBadValue,
-     "The raw file holds a value that cannot be read (a quote never closed, or a value over "
-     "2049 characters long): it is damaged, or not a receiver's raw file."},
-};
-
-// The texts that depend on which file it was.
+const char kFolderInTheWayWords[] =
+    "A folder named {name} stands where Pelk must write {what}. Rename or move that folder, "
+    "then split again.";
+const char kLinkInTheWayWords[] =
+    "{name} is a link, and Pelk never writes through a link. Move the link away, then split "
+    "again.";
+const char kDeviceInTheWayWords[] =
+    "{name} is a device or a pipe, not a file, where Pelk must write {what}. Move it away, then "
+    "split again.";
+const char kAccessDeniedWords[] =
+    "You have no right to write {name} in this folder. Copy the raw file into a folder of your "
+    "own and split the copy there.";
+const char kReadOnlyFileWords[] =
+    "{name} is read-only (or locked against changes), so Pelk cannot replace it. Clear its "
+    "read-only mark or delete it, then split again.";
+const char kWriteProtectedWords[] =
+    "The disk or stick that holds the raw file is write-protected or read-only. Unlock it, or "
+    "copy the raw file to a disk you can write and split the copy there.";
+const char kHeldByOtherWords[] =
+    "Another program holds {name}: a second split of this folder, or a program that has it "
+    "open. Close it or let it finish, then split again.";
+const char kMissingWords[] =
+    "A folder on the way to {path} is not there any more: the folder that the outputs go to "
+    "was moved, renamed or removed during the split. Check that it still exists, then split "
+    "again.";
+const char kNoDriveWords[] =
+    "The drive of {path} is not there: a stick pulled out, or a network drive not connected. "
+    "Connect it, then try again.";
+const char kBadNameWords[] =
+    "The name {name} holds a character that the file system refuses. Move the raw file to a "
+    "folder whose name holds none, then try again.";
+const char kNameTooLongWords[] =
+    "The path of {name} is longer than the system takes. Move the raw file to a folder with a "
+    "shorter path, then try again.";
+const char kTooManyFilesWords[] =
+    "The raw file has more methods and lines than files the system lets Pelk hold open at once "
+    "({limit}). Raise that limit (for example with ulimit -n), or split the raw file in parts.";
+const char kRawFileIsOutputWords[] =
+    "The raw file is itself the output file this split writes for one of its lines: it is an "
+    "output of an earlier split, not a receiver's raw file. Open the receiver's raw file "
+    "instead.";
+const char kOutputTwiceWords[] =
+    "{name} is another name (a link) of a file this split already writes, so two outputs would "
+    "land in one file. Remove the link, then split again.";
+const char kKeyWithSlashWords[] =
+    "A head block's method or line holds a slash or backslash, which no file name may hold. "
+    "The raw file must be mended before it can be split.";
+const char kDeviceNameWords[] =
+    "{name} is named after a device of Windows (CON, NUL, COM1 and the like), so no file may "
+    "carry that name. The raw file's head block must be mended before it can be split.";
+const char kDiskFullWords[] =
+    "The disk is full. Make room on it, or copy the raw file to a disk with room, and split "
+    "again; the files written so far hold whole lines.";
+const char kFileTooLargeWords[] =
+    "{name} has reached the largest file that may be written here (4 GB on a FAT32 stick, or "
+    "a limit of the system). Split on a disk formatted for large files.";
+const char kWriteFailedWords[] =
+    "The system could not write {name}: the disk or stick may be failing or was pulled out. "
+    "Check it, then split again.";
+const char kReadFailedWords[] =
+    "The raw file could not be read: its disk or stick may be failing or was pulled out, or a "
+    "network drive went away. Copy the raw file to a local disk and split the copy.";
+const char kNotANumberWords[] =
+    "A block of the raw file does not begin with its block number: the file is damaged, or "
+    "not a receiver's raw file. The blocks before it have been split.";
+const char kBadValueWords[] =
+    "The raw file holds a value that cannot be read (a quote never closed, or a value over "
+    "2049 characters long): it is damaged, or not a receiver's raw file.";
+// The raw file, the null device and a key that names no file.
 const char kRawFileAccessDenied[] =
     "You have no right to read the raw file. Copy it into a folder of your own and open the "
     "copy.";
@@ -125,31 +116,114 @@ const char kBadValueAt[] =
 const char kUnknownCause[] =
     "The system refused to go on with {name}. Check the disk and the folder, then try again.";
 
+// What pelk-split adds: a way past the failure without mending anything.
+const char kKeepGoing[] =
+    "Or split with --keep-going, which splits a block with a damaged number like any other and "
+    "goes on.";
+const char kKeepGoingAt[] =
+    "Or split with --keep-going, which splits a block with a damaged number like any other and "
+    "goes on. The outputs now hold the blocks before that line.";
+const char kAnotherFolder[] =
+    "Or leave the raw file where it is and write the outputs into a folder you can write: "
+    "pelk-split -o DIR.";
+
+// The units a cause arises for, as a set.
+using UnitKinds = unsigned;
+constexpr UnitKinds kRawFile = 1;
+constexpr UnitKinds kNullDevice = 2;
+constexpr UnitKinds kLog = 4;
+constexpr UnitKinds kOutput = 8;
+constexpr UnitKinds kInternalRead = 16;
+constexpr UnitKinds kWritten = kLog | kOutput;
+constexpr UnitKinds kAnyUnit = kRawFile | kNullDevice | kWritten | kInternalRead;
+
+UnitKinds kindOf(Unit unit) {
+  if (unit == kRawUnit) return kRawFile;
+  if (unit == kDiscardUnit) return kNullDevice;
+  if (unit == kLogUnit) return kLog;
+  if (unit == kInternalReadUnit) return kInternalRead;
+  return unit >= kFirstOutputUnit ? kOutput : kAnyUnit;
+}
+
+// Every cause of the null device reads the same: it fails only where the
+// system is not set up as usual.
+constexpr Cause kAnyCause = Cause::kCauseCount;
+
+// One row for each cause and the units it arises for: its error number
+// (fixed: the severe lines and the exit statuses are what scripts test),
+// its words, and, where one helps, pelk-split's way out. Where the place in
+// the raw file is known, the words and the way out "at" say it. The first
+// row that fits a unit is taken.
+struct CauseRow {
+  Cause cause;
+  int number;
+  UnitKinds arisesFor;
+  const char* words;
+  const char* wayOut = nullptr;
+  const char* wordsAt = nullptr;
+  const char* wayOutAt = nullptr;
+};
+
+const CauseRow kCauseRows[] = {
+    {kAnyCause, 0, kNullDevice, kSinkFailed},
+    {Cause::kUnknown, kErrOpenFailure, kAnyUnit, kUnknownCause},
+    {Cause::kFolderInTheWay, kErrPermissionDenied, kRawFile, kRawFileNotAFile},
+    {Cause::kFolderInTheWay, kErrPermissionDenied, kWritten, kFolderInTheWayWords},
+    {Cause::kLinkInTheWay, kErrPermissionDenied, kAnyUnit, kLinkInTheWayWords},
+    {Cause::kDeviceInTheWay, kErrPermissionDenied, kRawFile, kRawFileNotAFile},
+    {Cause::kDeviceInTheWay, kErrPermissionDenied, kWritten, kDeviceInTheWayWords},
+    {Cause::kAccessDenied, kErrPermissionDenied, kRawFile, kRawFileAccessDenied},
+    {Cause::kAccessDenied, kErrPermissionDenied, kWritten, kAccessDeniedWords, kAnotherFolder},
+    {Cause::kReadOnlyFile, kErrPermissionDenied, kWritten, kReadOnlyFileWords, kAnotherFolder},
+    {Cause::kReadOnlyFile, kErrPermissionDenied, kAnyUnit, kReadOnlyFileWords},
+    {Cause::kWriteProtected, kErrPermissionDenied, kWritten, kWriteProtectedWords, kAnotherFolder},
+    {Cause::kWriteProtected, kErrPermissionDenied, kAnyUnit, kWriteProtectedWords},
+    {Cause::kHeldByOther, kErrOpenFailure, kAnyUnit, kHeldByOtherWords},
+    {Cause::kMissing, kErrFileNotFound, kRawFile, kRawFileMissing},
+    {Cause::kMissing, kErrFileNotFound, kAnyUnit, kMissingWords},
+    {Cause::kNoDrive, kErrNoSuchDevice, kAnyUnit, kNoDriveWords},
+    {Cause::kBadName, kErrFileNameSpecification, kOutput, kKeyBadName},
+    {Cause::kBadName, kErrFileNameSpecification, kAnyUnit, kBadNameWords},
+    {Cause::kNameTooLong, kErrFileNameSpecification, kAnyUnit, kNameTooLongWords},
+    {Cause::kPathTooLongForThisWindows, kErrFileNameSpecification, kAnyUnit,
+     kPathTooLongForWindows},
+    {Cause::kTooManyFiles, kErrOpenFailure, kAnyUnit, kTooManyFilesWords},
+    {Cause::kRawFileIsOutput, kErrOpenFailure, kOutput, kRawFileIsOutputWords},
+    {Cause::kOutputTwice, kErrOpenFailure, kOutput, kOutputTwiceWords},
+    {Cause::kKeyWithSlash, kErrFileNotFound, kOutput, kKeyWithSlashWords},
+    {Cause::kDeviceName, kErrFileNameSpecification, kOutput, kDeviceNameWords},
+    {Cause::kOpenedReadOnlyNoRight, kErrWriteReadOnly, kWritten, kAccessDeniedWords,
+     kAnotherFolder},
+    {Cause::kOpenedReadOnlyMarked, kErrWriteReadOnly, kWritten, kReadOnlyFileWords, kAnotherFolder},
+    {Cause::kOpenedReadOnlyProtected, kErrWriteReadOnly, kWritten, kWriteProtectedWords,
+     kAnotherFolder},
+    {Cause::kOpenedReadOnlyHeld, kErrWriteReadOnly, kWritten, kHeldByOtherWords},
+    {Cause::kOpenedReadOnly, kErrWriteReadOnly, kAnyUnit, kUnknownCause},
+    {Cause::kDiskFull, kErrDuringWrite, kWritten, kDiskFullWords},
+    {Cause::kFileTooLarge, kErrDuringWrite, kWritten, kFileTooLargeWords},
+    {Cause::kWriteFailed, kErrDuringWrite, kWritten, kWriteFailedWords},
+    {Cause::kReadFailed, kErrDuringRead, kRawFile, kReadFailedWords},
+    {Cause::kStepBackFailed, kErrBackspace, kRawFile, kReadFailedWords},
+    {Cause::kNotANumber, kErrListDirectedSyntax, kInternalRead, kNotANumberWords, kKeepGoing,
+     kNotANumberAt, kKeepGoingAt},
+    {Cause::kBadValue, kErrListDirectedSyntax, kRawFile, kBadValueWords, nullptr, kBadValueAt},
+};
+
+// The row of `cause` for `unit`; a cause met on a unit it has no row for
+// reads as on its first row.
+const CauseRow& rowOf(Cause cause, Unit unit) {
+  const CauseRow* first = nullptr;
+  for (const CauseRow& row : kCauseRows) {
+    if ((row.cause == cause || row.cause == kAnyCause) && (row.arisesFor & kindOf(unit)))
+      return row;
+    if (row.cause == cause && !first) first = &row;
+  }
+  return first ? *first : kCauseRows[1];
+}
+
 std::string nameOf(const std::string& path) {
   std::size_t separator = path.find_last_of("/\\");
   return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
-const char* templateFor(const FatalError& error) {
-  bool rawFile = error.unit() == kRawUnit;
-  bool output = error.unit() >= kFirstOutputUnit;
-  if (rawFile && error.cause() == Cause::kAccessDenied) return kRawFileAccessDenied;
-  if (rawFile && error.cause() == Cause::kMissing) return kRawFileMissing;
-  if (rawFile &&
-      (error.cause() == Cause::kFolderInTheWay || error.cause() == Cause::kDeviceInTheWay)) {
-    return kRawFileNotAFile;
-  }
-  if (output && error.cause() == Cause::kBadName) return kKeyBadName;
-  if (error.unit() == kDiscardUnit) return kSinkFailed;
-  if (error.place().line != 0 && error.cause() == Cause::kNotANumber) return kNotANumberAt;
-  if (error.place().line != 0 && error.cause() == Cause::kBadValue) return kBadValueAt;
-  if (error.cause() == Cause::kNameTooLong && longPathsNeedSwitchingOn()) {
-    return kPathTooLongForWindows;
-  }
-  for (const CauseText& entry : kCauseTexts) {
-    if (entry.cause == error.cause()) return entry.text;
-  }
-  return kUnknownCause;
 }
 
 // One pass over the text, so that a name holding "{path}" stays as it is.
@@ -182,25 +256,24 @@ std::string fill(std::string_view text, const FatalError& error) {
 
 }  // namespace
 
+int errorNumberOf(Cause cause) {
+  for (const CauseRow& row : kCauseRows) {
+    if (row.cause == cause) return row.number;
+  }
+  return kErrOpenFailure;
+}
+
 std::string plainWords(const FatalError& error) {
-  return fill(templateFor(error), error);
+  const CauseRow& row = rowOf(error.cause(), error.unit());
+  bool placed = error.place().line != 0;
+  return fill(placed && row.wordsAt ? row.wordsAt : row.words, error);
 }
 
 std::string commandLineWayOut(const FatalError& error) {
-  if (error.cause() == Cause::kNotANumber) {
-    std::string wayOut =
-        "Or split with --keep-going, which splits a block with a damaged "
-        "number like any other and goes on.";
-    if (error.place().line != 0) wayOut += " The outputs now hold the blocks before that line.";
-    return wayOut;
-  }
-  bool written = error.unit() == kLogUnit || error.unit() >= kFirstOutputUnit;
-  if (written && (error.cause() == Cause::kWriteProtected ||
-                  error.cause() == Cause::kAccessDenied || error.cause() == Cause::kReadOnlyFile)) {
-    return "Or leave the raw file where it is and write the outputs into a folder you can "
-           "write: pelk-split -o DIR.";
-  }
-  return "";
+  const CauseRow& row = rowOf(error.cause(), error.unit());
+  bool placed = error.place().line != 0;
+  const char* wayOut = placed && row.wayOutAt ? row.wayOutAt : row.wayOut;
+  return wayOut ? wayOut : "";
 }
 
 FatalReport reportOf(const FatalError& error) {

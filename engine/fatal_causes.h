@@ -8,7 +8,6 @@
 #include <string>
 
 #include "fatal_error.h"
-#include "system_causes.h"
 
 namespace pelk {
 

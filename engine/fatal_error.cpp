@@ -80,9 +80,9 @@ std::string describe(int number, Unit unit, const std::string& path) {
 
 }  // namespace
 
-FatalError::FatalError(int number, Unit unit, std::string path, Cause cause, std::uint64_t detail)
-    : std::runtime_error(describe(number, unit, path)),
-      number_(number),
+FatalError::FatalError(Cause cause, Unit unit, std::string path, std::uint64_t detail)
+    : std::runtime_error(describe(errorNumberOf(cause), unit, path)),
+      number_(errorNumberOf(cause)),
       unit_(unit),
       path_(std::move(path)),
       cause_(cause),
@@ -90,6 +90,10 @@ FatalError::FatalError(int number, Unit unit, std::string path, Cause cause, std
 
 std::string FatalError::message() const {
   return what();
+}
+
+std::string severeText(int number, Unit unit, const std::string& path) {
+  return "severe (" + std::to_string(number) + "): " + describe(number, unit, path);
 }
 
 std::string FatalError::severeText() const {

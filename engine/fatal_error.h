@@ -29,35 +29,53 @@ enum ErrorNumber : int {
   kErrListDirectedSyntax = 59,
 };
 
-// What lay behind a fatal error, as the system layer saw it. One number
-// covers several causes (9: a folder in the way, or a refused right), and a
-// user can act on the cause, not on the number: see plainWords().
+// What lay behind a fatal error. Each cause has one row in the table of
+// fatal_causes.cpp: its error number, the units it arises for and what it
+// means to the user (see plainWords()). A user acts on the cause, not on
+// the number, which several causes share.
 enum class Cause {
-  kUnknown,
-  kFolderInTheWay,   // a folder under an output's or the log's name
-  kLinkInTheWay,     // a link there
-  kDeviceInTheWay,   // a device, a pipe or the like there
-  kAccessDenied,     // no right to open the file, or to make one in its folder
-  kReadOnlyFile,     // the file refuses changes (read-only mark, immutable flag)
-  kWriteProtected,   // the medium or file system is read-only
-  kHeldByOther,      // another program, or a second split, holds the file
-  kMissing,          // the file or a folder on its way does not exist
-  kNoDrive,          // its drive does not exist
-  kBadName,          // a character the file system refuses
-  kNameTooLong,      // longer than the system takes
-  kTooManyFiles,     // more files than the process may hold open; detail: the limit
-  kRawFileIsOutput,  // an output of the split is the raw file itself
-  kOutputTwice,      // two outputs are one file (links of one file)
-  kKeyWithSlash,     // a method or line that holds a slash or backslash
-  kDeviceName,       // a key that Windows takes for a device
-  kDiskFull,         // no room left on the medium
-  kFileTooLarge,     // a file would grow beyond what may be written
-  kWriteFailed,      // a write or flush refused otherwise: a medium failing or gone
-  kReadFailed,       // a read or a step back refused
-  kNotANumber,       // a block's first value is no whole number
-  kBadValue,         // a value too long, or a quote never closed
-  kCauseCount,       // not a cause: how many there are (new causes go above)
+  // Opening a file failed (the system's refusal: system_causes.h).
+  kUnknown,                    // 30: the system said no more
+  kFolderInTheWay,             //  9: a folder under the file's name
+  kLinkInTheWay,               //  9: a link there
+  kDeviceInTheWay,             //  9: a device, a pipe or the like there
+  kAccessDenied,               //  9: no right to open the file, or to make one in its folder
+  kReadOnlyFile,               //  9: the file refuses changes (read-only mark, immutable flag)
+  kWriteProtected,             //  9: the medium or file system is read-only
+  kHeldByOther,                // 30: another program, or a second split, holds the file
+  kMissing,                    // 29: the file or a folder on its way does not exist
+  kNoDrive,                    // 42: its drive does not exist
+  kBadName,                    // 43: a character the file system refuses
+  kNameTooLong,                // 43: longer than the system takes
+  kPathTooLongForThisWindows,  // 43: so, on a Windows whose long paths are switched off
+  kTooManyFiles,               // 30: more than the process may hold open; detail: the limit
+  kRawFileIsOutput,            // 30: an output of the split is the raw file itself
+  kOutputTwice,                // 30: two outputs are one file (links of one file)
+  // A head block's method or line names no file.
+  kKeyWithSlash,  // 29: it holds a slash or backslash
+  kDeviceName,    // 43: Windows takes it for a device
+  // An existing file was opened for reading only, as the system allowed;
+  // its first write fails (47), for the reason the open for writing failed.
+  kOpenedReadOnlyNoRight,    // no right to change it
+  kOpenedReadOnlyMarked,     // a read-only mark or an immutable flag
+  kOpenedReadOnlyProtected,  // its medium or file system is read-only
+  kOpenedReadOnlyHeld,       // another program holds it
+  kOpenedReadOnly,           // opened for reading by the engine itself: the raw file
+  // Writing or flushing failed (38).
+  kDiskFull,      // no room left on the medium
+  kFileTooLarge,  // a file would grow beyond what may be written
+  kWriteFailed,   // refused otherwise: a medium failing or gone
+  // Reading the raw file failed.
+  kReadFailed,      // 39: a read refused
+  kStepBackFailed,  // 23: going back to an earlier place refused
+  // The raw file's content cannot be read (59).
+  kNotANumber,  // a block's first value is no whole number
+  kBadValue,    // a value too long, or a quote never closed
+  kCauseCount,  // not a cause: how many there are (new causes go above)
 };
+
+// The error number of `cause`, from its row of the cause table.
+int errorNumberOf(Cause cause);
 
 // `path` as a message can show it.
 std::string printable(const std::string& path);
@@ -79,10 +97,14 @@ struct RawPlace {
   std::string text;
 };
 
+// "severe (N): " and the fixed text of `number` with unit and path, as
+// FatalError::severeText() gives it.
+std::string severeText(int number, Unit unit, const std::string& path);
+
 class FatalError : public std::runtime_error {
  public:
-  FatalError(int number, Unit unit, std::string path, Cause cause = Cause::kUnknown,
-             std::uint64_t detail = 0);
+  // The number is the cause's (errorNumberOf).
+  FatalError(Cause cause, Unit unit, std::string path, std::uint64_t detail = 0);
 
   int number() const { return number_; }
   Unit unit() const { return unit_; }

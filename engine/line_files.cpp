@@ -31,7 +31,7 @@ void LineFiles::openUnit(Unit unit, const std::string& name, FileRole role) {
   }
   if (!file) {
     std::uint64_t limit = error == OpenError::kTooManyFiles ? system_.openFileLimit() : 0;
-    throw FatalError(openErrorNumber(error), unit, path, causeOf(error), limit);
+    throw FatalError(causeOf(error), unit, path, limit);
   }
 
   if (role == FileRole::kInput) {
@@ -53,7 +53,7 @@ void LineFiles::refuseSecondOpen(const UnitFile& opened) const {
     for (const auto& other : units) {
       if (other && opened.identity().sameFileAs(other->identity())) {
         Cause cause = other->unit() == kRawUnit ? Cause::kRawFileIsOutput : Cause::kOutputTwice;
-        throw FatalError(kErrOpenFailure, opened.unit(), opened.path(), cause);
+        throw FatalError(cause, opened.unit(), opened.path());
       }
     }
   };
@@ -113,7 +113,7 @@ WritingUnit& LineFiles::writerFor(Unit unit) const {
   WritingUnit* open = findWriter(unit);
   if (open) return *open;
   if (const ReadingUnit* reader = findReader(unit)) {
-    throw FatalError(kErrWriteReadOnly, unit, reader->path(), causeOf(OpenError::kOther));
+    throw FatalError(Cause::kOpenedReadOnly, unit, reader->path());
   }
   failNotOpen(unit);
 }
@@ -226,8 +226,7 @@ std::uint64_t LineFiles::sizeOf(Unit unit) const {
 std::int32_t parseInteger(const LineBuffer& buffer) {
   std::optional<std::int32_t> value = readInteger(buffer);
   if (!value) {
-    throw FatalError(kErrListDirectedSyntax, kInternalReadUnit, kInternalReadName,
-                     Cause::kNotANumber);
+    throw FatalError(Cause::kNotANumber, kInternalReadUnit, kInternalReadName);
   }
   return *value;
 }

@@ -1,6 +1,7 @@
 #include "output_registry.h"
 
 #include <cstring>
+#include <optional>
 
 namespace pelk {
 
@@ -31,25 +32,18 @@ bool isDeviceName(std::string_view key) {
   return false;
 }
 
-struct NameError {
-  int number = 0;  // 0: the name is fine
-  Cause cause = Cause::kUnknown;
-};
-
-// Why `key` may not name an output file on some platform: the error number
-// that opening such a name fails with, and its cause.
-NameError outputNameError(std::string_view key) {
+// Why `key` may not name an output file on some platform: the cause that
+// opening such a name fails with; nothing when the name is fine.
+std::optional<Cause> outputNameError(std::string_view key) {
   for (char c : key) {
-    if (c == '/' || c == '\\') return {kErrFileNotFound, Cause::kKeyWithSlash};
+    if (c == '/' || c == '\\') return Cause::kKeyWithSlash;
   }
   for (char c : key) {
     auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || std::strchr("<>:\"|?*", c) != nullptr) {
-      return {kErrFileNameSpecification, Cause::kBadName};
-    }
+    if (byte < 32 || std::strchr("<>:\"|?*", c) != nullptr) return Cause::kBadName;
   }
-  if (isDeviceName(key)) return {kErrFileNameSpecification, Cause::kDeviceName};
-  return {};
+  if (isDeviceName(key)) return Cause::kDeviceName;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -69,8 +63,8 @@ Unit OutputRegistry::registerOutput(std::string_view key) {
 
   Unit unit = kFirstOutputUnit + static_cast<Unit>(registryNames_.size());
   std::string name = files_.system().fileNameOfKey(trimmed(key)) + kOutputExtension;
-  if (NameError error = outputNameError(key); error.number != 0) {
-    throw FatalError(error.number, unit, files_.system().fullPath(name), error.cause);
+  if (std::optional<Cause> cause = outputNameError(key)) {
+    throw FatalError(*cause, unit, files_.system().fullPath(name));
   }
   files_.openUnit(unit, name, FileRole::kOutput);
   registryNames_.push_back(lookupKey);

@@ -1,6 +1,6 @@
 #include "split_run.h"
 
-#include "fatal_causes.h"
+#include "system_causes.h"
 
 namespace pelk {
 
@@ -62,7 +62,7 @@ void Engine::openRawFile(const std::string& path) {
   if (!folder.empty()) {
     OpenError error = system_.setCurrentDirectory(folder);
     if (error != OpenError::kNone) {
-      throw FatalError(openErrorNumber(error), kRawUnit, folder, causeOf(error));
+      throw FatalError(causeOf(error), kRawUnit, folder);
     }
   }
   status_.appendStatusLine(kOpenedRawText);

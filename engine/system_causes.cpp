@@ -1,65 +1,76 @@
 #include "system_causes.h"
 
-#include "fatal_error.h"
-
 namespace pelk {
 
-int openErrorNumber(OpenError error) {
-  switch (error) {
-    case OpenError::kAccessDenied:
-    case OpenError::kReadOnlyFile:
-    case OpenError::kWriteProtected:
-    case OpenError::kFolderInTheWay:
-    case OpenError::kLinkInTheWay:
-    case OpenError::kNotAFile:
-      return kErrPermissionDenied;
-    case OpenError::kPathNotFound:
-      return kErrFileNotFound;
-    case OpenError::kNoDevice:
-      return kErrNoSuchDevice;
-    case OpenError::kBadName:
-    case OpenError::kNameTooLong:
-      return kErrFileNameSpecification;
-    case OpenError::kSharingViolation:
-    case OpenError::kTooManyFiles:
-    case OpenError::kOther:
-    case OpenError::kNone:
-      break;
+namespace {
+
+// One row for each way the system refuses to open a file: the cause of the
+// fatal error when the open itself fails, the cause when the file could be
+// opened for reading only (its first write fails), and the words of a
+// usage error that refuses a raw file or a folder before any split.
+struct OpenErrorRow {
+  OpenError error;
+  Cause whenOpened;
+  Cause whenOpenedReadOnly;
+  const char* rawFileProblem;
+  const char* folderProblem;
+};
+
+const char kCannotBeOpened[] = "cannot be opened";
+const char kCannotBeUsed[] = "cannot be used";
+const char kNotARegularFile[] = "not a regular file";
+const char kNotAFolder[] = "not a folder";
+const char kBadFileName[] = "file name too long or not valid";
+const char kBadFolderName[] = "folder name too long or not valid";
+
+const OpenErrorRow kOpenErrorRows[] = {
+    {OpenError::kAccessDenied, Cause::kAccessDenied, Cause::kOpenedReadOnlyNoRight,
+     "permission denied", "permission denied"},
+    {OpenError::kReadOnlyFile, Cause::kReadOnlyFile, Cause::kOpenedReadOnlyMarked, kCannotBeOpened,
+     kCannotBeUsed},
+    {OpenError::kWriteProtected, Cause::kWriteProtected, Cause::kOpenedReadOnlyProtected,
+     kCannotBeOpened, kCannotBeUsed},
+    {OpenError::kSharingViolation, Cause::kHeldByOther, Cause::kOpenedReadOnlyHeld, kCannotBeOpened,
+     kCannotBeUsed},
+    {OpenError::kPathNotFound, Cause::kMissing, Cause::kOpenedReadOnly, "no such file",
+     "no such folder"},
+    {OpenError::kNoDevice, Cause::kNoDrive, Cause::kOpenedReadOnly, kCannotBeOpened, kCannotBeUsed},
+    {OpenError::kBadName, Cause::kBadName, Cause::kOpenedReadOnly, kBadFileName, kBadFolderName},
+    {OpenError::kNameTooLong, Cause::kNameTooLong, Cause::kOpenedReadOnly, kBadFileName,
+     kBadFolderName},
+    {OpenError::kFolderInTheWay, Cause::kFolderInTheWay, Cause::kOpenedReadOnly, kNotARegularFile,
+     kNotAFolder},
+    {OpenError::kLinkInTheWay, Cause::kLinkInTheWay, Cause::kOpenedReadOnly, kNotARegularFile,
+     kNotAFolder},
+    {OpenError::kNotAFile, Cause::kDeviceInTheWay, Cause::kOpenedReadOnly, kNotARegularFile,
+     kNotAFolder},
+    {OpenError::kTooManyFiles, Cause::kTooManyFiles, Cause::kOpenedReadOnly, kCannotBeOpened,
+     kCannotBeUsed},
+};
+
+// kNone and kOther: the system said no more.
+const OpenErrorRow kOtherError = {OpenError::kOther, Cause::kUnknown, Cause::kOpenedReadOnly,
+                                  kCannotBeOpened, kCannotBeUsed};
+
+const OpenErrorRow& rowOf(OpenError error) {
+  for (const OpenErrorRow& row : kOpenErrorRows) {
+    if (row.error == error) return row;
   }
-  return kErrOpenFailure;
+  return kOtherError;
 }
 
+}  // namespace
+
 Cause causeOf(OpenError error) {
-  switch (error) {
-    case OpenError::kAccessDenied:
-      return Cause::kAccessDenied;
-    case OpenError::kReadOnlyFile:
-      return Cause::kReadOnlyFile;
-    case OpenError::kWriteProtected:
-      return Cause::kWriteProtected;
-    case OpenError::kSharingViolation:
-      return Cause::kHeldByOther;
-    case OpenError::kPathNotFound:
-      return Cause::kMissing;
-    case OpenError::kNoDevice:
-      return Cause::kNoDrive;
-    case OpenError::kBadName:
-      return Cause::kBadName;
-    case OpenError::kNameTooLong:
-      return Cause::kNameTooLong;
-    case OpenError::kFolderInTheWay:
-      return Cause::kFolderInTheWay;
-    case OpenError::kLinkInTheWay:
-      return Cause::kLinkInTheWay;
-    case OpenError::kNotAFile:
-      return Cause::kDeviceInTheWay;
-    case OpenError::kTooManyFiles:
-      return Cause::kTooManyFiles;
-    case OpenError::kNone:
-    case OpenError::kOther:
-      break;
+  Cause cause = rowOf(error).whenOpened;
+  if (cause == Cause::kNameTooLong && longPathsNeedSwitchingOn()) {
+    return Cause::kPathTooLongForThisWindows;
   }
-  return Cause::kUnknown;
+  return cause;
+}
+
+Cause causeOfWriteToReadOnly(OpenError openedReadOnlyBecause) {
+  return rowOf(openedReadOnlyBecause).whenOpenedReadOnly;
 }
 
 Cause causeOf(WriteRefusal refusal) {
@@ -76,44 +87,15 @@ Cause causeOf(WriteRefusal refusal) {
 }
 
 const char* rawFileProblem(OpenError error) {
-  switch (error) {
-    case OpenError::kPathNotFound:
-      return "no such file";
-    case OpenError::kFolderInTheWay:
-    case OpenError::kLinkInTheWay:
-    case OpenError::kNotAFile:
-      return "not a regular file";
-    case OpenError::kNameTooLong:
-      if (longPathsNeedSwitchingOn()) {
-        return "file name too long, or a path too long for this Windows (long paths are not "
-               "switched on)";
-      }
-      return "file name too long or not valid";
-    case OpenError::kBadName:
-      return "file name too long or not valid";
-    case OpenError::kAccessDenied:
-      return "permission denied";
-    default:
-      return "cannot be opened";
+  if (error == OpenError::kNameTooLong && longPathsNeedSwitchingOn()) {
+    return "file name too long, or a path too long for this Windows (long paths are not "
+           "switched on)";
   }
+  return rowOf(error).rawFileProblem;
 }
 
 const char* folderProblem(OpenError error) {
-  switch (error) {
-    case OpenError::kPathNotFound:
-      return "no such folder";
-    case OpenError::kNotAFile:
-    case OpenError::kFolderInTheWay:
-    case OpenError::kLinkInTheWay:
-      return "not a folder";
-    case OpenError::kAccessDenied:
-      return "permission denied";
-    case OpenError::kBadName:
-    case OpenError::kNameTooLong:
-      return "folder name too long or not valid";
-    default:
-      return "cannot be used";
-  }
+  return rowOf(error).folderProblem;
 }
 
 }  // namespace pelk

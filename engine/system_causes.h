@@ -1,6 +1,7 @@
-// What the system's refusals mean: the error number and the cause of a
-// failed open or write, and the few words of a usage error that refuses a
-// raw file or a folder before a split.
+// What the system's refusals mean: the cause of a failed open or write, and
+// the few words of a usage error that refuses a raw file or a folder before
+// a split. The one place where a system result becomes a cause; its error
+// number and its words come with the cause (fatal_causes.h).
 #pragma once
 
 #include "fatal_error.h"
@@ -8,11 +9,12 @@
 
 namespace pelk {
 
-// The error number of an open that failed for `error`.
-int openErrorNumber(OpenError error);
-
-// The cause of a failed open, as the system reported it.
+// The cause of an open that failed for `error`.
 Cause causeOf(OpenError error);
+
+// The cause of a write to a file that could be opened for reading only,
+// because the open for writing failed for `openedReadOnlyBecause`.
+Cause causeOfWriteToReadOnly(OpenError openedReadOnlyBecause);
 
 // The cause of a refused write or flush.
 Cause causeOf(WriteRefusal refusal);

@@ -32,9 +32,7 @@ class UnitFile {
   const FileIdentity& identity() const { return identity_; }
 
  protected:
-  [[noreturn]] void fail(int number, Cause cause) const {
-    throw FatalError(number, unit_, path_, cause);
-  }
+  [[noreturn]] void fail(Cause cause) const { throw FatalError(cause, unit_, path_); }
 
   Unit unit_;
   std::unique_ptr<SystemFile> file_;

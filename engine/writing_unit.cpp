@@ -1,11 +1,11 @@
 #include "writing_unit.h"
 
-#include "fatal_causes.h"
+#include "system_causes.h"
 
 namespace pelk {
 
 void WritingUnit::failReadOnly() const {
-  fail(kErrWriteReadOnly, causeOf(readOnlyBecause_));
+  fail(causeOfWriteToReadOnly(readOnlyBecause_));
 }
 
 // A file holds whole lines only: the piece of a line that reached it goes
@@ -16,7 +16,7 @@ void WritingUnit::failWrite(const char* data, std::size_t written) {
   while (whole > 0 && data[whole - 1] != kLineFeed)
     --whole;
   if (whole < written && file_->seek(writeOffset_ + whole)) file_->truncateHere();
-  fail(kErrDuringWrite, causeOf(file_->writeRefusal()));
+  fail(causeOf(file_->writeRefusal()));
 }
 
 // The first line written replaces what the file held. The old content goes
@@ -24,7 +24,7 @@ void WritingUnit::failWrite(const char* data, std::size_t written) {
 // the two leaves an empty file, never a new line followed by the rest of
 // an old one.
 void WritingUnit::truncateOldContent() {
-  if (!file_->truncateHere()) fail(kErrDuringWrite, causeOf(file_->refusal()));
+  if (!file_->truncateHere()) fail(causeOf(file_->refusal()));
   truncateMark_ = false;
 }
 
@@ -34,7 +34,7 @@ void WritingUnit::startFlush() {
 }
 
 void WritingUnit::flush() {
-  if (!file_->flush()) fail(kErrDuringWrite, causeOf(file_->refusal()));
+  if (!file_->flush()) fail(causeOf(file_->refusal()));
 }
 
 }  // namespace pelk

@@ -2,6 +2,7 @@
 
 #include "dialog_template.h"
 #include "fatal_causes.h"
+#include "system_causes.h"
 #include "version.h"
 
 namespace pelk::ui {

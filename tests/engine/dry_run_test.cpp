@@ -165,8 +165,7 @@ TEST(DryRunTest, MeetsTheFatalErrorsOfARealSplit) {
     SplitPreview preview = previewSplit(dry, kRaw, options(), nullptr);
     EXPECT_EQ(snapshot(dry), before);
     EXPECT_EQ(preview.fatal.number, split.number);
-    EXPECT_EQ(preview.fatal.severeText,
-              FatalError(split.number, split.unit, split.path).severeText());
+    EXPECT_EQ(preview.fatal.severeText, severeText(split.number, split.unit, split.path));
     EXPECT_EQ(preview.statusLines, split.lines);
   }
 }

@@ -72,8 +72,7 @@ Outcome split(const std::string& raw, const std::function<void(FakeSystem&)>& fa
     outcome.path = error.path();
     outcome.cause = error.cause();
     outcome.plainWords = plainWords(error);
-    EXPECT_EQ(error.severeText(),
-              FatalError(error.number(), error.unit(), error.path()).severeText())
+    EXPECT_EQ(error.severeText(), severeText(error.number(), error.unit(), error.path()))
         << "the severe line is the same whatever the cause";
   }
   for (const char* path : kWritten) {
@@ -210,11 +209,12 @@ TEST_P(FatalErrorTableTest, EveryFatalNumberInEveryFileRole) {
       {"raw: bad name", failOpen(kRaw, OpenError::kBadName), 43, 10, kRaw, Cause::kBadName,
        "The name line.raw holds a character that the file system refuses"},
       {"raw: name too long", failOpen(kRaw, OpenError::kNameTooLong), 43, 10, kRaw,
-       Cause::kNameTooLong, "The path of line.raw is longer than the system takes"},
+       longPathsNeedSwitchingOn() ? Cause::kPathTooLongForThisWindows : Cause::kNameTooLong,
+       "The path of line.raw is longer than the system takes"},
       {"raw: read fails mid-file", onFile(kRaw, [](FakeFile& f) { f.readsBeforeFailure = 1; }), 39,
        10, kRaw, Cause::kReadFailed, "The raw file could not be read"},
       {"raw: step back fails", onFile(kRaw, [](FakeFile& f) { f.failSeeks = true; }), 23, 10, kRaw,
-       Cause::kReadFailed, "The raw file could not be read"},
+       Cause::kStepBackFailed, "The raw file could not be read"},
       {"raw: folder cannot be made current",
        [](FakeSystem& s) { s.failChangeDirectory(OpenError::kAccessDenied); }, 9, 10, "/s/",
        Cause::kAccessDenied, "no right to read the raw file"},
@@ -243,11 +243,11 @@ TEST_P(FatalErrorTableTest, EveryFatalNumberInEveryFileRole) {
        "The drive of /s/Pelk.log is not there"},
       {"log: bad name", failOpen(kLog, OpenError::kBadName), 43, 12, kLog, Cause::kBadName,
        "The name Pelk.log holds a character"},
-      {"log: read-only", onFile(kLog, readOnly), 47, 12, kLog, Cause::kReadOnlyFile,
+      {"log: read-only", onFile(kLog, readOnly), 47, 12, kLog, Cause::kOpenedReadOnlyMarked,
        "Pelk.log is read-only (or locked against changes)"},
       {"log: write-protected medium", onFile(kLog, protectedMedium), 47, 12, kLog,
-       Cause::kWriteProtected, "write-protected or read-only"},
-      {"log: held by another program", onFile(kLog, held), 47, 12, kLog, Cause::kHeldByOther,
+       Cause::kOpenedReadOnlyProtected, "write-protected or read-only"},
+      {"log: held by another program", onFile(kLog, held), 47, 12, kLog, Cause::kOpenedReadOnlyHeld,
        "Another program holds Pelk.log"},
       {"log: disk full in line 4", failWrite(kLog, 4, 5), 38, 12, kLog, Cause::kDiskFull,
        "The disk is full", "", kLog, 3, failWrite(kLog, 2, 5), 1},
@@ -270,10 +270,10 @@ TEST_P(FatalErrorTableTest, EveryFatalNumberInEveryFileRole) {
        Cause::kNoDrive, "The drive of /s/CR100.raw"},
       {"output: bad name", failOpen(kOutput, OpenError::kBadName), 43, 100, kOutput,
        Cause::kBadName, "A head block's method or line holds a character that no file name"},
-      {"output: read-only", onFile(kOutput, readOnly), 47, 100, kOutput, Cause::kReadOnlyFile,
-       "CR100.raw is read-only"},
+      {"output: read-only", onFile(kOutput, readOnly), 47, 100, kOutput,
+       Cause::kOpenedReadOnlyMarked, "CR100.raw is read-only"},
       {"output: held by another program", onFile(kOutput, held), 47, 100, kOutput,
-       Cause::kHeldByOther, "Another program holds CR100.raw"},
+       Cause::kOpenedReadOnlyHeld, "Another program holds CR100.raw"},
       {"output: more than the open files allowed", [](FakeSystem& s) { s.setFileLimit(4); }, 30,
        101, "/s/SYNC#.raw", Cause::kTooManyFiles, "hold open at once (4 files)"},
       {"output: the raw file itself", [](FakeSystem&) {}, 30, 103, kRaw, Cause::kRawFileIsOutput,

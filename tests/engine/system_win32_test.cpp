@@ -13,6 +13,7 @@
 #include "support/fatal_matchers.h"
 #include "support/remove_tree_win32.h"
 #include "system.h"
+#include "system_causes.h"
 #include "text_win32.h"
 
 namespace pelk {
@@ -308,8 +309,7 @@ TEST_F(SystemWin32Test, KeyBytesNameFilesInTheAnsiCodePage) {
 }
 
 TEST_F(SystemWin32Test, APathTooLongForThisWindowsSaysHowLongPathsAreSwitchedOn) {
-  FatalError error(kErrFileNameSpecification, kRawUnit, "C:\\deep\\survey.raw",
-                   causeOf(OpenError::kNameTooLong));
+  FatalError error(causeOf(OpenError::kNameTooLong), kRawUnit, "C:\\deep\\survey.raw");
   std::string words = plainWords(error);
   EXPECT_NE(words.find("longer than the system takes"), std::string::npos) << words;
   EXPECT_NE(words.find("LongPathsEnabled"), std::string::npos) << words;

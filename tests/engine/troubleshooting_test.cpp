@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "fatal_causes.h"
-#include "line_files.h"
+#include "system_causes.h"
 #include "troubleshooting_page.h"
+#include "units.h"
 
 namespace pelk {
 namespace {
@@ -28,7 +29,8 @@ struct Example {
   const char* path = nullptr;  // else the example file of the unit
 };
 
-// Every cause with the units it arises for.
+// Every cause with the units it arises for, and the error number its
+// severe line must keep.
 const std::vector<Example> kExamples = {
     {Cause::kUnknown, kErrOpenFailure, 100},
     {Cause::kFolderInTheWay, kErrPermissionDenied, 100},
@@ -38,27 +40,35 @@ const std::vector<Example> kExamples = {
     {Cause::kDeviceInTheWay, kErrPermissionDenied, 100},
     {Cause::kAccessDenied, kErrPermissionDenied, 100},
     {Cause::kAccessDenied, kErrPermissionDenied, kRawUnit},
-    {Cause::kReadOnlyFile, kErrWriteReadOnly, kLogUnit},
-    {Cause::kWriteProtected, kErrWriteReadOnly, kLogUnit},
-    {Cause::kHeldByOther, kErrWriteReadOnly, kLogUnit},
+    {Cause::kReadOnlyFile, kErrPermissionDenied, kLogUnit},
+    {Cause::kWriteProtected, kErrPermissionDenied, 100},
+    {Cause::kHeldByOther, kErrOpenFailure, kLogUnit},
     {Cause::kMissing, kErrFileNotFound, 100},
     {Cause::kMissing, kErrFileNotFound, kRawUnit},
     {Cause::kNoDrive, kErrNoSuchDevice, kRawUnit},
     {Cause::kBadName, kErrFileNameSpecification, kLogUnit},
     {Cause::kBadName, kErrFileNameSpecification, 100, "E:\\survey\\CR?100.raw"},
     {Cause::kNameTooLong, kErrFileNameSpecification, 100},
+    {Cause::kPathTooLongForThisWindows, kErrFileNameSpecification, 100},
     {Cause::kTooManyFiles, kErrOpenFailure, 100},
     {Cause::kRawFileIsOutput, kErrOpenFailure, 100},
     {Cause::kOutputTwice, kErrOpenFailure, 100},
     {Cause::kKeyWithSlash, kErrFileNotFound, 100},
     {Cause::kDeviceName, kErrFileNameSpecification, 100, "E:\\survey\\CON.raw"},
+    {Cause::kOpenedReadOnlyNoRight, kErrWriteReadOnly, 100},
+    {Cause::kOpenedReadOnlyMarked, kErrWriteReadOnly, kLogUnit},
+    {Cause::kOpenedReadOnlyProtected, kErrWriteReadOnly, kLogUnit},
+    {Cause::kOpenedReadOnlyHeld, kErrWriteReadOnly, kLogUnit},
+    {Cause::kOpenedReadOnly, kErrWriteReadOnly, 100},
     {Cause::kDiskFull, kErrDuringWrite, 100},
     {Cause::kFileTooLarge, kErrDuringWrite, 100},
     {Cause::kWriteFailed, kErrDuringWrite, 100},
     {Cause::kReadFailed, kErrDuringRead, kRawUnit},
+    {Cause::kStepBackFailed, kErrBackspace, kRawUnit},
     {Cause::kNotANumber, kErrListDirectedSyntax, kInternalReadUnit},
     {Cause::kBadValue, kErrListDirectedSyntax, kRawUnit},
     {Cause::kUnknown, kErrOpenFailure, kDiscardUnit},
+    {Cause::kAccessDenied, kErrPermissionDenied, kDiscardUnit},
 };
 
 FatalError exampleOf(const Example& example) {
@@ -68,7 +78,7 @@ FatalError exampleOf(const Example& example) {
                      : example.unit == kDiscardUnit      ? "NUL"
                      : example.unit == kInternalReadUnit ? kInternalReadName
                                                          : kOutputPath;
-  return FatalError(example.number, example.unit, path, example.cause,
+  return FatalError(example.cause, example.unit, path,
                     example.cause == Cause::kTooManyFiles ? 1024 : 0);
 }
 
@@ -77,6 +87,7 @@ TEST(TroubleshootingTest, EveryCauseHasItsWordsOnThePage) {
   for (const Example& example : kExamples) {
     FatalError error = exampleOf(example);
     SCOPED_TRACE(error.severeText());
+    EXPECT_EQ(error.number(), example.number) << "a severe line changed its number";
     EXPECT_NE(kPage.find(plainWords(error)), std::string::npos)
         << "not on docs/troubleshooting.md:\n"
         << plainWords(error);
@@ -101,7 +112,7 @@ TEST(TroubleshootingTest, EverySevereLineIsOnThePage) {
   for (int number : {kErrPermissionDenied, kErrBackspace, kErrFileNotFound, kErrOpenFailure,
                      kErrDuringWrite, kErrDuringRead, kErrNoSuchDevice, kErrFileNameSpecification,
                      kErrWriteReadOnly, kErrListDirectedSyntax}) {
-    std::string severe = FatalError(number, 0, "").severeText();
+    std::string severe = severeText(number, 0, "");
     std::string head = severe.substr(0, severe.find(", unit"));
     EXPECT_NE(kPage.find(head), std::string::npos) << head;
   }

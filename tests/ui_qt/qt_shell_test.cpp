@@ -181,7 +181,7 @@ void QtShellTest::fileDialogCancelled() {
 
 void QtShellTest::fatalErrorBox() {
   QtShell shell;
-  pelk::FatalError error(47, 12, "/survey/Pelk.log");
+  pelk::FatalError error(pelk::Cause::kOpenedReadOnlyMarked, 12, "/survey/Pelk.log");
   BoxSeen seen = seeBox([&] { shell.showFatalError(error); });
   QCOMPARE(seen.icon, QMessageBox::Critical);
   QVERIFY(seen.title.endsWith("run-time error"));
