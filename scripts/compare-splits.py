@@ -58,7 +58,7 @@ def run(program, raw, options):
 
 
 def main():
-    old, new, corpus = sys.argv[1:4]
+    old, new, corpus = (os.path.abspath(arg) for arg in sys.argv[1:4])
     inputs = sorted(os.listdir(corpus))
     differ = 0
     for name in inputs:
