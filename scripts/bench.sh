@@ -25,6 +25,10 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELK_BUILD_TE
   -DPELK_BUILD_QT=OFF -DPELK_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target pelk-split make_survey write_floor block_floor
 
+# The numbers below hold only while the line's code lies in one page.
+python3 "$root/tests/engine/line_path_test.py" "$root/engine/line_path.h" \
+  "$build/engine/libpelk_engine.a" "$build/cli/pelk-split"
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelk-bench-XXXXXX")
 set -- --pelk-split "$build/cli/pelk-split" --floor "$build/bench/write_floor" \
   --block-floor "$build/bench/block_floor" \
