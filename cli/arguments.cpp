@@ -15,23 +15,44 @@ namespace pelk::cli {
 
 namespace {
 
-// Shown with every usage error, and first by --help.
-const char kUsage[] =
-    "Usage: pelk-split [OPTION]... FILE...\n"
-    "Splits each receiver raw file FILE into one file per method and survey line,\n"
-    "written beside FILE as <method><line>.raw, with a log of every block in Pelk.log.\n"
-    "\n"
-    "  --discard-sync        discard synchronisation blocks instead of writing SYNC#.raw\n"
-    "  --discard-skip        discard blocks that carry the skip mark\n"
-    "  --no-log              do not write Pelk.log\n"
-    "  -o, --output-dir DIR  write the outputs and Pelk.log into the folder DIR\n"
-    "  --keep-going          split a block whose number is damaged, and go on\n"
-    "  --block-writes        write a block's lines in one go, not line by line: faster\n"
-    "  -n, --dry-run         write nothing anywhere: show what a split would do\n"
-    "  -q, --quiet           no status lines, no progress line\n"
-    "  --json                standard output: one JSON report of the call, nothing else\n"
-    "  -h, --help            show all of the help and exit\n"
-    "  -V, --version         show the version and exit\n";
+// The options as they are spelt, and their lines in the help.
+struct Option {
+  char letter;        // the short spelling "-n", or 0
+  const char* name;   // the long spelling, without its "--"
+  const char* value;  // what the help calls its value, or nullptr: it takes none
+  const char* help;
+};
+
+const Option kOptions[] = {
+    {0, "discard-sync", nullptr, "discard synchronisation blocks instead of writing SYNC#.raw"},
+    {0, "discard-skip", nullptr, "discard blocks that carry the skip mark"},
+    {0, "no-log", nullptr, "do not write Pelk.log"},
+    {'o', "output-dir", "DIR", "write the outputs and Pelk.log into the folder DIR"},
+    {0, "keep-going", nullptr, "split a block whose number is damaged, and go on"},
+    {0, "block-writes", nullptr, "write a block's lines in one go, not line by line: faster"},
+    {'n', "dry-run", nullptr, "write nothing anywhere: show what a split would do"},
+    {'q', "quiet", nullptr, "no status lines, no progress line"},
+    {0, "json", nullptr, "standard output: one JSON report of the call, nothing else"},
+    {'h', "help", nullptr, "show all of the help and exit"},
+    {'V', "version", nullptr, "show the version and exit"},
+};
+
+// Shown first by --help: what the program does, and its options.
+std::string usageText() {
+  std::string text =
+      "Usage: pelk-split [OPTION]... FILE...\n"
+      "Splits each receiver raw file FILE into one file per method and survey line,\n"
+      "written beside FILE as <method><line>.raw, with a log of every block in Pelk.log.\n"
+      "\n";
+  for (const Option& option : kOptions) {
+    std::string spelling = option.letter ? std::string("-") + option.letter + ", --" : "--";
+    spelling += option.name;
+    if (option.value) spelling += std::string(" ") + option.value;
+    spelling.resize(std::max<std::size_t>(spelling.size() + 2, 22), ' ');
+    text += "  " + spelling + option.help + "\n";
+  }
+  return text;
+}
 
 const char kHelp[] =
     "\n"
@@ -134,14 +155,14 @@ std::string lowerCase(std::string text) {
   return text;
 }
 
-// The options of `app` as they are written: "--dry-run", "-n".
-std::vector<std::string> optionSpellings(const CLI::App& app) {
+// The options as they are written, "--dry-run" and "-n": those that take
+// a value, or all of them.
+std::vector<std::string> optionSpellings(bool withValueOnly) {
   std::vector<std::string> spellings;
-  for (const CLI::Option* option : app.get_options()) {
-    for (const std::string& name : option->get_lnames())
-      spellings.push_back("--" + name);
-    for (const std::string& name : option->get_snames())
-      spellings.push_back("-" + name);
+  for (const Option& option : kOptions) {
+    if (withValueOnly && !option.value) continue;
+    spellings.push_back(std::string("--") + option.name);
+    if (option.letter) spellings.push_back(std::string("-") + option.letter);
   }
   return spellings;
 }
@@ -169,24 +190,11 @@ std::string unknownOption(const std::string& option, const std::vector<std::stri
   return problem;
 }
 
-// The options of `app` that take a value, as they are written.
-std::vector<std::string> valueOptionSpellings(const CLI::App& app) {
-  std::vector<std::string> spellings;
-  for (const CLI::Option* option : app.get_options()) {
-    if (option->get_expected_min() == 0 || option->get_positional()) continue;
-    for (const std::string& name : option->get_lnames())
-      spellings.push_back("--" + name);
-    for (const std::string& name : option->get_snames())
-      spellings.push_back("-" + name);
-  }
-  return spellings;
-}
-
 bool contains(const std::vector<std::string>& spellings, const std::string& spelling) {
   return std::find(spellings.begin(), spellings.end(), spelling) != spellings.end();
 }
 
-// How `argument` reads as options of `app`.
+// How `argument` reads as options.
 struct OptionReading {
   std::string problem;      // what is wrong with it, or ""
   bool takesNext = false;   // the next argument is an option's value
@@ -200,10 +208,10 @@ OptionReading wrong(std::string problem) {
 // Reads `argument` as options. The flags take no value; an option with a
 // value (-o DIR) takes the rest of the argument ("--output-dir=DIR",
 // "-oDIR") or else the next argument, whatever it looks like.
-OptionReading readOptions(const std::string& argument, const CLI::App& app) {
+OptionReading readOptions(const std::string& argument) {
   if (argument.size() < 2 || argument[0] != '-') return {};  // a FILE, "-" included
-  std::vector<std::string> known = optionSpellings(app);
-  std::vector<std::string> withValue = valueOptionSpellings(app);
+  std::vector<std::string> known = optionSpellings(false);
+  std::vector<std::string> withValue = optionSpellings(true);
   if (argument[1] == '-') {
     std::size_t equals = argument.find('=');
     std::string option = argument.substr(0, equals);
@@ -269,7 +277,7 @@ Request readArguments(std::vector<std::string> arguments, Settings* settings) {
     std::string& argument = arguments[i];
     if (argument == "--") break;
     if (asksForHelp(argument)) argument = "--help";
-    OptionReading reading = readOptions(argument, app);
+    OptionReading reading = readOptions(argument);
     if (!reading.problem.empty()) return usageProblem(reading.problem);
     // An empty value is no folder: it is what an unset variable in a
     // script gives, and read as "here" it would replace files there.
@@ -302,7 +310,7 @@ int parseArguments(std::vector<std::string> arguments, Settings* settings) {
   Request request = readArguments(std::move(arguments), settings);
   switch (request.kind) {
     case Request::kHelp:
-      std::fputs(kUsage, stdout);
+      std::fputs(usageText().c_str(), stdout);
       std::fputs(kHelp, stdout);
       return kExitSplit;
     case Request::kVersion:
