@@ -1,7 +1,5 @@
 #include "arguments.h"
 
-#include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -15,26 +13,50 @@ namespace pelk::cli {
 
 namespace {
 
-// The options as they are spelt, and their lines in the help.
+// What the options read so far ask for.
+struct Call {
+  Settings* settings;
+  bool help = false;
+  bool version = false;
+  int outputFolders = 0;  // how many times --output-dir was given
+};
+
+// An option: how it is spelt, its line in the help, and what it sets. The
+// reading and the help both come from the table below.
 struct Option {
   char letter;        // the short spelling "-n", or 0
   const char* name;   // the long spelling, without its "--"
   const char* value;  // what the help calls its value, or nullptr: it takes none
   const char* help;
+  void (*take)(Call& call, const std::string& value);
 };
 
 const Option kOptions[] = {
-    {0, "discard-sync", nullptr, "discard synchronisation blocks instead of writing SYNC#.raw"},
-    {0, "discard-skip", nullptr, "discard blocks that carry the skip mark"},
-    {0, "no-log", nullptr, "do not write Pelk.log"},
-    {'o', "output-dir", "DIR", "write the outputs and Pelk.log into the folder DIR"},
-    {0, "keep-going", nullptr, "split a block whose number is damaged, and go on"},
-    {0, "block-writes", nullptr, "write a block's lines in one go, not line by line: faster"},
-    {'n', "dry-run", nullptr, "write nothing anywhere: show what a split would do"},
-    {'q', "quiet", nullptr, "no status lines, no progress line"},
-    {0, "json", nullptr, "standard output: one JSON report of the call, nothing else"},
-    {'h', "help", nullptr, "show all of the help and exit"},
-    {'V', "version", nullptr, "show the version and exit"},
+    {0, "discard-sync", nullptr, "discard synchronisation blocks instead of writing SYNC#.raw",
+     [](Call& call, const std::string&) { call.settings->options.saveSyncBlocks = false; }},
+    {0, "discard-skip", nullptr, "discard blocks that carry the skip mark",
+     [](Call& call, const std::string&) { call.settings->options.saveSkipBlocks = false; }},
+    {0, "no-log", nullptr, "do not write Pelk.log",
+     [](Call& call, const std::string&) { call.settings->options.saveLogFile = false; }},
+    {'o', "output-dir", "DIR", "write the outputs and Pelk.log into the folder DIR",
+     [](Call& call, const std::string& value) {
+       call.settings->options.outputFolder = value;
+       ++call.outputFolders;
+     }},
+    {0, "keep-going", nullptr, "split a block whose number is damaged, and go on",
+     [](Call& call, const std::string&) { call.settings->options.keepGoing = true; }},
+    {0, "block-writes", nullptr, "write a block's lines in one go, not line by line: faster",
+     [](Call& call, const std::string&) { call.settings->options.blockWrites = true; }},
+    {'n', "dry-run", nullptr, "write nothing anywhere: show what a split would do",
+     [](Call& call, const std::string&) { call.settings->dryRun = true; }},
+    {'q', "quiet", nullptr, "no status lines, no progress line",
+     [](Call& call, const std::string&) { call.settings->quiet = true; }},
+    {0, "json", nullptr, "standard output: one JSON report of the call, nothing else",
+     [](Call& call, const std::string&) { call.settings->json = true; }},
+    {'h', "help", nullptr, "show all of the help and exit",
+     [](Call& call, const std::string&) { call.help = true; }},
+    {'V', "version", nullptr, "show the version and exit",
+     [](Call& call, const std::string&) { call.version = true; }},
 };
 
 // Shown first by --help: what the program does, and its options.
@@ -155,12 +177,10 @@ std::string lowerCase(std::string text) {
   return text;
 }
 
-// The options as they are written, "--dry-run" and "-n": those that take
-// a value, or all of them.
-std::vector<std::string> optionSpellings(bool withValueOnly) {
+// Every option as it is written: "--dry-run", "-n".
+std::vector<std::string> optionSpellings() {
   std::vector<std::string> spellings;
   for (const Option& option : kOptions) {
-    if (withValueOnly && !option.value) continue;
     spellings.push_back(std::string("--") + option.name);
     if (option.letter) spellings.push_back(std::string("-") + option.letter);
   }
@@ -169,12 +189,12 @@ std::vector<std::string> optionSpellings(bool withValueOnly) {
 
 // "unknown option X", with the one option X most likely meant: the same
 // but for letter case, or one or two slips away.
-std::string unknownOption(const std::string& option, const std::vector<std::string>& known) {
+std::string unknownOption(const std::string& option) {
   std::string problem = "unknown option " + option;
   std::string nearest;
   std::size_t nearestDistance = 3;
   bool tie = false;
-  for (const std::string& spelling : known) {
+  for (const std::string& spelling : optionSpellings()) {
     std::size_t distance = lowerCase(spelling) == lowerCase(option) ? 0
                            : option.size() > 3                      ? editDistance(option, spelling)
                                                                     : 3;
@@ -190,55 +210,113 @@ std::string unknownOption(const std::string& option, const std::vector<std::stri
   return problem;
 }
 
-bool contains(const std::vector<std::string>& spellings, const std::string& spelling) {
-  return std::find(spellings.begin(), spellings.end(), spelling) != spellings.end();
+const Option* optionNamed(const std::string& name) {
+  for (const Option& option : kOptions) {
+    if (name == option.name) return &option;
+  }
+  return nullptr;
 }
 
-// How `argument` reads as options.
-struct OptionReading {
-  std::string problem;      // what is wrong with it, or ""
-  bool takesNext = false;   // the next argument is an option's value
-  std::string valueOption;  // that option, as written
-};
-
-OptionReading wrong(std::string problem) {
-  return {std::move(problem), false, ""};
+const Option* optionLettered(char letter) {
+  for (const Option& option : kOptions) {
+    if (option.letter != 0 && letter == option.letter) return &option;
+  }
+  return nullptr;
 }
 
-// Reads `argument` as options. The flags take no value; an option with a
-// value (-o DIR) takes the rest of the argument ("--output-dir=DIR",
-// "-oDIR") or else the next argument, whatever it looks like.
-OptionReading readOptions(const std::string& argument) {
-  if (argument.size() < 2 || argument[0] != '-') return {};  // a FILE, "-" included
-  std::vector<std::string> known = optionSpellings(false);
-  std::vector<std::string> withValue = optionSpellings(true);
-  if (argument[1] == '-') {
+// Reads the arguments from the front, each once: options, the values of
+// those that take one, and FILEs. The first problem met ends the reading.
+class Reader {
+ public:
+  Reader(const std::vector<std::string>& arguments, Settings* settings)
+      : arguments_(arguments), call_{settings} {}
+
+  // What is wrong with the arguments, or "".
+  std::string read() {
+    while (next_ < arguments_.size()) {
+      const std::string& argument = arguments_[next_++];
+      if (argument == "--") {  // FILEs only from here on
+        files().insert(files().end(), arguments_.begin() + next_, arguments_.end());
+        break;
+      }
+      std::string problem;
+      if (asksForHelp(argument)) {
+        call_.help = true;
+      } else if (argument.size() < 2 || argument[0] != '-') {
+        files().push_back(argument);  // "-" alone too
+      } else if (argument[1] == '-') {
+        problem = readLong(argument);
+      } else {
+        problem = readShort(argument);
+      }
+      if (!problem.empty()) return problem;
+    }
+    return "";
+  }
+
+  const Call& call() const { return call_; }
+
+ private:
+  std::vector<std::string>& files() { return call_.settings->files; }
+
+  // "--name", or "--name=value" for an option that takes a value.
+  std::string readLong(const std::string& argument) {
     std::size_t equals = argument.find('=');
-    std::string option = argument.substr(0, equals);
-    if (!contains(known, option)) return wrong(unknownOption(option, known));
-    if (contains(withValue, option)) {
-      if (equals == std::string::npos) return {"", true, option};
-      if (equals + 1 == argument.size()) return wrong("option " + option + " needs a value");
-      return {};
-    }
-    if (option != argument) return wrong("option " + option + " takes no value");
-    return {};
+    std::string spelling = argument.substr(0, equals);
+    const Option* option = optionNamed(spelling.substr(2));
+    if (option == nullptr) return unknownOption(spelling);
+    if (equals == std::string::npos) return take(*option, spelling, nullptr);
+    if (option->value == nullptr) return "option " + spelling + " takes no value";
+    std::string attached = argument.substr(equals + 1);
+    return take(*option, spelling, &attached);
   }
-  // Short flags, one or several: "-n", "-nq", "-qo DIR".
-  for (std::size_t i = 1; i < argument.size(); ++i) {
-    std::string option = std::string("-") + argument[i];
-    if (contains(withValue, option)) {
-      if (i + 1 < argument.size()) return {};
-      return {"", true, option};
+
+  // Short options, one or several: "-n", "-nq", "-qo DIR", "-qoDIR".
+  std::string readShort(const std::string& argument) {
+    for (std::size_t i = 1; i < argument.size(); ++i) {
+      std::string spelling = std::string("-") + argument[i];
+      const Option* option = optionLettered(argument[i]);
+      if (option == nullptr) {
+        if (argument[i] == '=' && i > 1) {
+          return "option -" + argument.substr(i - 1, 1) + " takes no value";
+        }
+        return unknownOption(argument.size() == 2 || i == 1 ? argument : spelling);
+      }
+      if (option->value != nullptr) {
+        if (i + 1 == argument.size()) return take(*option, spelling, nullptr);
+        std::string attached = argument.substr(i + 1);
+        return take(*option, spelling, &attached);
+      }
+      option->take(call_, "");
     }
-    if (contains(known, option)) continue;
-    if (argument[i] == '=' && i > 1) {
-      return wrong("option -" + argument.substr(i - 1, 1) + " takes no value");
-    }
-    return wrong(unknownOption(argument.size() == 2 || i == 1 ? argument : option, known));
+    return "";
   }
-  return {};
-}
+
+  // Takes `option`, written as `spelling`. One that takes a value gets
+  // `attached` ("-oDIR", "--output-dir=DIR") or else the next argument,
+  // whatever it looks like.
+  std::string take(const Option& option, const std::string& spelling, const std::string* attached) {
+    if (option.value == nullptr) {
+      option.take(call_, "");
+      return "";
+    }
+    std::string value;
+    if (attached != nullptr) {
+      value = *attached;
+    } else if (next_ < arguments_.size()) {
+      value = arguments_[next_++];
+    }
+    // An empty value is no folder: it is what an unset variable in a
+    // script gives, and read as "here" it would replace files there.
+    if (value.empty()) return "option " + spelling + " needs a value";
+    option.take(call_, value);
+    return "";
+  }
+
+  const std::vector<std::string>& arguments_;
+  std::size_t next_ = 0;
+  Call call_;
+};
 
 Request usageProblem(const std::string& problem) {
   return {Request::kUsageError, problem};
@@ -247,62 +325,14 @@ Request usageProblem(const std::string& problem) {
 }  // namespace
 
 Request readArguments(std::vector<std::string> arguments, Settings* settings) {
-  CLI::App app(kProgram);
-  app.set_help_flag();
-  app.allow_extras();
-  app.allow_windows_style_options(false);  // "/data/x.raw" is a file everywhere
-  bool help = false;
-  bool version = false;
-  bool discardSync = false;
-  bool discardSkip = false;
-  bool noLog = false;
-  app.add_flag("-h,--help", help);
-  app.add_flag("-V,--version", version);
-  app.add_flag("--discard-sync", discardSync);
-  app.add_flag("--discard-skip", discardSkip);
-  app.add_flag("--no-log", noLog);
-  CLI::Option* outputDir = app.add_option("-o,--output-dir", settings->options.outputFolder)
-                               ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.add_flag("--keep-going", settings->options.keepGoing);
-  app.add_flag("--block-writes", settings->options.blockWrites);
-  app.add_flag("-n,--dry-run", settings->dryRun);
-  app.add_flag("-q,--quiet", settings->quiet);
-  app.add_flag("--json", settings->json);
-  app.add_option("FILE", settings->files);
-  for (CLI::Option* option : app.get_options())
-    option->disable_flag_override();
-  // CLI11's own messages speak of its workings ("a disallowed flag
-  // override"): the options are checked here first, in words of ours.
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string& argument = arguments[i];
-    if (argument == "--") break;
-    if (asksForHelp(argument)) argument = "--help";
-    OptionReading reading = readOptions(argument);
-    if (!reading.problem.empty()) return usageProblem(reading.problem);
-    // An empty value is no folder: it is what an unset variable in a
-    // script gives, and read as "here" it would replace files there.
-    if (reading.takesNext && (++i == arguments.size() || arguments[i].empty())) {
-      return usageProblem("option " + reading.valueOption + " needs a value");
-    }
-  }
-  try {
-    std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them from the back
-    app.parse(arguments);
-  } catch (const CLI::ParseError& error) {
-    return usageProblem(error.what());
-  }
-  if (outputDir->count() > 1) return usageProblem("option --output-dir given more than once");
-  if (help) return {Request::kHelp, ""};
-  if (version) return {Request::kVersion, ""};
-  // Whatever CLI11 did not take looks like an option ("-" alone is a file);
-  // it passes the "--" that ends the options on too.
-  for (const std::string& extra : app.remaining()) {
-    if (extra != "--") return usageProblem("unknown option " + extra);
-  }
+  Reader reader(arguments, settings);
+  std::string problem = reader.read();
+  if (!problem.empty()) return usageProblem(problem);
+  const Call& call = reader.call();
+  if (call.outputFolders > 1) return usageProblem("option --output-dir given more than once");
+  if (call.help) return {Request::kHelp, ""};
+  if (call.version) return {Request::kVersion, ""};
   if (settings->files.empty()) return usageProblem("no raw file given");
-  settings->options.saveSyncBlocks = !discardSync;
-  settings->options.saveSkipBlocks = !discardSkip;
-  settings->options.saveLogFile = !noLog;
   return {Request::kSplit, ""};
 }
 
