@@ -7,6 +7,7 @@
 #include "json_report.h"
 #include "standard_output.h"
 #include "system.h"
+#include "utf8.h"
 #include "version.h"
 
 namespace pelk::cli {
@@ -274,14 +275,15 @@ class Reader {
   // Short options, one or several: "-n", "-nq", "-qo DIR", "-qoDIR".
   std::string readShort(const std::string& argument) {
     for (std::size_t i = 1; i < argument.size(); ++i) {
-      std::string spelling = std::string("-") + argument[i];
       const Option* option = optionLettered(argument[i]);
       if (option == nullptr) {
-        if (argument[i] == '=' && i > 1) {
-          return "option -" + argument.substr(i - 1, 1) + " takes no value";
-        }
-        return unknownOption(argument.size() == 2 || i == 1 ? argument : spelling);
+        if (i == 1) return unknownOption(argument);
+        if (argument[i] == '=') return "option -" + argument.substr(i - 1, 1) + " takes no value";
+        // A letter of several bytes is named whole: "-n\xc3\xa9" (an e with
+        // an acute accent) gives "-\xc3\xa9", not a half character.
+        return unknownOption("-" + argument.substr(i, characterSize(argument, i)));
       }
+      std::string spelling = std::string("-") + argument[i];
       if (option->value != nullptr) {
         if (i + 1 == argument.size()) return take(*option, spelling, nullptr);
         std::string attached = argument.substr(i + 1);

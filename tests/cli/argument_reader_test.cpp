@@ -1,5 +1,6 @@
 // How the arguments read beyond the table of arguments_test.cpp: where an
-// option's value comes from in each of its spellings, and what "--" ends.
+// option's value comes from in each of its spellings, what "--" ends, and
+// how an unknown letter of several bytes is named.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,6 +59,18 @@ TEST(ArgumentReaderTest, AfterTheDoubleDashEveryArgumentIsAFile) {
       {{"--", "--", "-o", "a.raw"}, "-o '' -- '--' '-o' 'a.raw'"},
       {{"a.raw", "--", "--output-dir=x", "-"}, "-o '' -- 'a.raw' '--output-dir=x' '-'"},
       {{"-o", "out", "--"}, "no raw file given"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(folderAndFiles(c.arguments), c.expected) << shown(c.arguments);
+}
+
+TEST(ArgumentReaderTest, AnUnknownLetterInAGroupIsNamedWhole) {
+  const Case cases[] = {
+      {{"-n\xc3\xa9", "a.raw"}, "unknown option -\xc3\xa9"},          // e with an acute accent
+      {{"-q\xe2\x82\xac", "a.raw"}, "unknown option -\xe2\x82\xac"},  // the euro sign
+      {{"-nq\xf0\x9f\x98\x80q", "a.raw"}, "unknown option -\xf0\x9f\x98\x80"},
+      {{"-n\xff", "a.raw"}, "unknown option -\xff"},  // a byte of no character, alone
+      {{"-n\xc3", "a.raw"}, "unknown option -\xc3"},  // a cut one too
   };
   for (const Case& c : cases)
     EXPECT_EQ(folderAndFiles(c.arguments), c.expected) << shown(c.arguments);
