@@ -196,8 +196,12 @@ std::string unknownOption(const std::string& option) {
   std::size_t nearestDistance = 3;
   bool tie = false;
   for (const std::string& spelling : optionSpellings()) {
+    // Three slips or more when the lengths alone differ by three: a long
+    // argument (up to 128 KiB on Linux) is not measured against each option.
+    std::size_t lengthGap =
+        std::max(option.size(), spelling.size()) - std::min(option.size(), spelling.size());
     std::size_t distance = lowerCase(spelling) == lowerCase(option) ? 0
-                           : option.size() > 3                      ? editDistance(option, spelling)
+                           : option.size() > 3 && lengthGap < 3     ? editDistance(option, spelling)
                                                                     : 3;
     if (distance < nearestDistance) {
       nearest = spelling;
