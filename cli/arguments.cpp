@@ -1,7 +1,5 @@
 #include "arguments.h"
 
-#include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -9,29 +7,75 @@
 #include "json_report.h"
 #include "standard_output.h"
 #include "system.h"
+#include "utf8.h"
 #include "version.h"
 
 namespace pelk::cli {
 
 namespace {
 
-// Shown with every usage error, and first by --help.
-const char kUsage[] =
-    "Usage: pelk-split [OPTION]... FILE...\n"
-    "Splits each receiver raw file FILE into one file per method and survey line,\n"
-    "written beside FILE as <method><line>.raw, with a log of every block in Pelk.log.\n"
-    "\n"
-    "  --discard-sync        discard synchronisation blocks instead of writing SYNC#.raw\n"
-    "  --discard-skip        discard blocks that carry the skip mark\n"
-    "  --no-log              do not write Pelk.log\n"
-    "  -o, --output-dir DIR  write the outputs and Pelk.log into the folder DIR\n"
-    "  --keep-going          split a block whose number is damaged, and go on\n"
-    "  --block-writes        write a block's lines in one go, not line by line: faster\n"
-    "  -n, --dry-run         write nothing anywhere: show what a split would do\n"
-    "  -q, --quiet           no status lines, no progress line\n"
-    "  --json                standard output: one JSON report of the call, nothing else\n"
-    "  -h, --help            show all of the help and exit\n"
-    "  -V, --version         show the version and exit\n";
+// What the options read so far ask for.
+struct Call {
+  Settings* settings;
+  bool help = false;
+  bool version = false;
+  int outputFolders = 0;  // how many times --output-dir was given
+};
+
+// An option: how it is spelt, its line in the help, and what it sets. The
+// reading and the help both come from the table below.
+struct Option {
+  char letter;        // the short spelling "-n", or 0
+  const char* name;   // the long spelling, without its "--"
+  const char* value;  // what the help calls its value, or nullptr: it takes none
+  const char* help;
+  void (*take)(Call& call, const std::string& value);
+};
+
+const Option kOptions[] = {
+    {0, "discard-sync", nullptr, "discard synchronisation blocks instead of writing SYNC#.raw",
+     [](Call& call, const std::string&) { call.settings->options.saveSyncBlocks = false; }},
+    {0, "discard-skip", nullptr, "discard blocks that carry the skip mark",
+     [](Call& call, const std::string&) { call.settings->options.saveSkipBlocks = false; }},
+    {0, "no-log", nullptr, "do not write Pelk.log",
+     [](Call& call, const std::string&) { call.settings->options.saveLogFile = false; }},
+    {'o', "output-dir", "DIR", "write the outputs and Pelk.log into the folder DIR",
+     [](Call& call, const std::string& value) {
+       call.settings->options.outputFolder = value;
+       ++call.outputFolders;
+     }},
+    {0, "keep-going", nullptr, "split a block whose number is damaged, and go on",
+     [](Call& call, const std::string&) { call.settings->options.keepGoing = true; }},
+    {0, "block-writes", nullptr, "write a block's lines in one go, not line by line: faster",
+     [](Call& call, const std::string&) { call.settings->options.blockWrites = true; }},
+    {'n', "dry-run", nullptr, "write nothing anywhere: show what a split would do",
+     [](Call& call, const std::string&) { call.settings->dryRun = true; }},
+    {'q', "quiet", nullptr, "no status lines, no progress line",
+     [](Call& call, const std::string&) { call.settings->quiet = true; }},
+    {0, "json", nullptr, "standard output: one JSON report of the call, nothing else",
+     [](Call& call, const std::string&) { call.settings->json = true; }},
+    {'h', "help", nullptr, "show all of the help and exit",
+     [](Call& call, const std::string&) { call.help = true; }},
+    {'V', "version", nullptr, "show the version and exit",
+     [](Call& call, const std::string&) { call.version = true; }},
+};
+
+// Shown first by --help: what the program does, and its options.
+std::string usageText() {
+  std::string text =
+      "Usage: pelk-split [OPTION]... FILE...\n"
+      "Splits each receiver raw file FILE into one file per method and survey line,\n"
+      "written beside FILE as <method><line>.raw, with a log of every block in Pelk.log.\n"
+      "\n";
+  for (const Option& option : kOptions) {
+    std::string spelling = option.letter ? std::string("-") + option.letter + ", --" : "--";
+    spelling += option.name;
+    if (option.value) spelling += std::string(" ") + option.value;
+    spelling.resize(std::max<std::size_t>(spelling.size() + 2, 22), ' ');
+    text += "  " + spelling + option.help + "\n";
+  }
+  return text;
+}
 
 const char kHelp[] =
     "\n"
@@ -134,28 +178,30 @@ std::string lowerCase(std::string text) {
   return text;
 }
 
-// The options of `app` as they are written: "--dry-run", "-n".
-std::vector<std::string> optionSpellings(const CLI::App& app) {
+// Every option as it is written: "--dry-run", "-n".
+std::vector<std::string> optionSpellings() {
   std::vector<std::string> spellings;
-  for (const CLI::Option* option : app.get_options()) {
-    for (const std::string& name : option->get_lnames())
-      spellings.push_back("--" + name);
-    for (const std::string& name : option->get_snames())
-      spellings.push_back("-" + name);
+  for (const Option& option : kOptions) {
+    spellings.push_back(std::string("--") + option.name);
+    if (option.letter) spellings.push_back(std::string("-") + option.letter);
   }
   return spellings;
 }
 
 // "unknown option X", with the one option X most likely meant: the same
 // but for letter case, or one or two slips away.
-std::string unknownOption(const std::string& option, const std::vector<std::string>& known) {
+std::string unknownOption(const std::string& option) {
   std::string problem = "unknown option " + option;
   std::string nearest;
   std::size_t nearestDistance = 3;
   bool tie = false;
-  for (const std::string& spelling : known) {
+  for (const std::string& spelling : optionSpellings()) {
+    // Three slips or more when the lengths alone differ by three: a long
+    // argument (up to 128 KiB on Linux) is not measured against each option.
+    std::size_t lengthGap =
+        std::max(option.size(), spelling.size()) - std::min(option.size(), spelling.size());
     std::size_t distance = lowerCase(spelling) == lowerCase(option) ? 0
-                           : option.size() > 3                      ? editDistance(option, spelling)
+                           : option.size() > 3 && lengthGap < 3     ? editDistance(option, spelling)
                                                                     : 3;
     if (distance < nearestDistance) {
       nearest = spelling;
@@ -169,68 +215,114 @@ std::string unknownOption(const std::string& option, const std::vector<std::stri
   return problem;
 }
 
-// The options of `app` that take a value, as they are written.
-std::vector<std::string> valueOptionSpellings(const CLI::App& app) {
-  std::vector<std::string> spellings;
-  for (const CLI::Option* option : app.get_options()) {
-    if (option->get_expected_min() == 0 || option->get_positional()) continue;
-    for (const std::string& name : option->get_lnames())
-      spellings.push_back("--" + name);
-    for (const std::string& name : option->get_snames())
-      spellings.push_back("-" + name);
+const Option* optionNamed(const std::string& name) {
+  for (const Option& option : kOptions) {
+    if (name == option.name) return &option;
   }
-  return spellings;
+  return nullptr;
 }
 
-bool contains(const std::vector<std::string>& spellings, const std::string& spelling) {
-  return std::find(spellings.begin(), spellings.end(), spelling) != spellings.end();
+const Option* optionLettered(char letter) {
+  for (const Option& option : kOptions) {
+    if (option.letter != 0 && letter == option.letter) return &option;
+  }
+  return nullptr;
 }
 
-// How `argument` reads as options of `app`.
-struct OptionReading {
-  std::string problem;      // what is wrong with it, or ""
-  bool takesNext = false;   // the next argument is an option's value
-  std::string valueOption;  // that option, as written
-};
+// Reads the arguments from the front, each once: options, the values of
+// those that take one, and FILEs. The first problem met ends the reading.
+class Reader {
+ public:
+  Reader(const std::vector<std::string>& arguments, Settings* settings)
+      : arguments_(arguments), call_{settings} {}
 
-OptionReading wrong(std::string problem) {
-  return {std::move(problem), false, ""};
-}
+  // What is wrong with the arguments, or "".
+  std::string read() {
+    while (next_ < arguments_.size()) {
+      const std::string& argument = arguments_[next_++];
+      if (argument == "--") {  // FILEs only from here on
+        files().insert(files().end(), arguments_.begin() + next_, arguments_.end());
+        break;
+      }
+      std::string problem;
+      if (asksForHelp(argument)) {
+        call_.help = true;
+      } else if (argument.size() < 2 || argument[0] != '-') {
+        files().push_back(argument);  // "-" alone too
+      } else if (argument[1] == '-') {
+        problem = readLong(argument);
+      } else {
+        problem = readShort(argument);
+      }
+      if (!problem.empty()) return problem;
+    }
+    return "";
+  }
 
-// Reads `argument` as options. The flags take no value; an option with a
-// value (-o DIR) takes the rest of the argument ("--output-dir=DIR",
-// "-oDIR") or else the next argument, whatever it looks like.
-OptionReading readOptions(const std::string& argument, const CLI::App& app) {
-  if (argument.size() < 2 || argument[0] != '-') return {};  // a FILE, "-" included
-  std::vector<std::string> known = optionSpellings(app);
-  std::vector<std::string> withValue = valueOptionSpellings(app);
-  if (argument[1] == '-') {
+  const Call& call() const { return call_; }
+
+ private:
+  std::vector<std::string>& files() { return call_.settings->files; }
+
+  // "--name", or "--name=value" for an option that takes a value.
+  std::string readLong(const std::string& argument) {
     std::size_t equals = argument.find('=');
-    std::string option = argument.substr(0, equals);
-    if (!contains(known, option)) return wrong(unknownOption(option, known));
-    if (contains(withValue, option)) {
-      if (equals == std::string::npos) return {"", true, option};
-      if (equals + 1 == argument.size()) return wrong("option " + option + " needs a value");
-      return {};
-    }
-    if (option != argument) return wrong("option " + option + " takes no value");
-    return {};
+    std::string spelling = argument.substr(0, equals);
+    const Option* option = optionNamed(spelling.substr(2));
+    if (option == nullptr) return unknownOption(spelling);
+    if (equals == std::string::npos) return take(*option, spelling, nullptr);
+    if (option->value == nullptr) return "option " + spelling + " takes no value";
+    std::string attached = argument.substr(equals + 1);
+    return take(*option, spelling, &attached);
   }
-  // Short flags, one or several: "-n", "-nq", "-qo DIR".
-  for (std::size_t i = 1; i < argument.size(); ++i) {
-    std::string option = std::string("-") + argument[i];
-    if (contains(withValue, option)) {
-      if (i + 1 < argument.size()) return {};
-      return {"", true, option};
+
+  // Short options, one or several: "-n", "-nq", "-qo DIR", "-qoDIR".
+  std::string readShort(const std::string& argument) {
+    for (std::size_t i = 1; i < argument.size(); ++i) {
+      const Option* option = optionLettered(argument[i]);
+      if (option == nullptr) {
+        if (i == 1) return unknownOption(argument);
+        if (argument[i] == '=') return "option -" + argument.substr(i - 1, 1) + " takes no value";
+        // A letter of several bytes is named whole: "-n\xc3\xa9" (an e with
+        // an acute accent) gives "-\xc3\xa9", not a half character.
+        return unknownOption("-" + argument.substr(i, characterSize(argument, i)));
+      }
+      std::string spelling = std::string("-") + argument[i];
+      if (option->value != nullptr) {
+        if (i + 1 == argument.size()) return take(*option, spelling, nullptr);
+        std::string attached = argument.substr(i + 1);
+        return take(*option, spelling, &attached);
+      }
+      option->take(call_, "");
     }
-    if (contains(known, option)) continue;
-    if (argument[i] == '=' && i > 1) {
-      return wrong("option -" + argument.substr(i - 1, 1) + " takes no value");
-    }
-    return wrong(unknownOption(argument.size() == 2 || i == 1 ? argument : option, known));
+    return "";
   }
-  return {};
-}
+
+  // Takes `option`, written as `spelling`. One that takes a value gets
+  // `attached` ("-oDIR", "--output-dir=DIR") or else the next argument,
+  // whatever it looks like.
+  std::string take(const Option& option, const std::string& spelling, const std::string* attached) {
+    if (option.value == nullptr) {
+      option.take(call_, "");
+      return "";
+    }
+    std::string value;
+    if (attached != nullptr) {
+      value = *attached;
+    } else if (next_ < arguments_.size()) {
+      value = arguments_[next_++];
+    }
+    // An empty value is no folder: it is what an unset variable in a
+    // script gives, and read as "here" it would replace files there.
+    if (value.empty()) return "option " + spelling + " needs a value";
+    option.take(call_, value);
+    return "";
+  }
+
+  const std::vector<std::string>& arguments_;
+  std::size_t next_ = 0;
+  Call call_;
+};
 
 Request usageProblem(const std::string& problem) {
   return {Request::kUsageError, problem};
@@ -239,62 +331,14 @@ Request usageProblem(const std::string& problem) {
 }  // namespace
 
 Request readArguments(std::vector<std::string> arguments, Settings* settings) {
-  CLI::App app(kProgram);
-  app.set_help_flag();
-  app.allow_extras();
-  app.allow_windows_style_options(false);  // "/data/x.raw" is a file everywhere
-  bool help = false;
-  bool version = false;
-  bool discardSync = false;
-  bool discardSkip = false;
-  bool noLog = false;
-  app.add_flag("-h,--help", help);
-  app.add_flag("-V,--version", version);
-  app.add_flag("--discard-sync", discardSync);
-  app.add_flag("--discard-skip", discardSkip);
-  app.add_flag("--no-log", noLog);
-  CLI::Option* outputDir = app.add_option("-o,--output-dir", settings->options.outputFolder)
-                               ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.add_flag("--keep-going", settings->options.keepGoing);
-  app.add_flag("--block-writes", settings->options.blockWrites);
-  app.add_flag("-n,--dry-run", settings->dryRun);
-  app.add_flag("-q,--quiet", settings->quiet);
-  app.add_flag("--json", settings->json);
-  app.add_option("FILE", settings->files);
-  for (CLI::Option* option : app.get_options())
-    option->disable_flag_override();
-  // CLI11's own messages speak of its workings ("a disallowed flag
-  // override"): the options are checked here first, in words of ours.
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string& argument = arguments[i];
-    if (argument == "--") break;
-    if (asksForHelp(argument)) argument = "--help";
-    OptionReading reading = readOptions(argument, app);
-    if (!reading.problem.empty()) return usageProblem(reading.problem);
-    // An empty value is no folder: it is what an unset variable in a
-    // script gives, and read as "here" it would replace files there.
-    if (reading.takesNext && (++i == arguments.size() || arguments[i].empty())) {
-      return usageProblem("option " + reading.valueOption + " needs a value");
-    }
-  }
-  try {
-    std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them from the back
-    app.parse(arguments);
-  } catch (const CLI::ParseError& error) {
-    return usageProblem(error.what());
-  }
-  if (outputDir->count() > 1) return usageProblem("option --output-dir given more than once");
-  if (help) return {Request::kHelp, ""};
-  if (version) return {Request::kVersion, ""};
-  // Whatever CLI11 did not take looks like an option ("-" alone is a file);
-  // it passes the "--" that ends the options on too.
-  for (const std::string& extra : app.remaining()) {
-    if (extra != "--") return usageProblem("unknown option " + extra);
-  }
+  Reader reader(arguments, settings);
+  std::string problem = reader.read();
+  if (!problem.empty()) return usageProblem(problem);
+  const Call& call = reader.call();
+  if (call.outputFolders > 1) return usageProblem("option --output-dir given more than once");
+  if (call.help) return {Request::kHelp, ""};
+  if (call.version) return {Request::kVersion, ""};
   if (settings->files.empty()) return usageProblem("no raw file given");
-  settings->options.saveSyncBlocks = !discardSync;
-  settings->options.saveSkipBlocks = !discardSkip;
-  settings->options.saveLogFile = !noLog;
   return {Request::kSplit, ""};
 }
 
@@ -302,7 +346,7 @@ int parseArguments(std::vector<std::string> arguments, Settings* settings) {
   Request request = readArguments(std::move(arguments), settings);
   switch (request.kind) {
     case Request::kHelp:
-      std::fputs(kUsage, stdout);
+      std::fputs(usageText().c_str(), stdout);
       std::fputs(kHelp, stdout);
       return kExitSplit;
     case Request::kVersion:

@@ -73,6 +73,10 @@ std::string lastColumns(const std::string& text, int columns) {
   return text.substr(from);
 }
 
+std::size_t characterSize(const std::string& text, std::size_t at) {
+  return characterAt(text, at).size;
+}
+
 bool isValidUtf8(const std::string& text) {
   for (std::size_t at = 0; at < text.size();) {
     Character character = characterAt(text, at);

@@ -15,6 +15,10 @@ int displayColumns(const std::string& text);
 // between whole characters.
 std::string lastColumns(const std::string& text, int columns);
 
+// How many bytes the character that begins at `at` in `text` takes: one for
+// a byte that begins no valid sequence.
+std::size_t characterSize(const std::string& text, std::size_t at);
+
 // Whether `text` is valid UTF-8 throughout.
 bool isValidUtf8(const std::string& text);
 

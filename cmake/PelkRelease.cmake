@@ -114,7 +114,7 @@ if(WIN32)
   set(PELK_GCC_RUNTIME_PROGRAMS "pelk.exe and pelk-split.exe")
   # nlohmann-json: pelk-split builds its --json report with it.
   pelk_third_party_notices(${release}/THIRD-PARTY-NOTICES.txt LICENSE.txt CRLF
-    cli11 nlohmann-json winpthreads mingw-w64-runtime gcc-runtime)
+    nlohmann-json winpthreads mingw-w64-runtime gcc-runtime)
 
   # The executables go out stripped: the symbols and the static runtime
   # libraries' debug information make pelk-split.exe more than twice its
@@ -170,7 +170,7 @@ if(PELK_STATIC_SPLIT)
   set(PELK_GCC_RUNTIME_LIBRARIES "libstdc++ and libgcc")
   set(PELK_GCC_RUNTIME_PROGRAMS "the static pelk-split")
   pelk_third_party_notices(${release}/THIRD-PARTY-NOTICES.txt.in LICENSE UNIX
-    cli11 nlohmann-json glibc gcc-runtime)
+    nlohmann-json glibc gcc-runtime)
   add_custom_target(pelk-split-release
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
@@ -206,10 +206,6 @@ endfunction()
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
 string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]*\n\n" "" license "${license}")
 pelk_debian_text(PELK_LICENSE_TEXT "${license}")
-file(READ ${packaging}/notices/cli11.txt cli11)
-string(REGEX REPLACE "^.*All rights reserved.\n\n" "" cli11 "${cli11}")
-pelk_debian_text(PELK_CLI11_LICENSE_TEXT "${cli11}")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging}/notices/cli11.txt)
 configure_file(${packaging}/debian/copyright.in ${release}/copyright @ONLY)
 configure_file(${packaging}/debian/changelog.in ${release}/changelog @ONLY)
 

@@ -6,7 +6,7 @@ set -eu
 packages="g++ cmake ninja-build make python3"
 for part in "$@"; do
   case "$part" in
-    build) packages="$packages libcli11-dev nlohmann-json3-dev" ;;
+    build) packages="$packages nlohmann-json3-dev" ;;
     bench) packages="$packages time" ;;
     x86) packages="$packages g++-multilib qemu-user-static" ;;
     test) packages="$packages libgtest-dev googletest tmux strace" ;;

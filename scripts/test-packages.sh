@@ -183,11 +183,9 @@ check_deb_files() {
   [ "$(dpkg-deb -f "$deb" Homepage)" = "$home_page" ] || fail "the package's home page is not $home_page"
   # The code of others compiled into pelk-split has its stanza and licence.
   copyright=$work/deb/usr/share/doc/pelk/copyright
-  for line in "Files: CLI/*" "Files: nlohmann/*" "License: BSD-3-clause" "License: Expat"; do
+  for line in "Files: nlohmann/*" "License: Expat"; do
     grep -qxF "$line" "$copyright" || fail "the copyright file has no \"$line\""
   done
-  grep -qF "Redistributions in binary form must reproduce" "$copyright" ||
-    fail "the copyright file lacks CLI11's licence"
   grep -qxF "Copyright: ${copyright_notice#Copyright (c) }" "$copyright" ||
     fail "the copyright file's holder is not LICENSE's"
   for line in "Upstream-Contact: $contact" "Source: $home_page"; do
@@ -295,7 +293,7 @@ check_static_tarball() {
     fail "the tarball holds $(ls "$folder" | tr '\n' ' ')"
   program=$folder/pelk-split
   [ "$(stat -c %a "$program")" = 755 ] || fail "pelk-split has mode $(stat -c %a "$program")"
-  check_notices "$folder/THIRD-PARTY-NOTICES.txt" cli11 nlohmann-json glibc gcc-runtime
+  check_notices "$folder/THIRD-PARTY-NOTICES.txt" nlohmann-json glibc gcc-runtime
   cmp -s "$root/LICENSE" "$folder/LICENSE" || fail "the tarball's LICENSE"
   # LGPL-2.1 section 6: Pelk's source by name, beside the tarball, and the
   # publisher's written offer of the source of the C library linked in,
@@ -496,7 +494,7 @@ check_zips() {
     [ "$(ls "$folder" | tr '\n' ' ')" = \
       "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt pelk-split.exe pelk.exe survey.raw " ] ||
       fail "$name holds $(ls "$folder" | tr '\n' ' ')"
-    check_notices "$folder/THIRD-PARTY-NOTICES.txt" cli11 nlohmann-json winpthreads mingw-w64-runtime gcc-runtime
+    check_notices "$folder/THIRD-PARTY-NOTICES.txt" nlohmann-json winpthreads mingw-w64-runtime gcc-runtime
     sed 's/$/\r/' "$root/LICENSE" | cmp -s - "$folder/LICENSE.txt" || fail "$name: LICENSE.txt"
     cmp -s "$sample" "$folder/survey.raw" || fail "$name: survey.raw"
     # Every line of the texts ends in CR LF, and README.txt names this version.
