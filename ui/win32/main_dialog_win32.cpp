@@ -1,7 +1,7 @@
 #include "main_dialog_win32.h"
 
 #include "system.h"
-#include "text_win32.h"
+#include "utf16.h"
 
 namespace pelk::ui {
 

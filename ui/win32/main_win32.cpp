@@ -11,7 +11,7 @@
 #include "main_dialog_win32.h"
 #include "shell_win32.h"
 #include "system.h"
-#include "text_win32.h"
+#include "utf16.h"
 #include "window_usage.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showMode) {
