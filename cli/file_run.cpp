@@ -86,7 +86,7 @@ FileReport splitFile(System& system, const std::string& file, const Settings& se
   report.counters = engine.counters();
   report.damagedBlocks = engine.damagedBlocks();
   if (settings.json) report.outputs = writtenReport(counting.writtenFiles(engine));
-  engine.files().closeAll();
+  engine.closeFiles();
   return report;
 }
 

@@ -101,8 +101,8 @@ void CountingSystem::countBlocksOf(Engine& engine) {
 std::deque<WrittenFile> CountingSystem::writtenFiles(Engine& engine) const {
   std::deque<WrittenFile> files = files_;
   for (const auto& [unit, count] : blocks_) {
-    if (unit < kFirstOutputUnit || !engine.files().isOpen(unit)) continue;
-    const std::string& path = engine.files().pathOf(unit);
+    if (unit < kFirstOutputUnit || !engine.isOpen(unit)) continue;
+    const std::string& path = engine.pathOf(unit);
     for (WrittenFile& file : files) {
       if (file.path == path) file.blocks = count;
     }

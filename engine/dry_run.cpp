@@ -62,8 +62,8 @@ SplitPreview previewSplit(System& real, const std::string& rawFile, const Option
     preview.counters = engine.counters();
     preview.damagedBlocks = engine.damagedBlocks();
     for (const auto& [unit, count] : blocks) {
-      if (unit < kFirstOutputUnit || !engine.files().isOpen(unit)) continue;
-      const std::string& path = engine.files().pathOf(unit);
+      if (unit < kFirstOutputUnit || !engine.isOpen(unit)) continue;
+      const std::string& path = engine.pathOf(unit);
       for (DryOutput& output : system.outputs()) {
         if (output.path == path) output.blocks = count;
       }

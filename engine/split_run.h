@@ -68,9 +68,15 @@ class Engine {
   using BlockListener = std::function<void(BlockType type, Unit destUnit)>;
   void setBlockListener(BlockListener listener) { blockCopied_ = std::move(listener); }
 
-  LineFiles& files() { return files_; }
-  BlockReader& reader() { return reader_; }
-  OutputRegistry& registry() { return registry_; }
+  // Closes every file the Engine holds open: the raw file, the outputs,
+  // the log and the null device. A front end calls it when it is done with
+  // the split, and before it ends the process on a fatal error.
+  void closeFiles() { files_.closeAll(); }
+  // Whether `unit` is open, and the full path of the file open on it, as
+  // messages show it.
+  bool isOpen(Unit unit) const { return files_.isOpen(unit); }
+  const std::string& pathOf(Unit unit) const { return files_.pathOf(unit); }
+
   const BlockCounters& counters() const { return copier_.counters(); }
   // Where the next block would have begun when the split was interrupted.
   const RawPlace& stoppedAt() const { return stoppedAt_; }
