@@ -1,11 +1,11 @@
 #include "dry_run.h"
 
 #include <algorithm>
-#include <map>
 
 #include "fatal_causes.h"
 #include "fatal_error.h"
 #include "split_run.h"
+#include "written_files.h"
 
 namespace pelk {
 
@@ -49,8 +49,6 @@ SplitPreview previewSplit(System& real, const std::string& rawFile, const Option
   {
     KeptStatus status(preview.statusLines, progress);
     Engine engine(system, status, options);
-    std::map<Unit, std::int32_t> blocks;
-    engine.setBlockListener([&blocks](BlockType, Unit destUnit) { ++blocks[destUnit]; });
     try {
       SplitOutcome outcome = engine.splitRawFile(rawFile);
       preview.refused = outcome == SplitOutcome::kRefused;
@@ -61,13 +59,7 @@ SplitPreview previewSplit(System& real, const std::string& rawFile, const Option
     }
     preview.counters = engine.counters();
     preview.damagedBlocks = engine.damagedBlocks();
-    for (const auto& [unit, count] : blocks) {
-      if (unit < kFirstOutputUnit || !engine.isOpen(unit)) continue;
-      const std::string& path = engine.pathOf(unit);
-      for (DryOutput& output : system.outputs()) {
-        if (output.path == path) output.blocks = count;
-      }
-    }
+    addBlockCounts(engine, system.outputs());
   }
   preview.outputs = system.outputs();
   preview.inputs = system.inputs();
