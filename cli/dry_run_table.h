@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dry_run_system.h"
+#include "dry_run.h"
 
 namespace pelk::cli {
 

@@ -8,6 +8,7 @@
 #include "interruption.h"
 #include "split_run.h"
 #include "system_causes.h"
+#include "written_files.h"
 
 namespace pelk::cli {
 
@@ -70,7 +71,6 @@ FileReport splitFile(System& system, const std::string& file, const Settings& se
   const OptionFlags options = optionsFor(settings, folder);
   CountingSystem counting(system);
   Engine engine(settings.json ? counting : system, status, options);
-  if (settings.json) counting.countBlocksOf(engine);
   try {
     SplitOutcome outcome = engine.splitRawFile(file);
     bool refused = outcome == SplitOutcome::kRefused;
@@ -85,8 +85,8 @@ FileReport splitFile(System& system, const std::string& file, const Settings& se
   }
   report.counters = engine.counters();
   report.damagedBlocks = engine.damagedBlocks();
-  if (settings.json) report.outputs = writtenReport(counting.writtenFiles(engine));
-  engine.files().closeAll();
+  if (settings.json) report.outputs = writtenReport(writtenFiles(counting, engine));
+  engine.closeFiles();
   return report;
 }
 

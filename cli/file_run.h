@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "arguments.h"
-#include "dry_run_system.h"
+#include "dry_run.h"
 #include "fatal_error.h"
 #include "json_report.h"
 #include "output_folder.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dry_run_system.h"
+#include "dry_run.h"
 #include "fatal_error.h"
 #include "json_report.h"
 #include "standard_output.h"

@@ -11,7 +11,7 @@
 
 #include "block_copier.h"
 #include "counting_system.h"
-#include "dry_run_system.h"
+#include "dry_run.h"
 #include "fatal_causes.h"
 #include "fatal_error.h"
 #include "options.h"

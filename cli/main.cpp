@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "arguments.h"
-#include "dry_run_system.h"
+#include "dry_run.h"
 #include "fatal_causes.h"
 #include "fatal_error.h"
 #include "file_run.h"

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "split_run.h"
-
 namespace pelk {
 
 namespace {
@@ -92,22 +90,6 @@ std::unique_ptr<SystemFile> CountingSystem::open(const std::string& name, FileRo
   written.path = real().fullPath(name);
   files_.push_back(written);
   return std::make_unique<CountingFile>(std::move(file), &files_.back());
-}
-
-void CountingSystem::countBlocksOf(Engine& engine) {
-  engine.setBlockListener([this](BlockType, Unit destUnit) { ++blocks_[destUnit]; });
-}
-
-std::deque<WrittenFile> CountingSystem::writtenFiles(Engine& engine) const {
-  std::deque<WrittenFile> files = files_;
-  for (const auto& [unit, count] : blocks_) {
-    if (unit < kFirstOutputUnit || !engine.files().isOpen(unit)) continue;
-    const std::string& path = engine.files().pathOf(unit);
-    for (WrittenFile& file : files) {
-      if (file.path == path) file.blocks = count;
-    }
-  }
-  return files;
 }
 
 }  // namespace pelk

@@ -8,16 +8,12 @@
 
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <string>
 
-#include "fatal_error.h"
 #include "system_wrapper.h"
 
 namespace pelk {
-
-class Engine;
 
 // What a split wrote to one output file or the log.
 struct WrittenFile {
@@ -25,26 +21,23 @@ struct WrittenFile {
   std::string path;  // full path, as messages show it
   std::uint64_t lines = 0;
   std::uint64_t bytes = 0;
-  std::int32_t blocks = 0;  // blocks copied to it; none for the log
+  // Blocks copied to it; none for the log. The Engine counts them, and
+  // writtenFiles() (written_files.h) gives them to the files.
+  std::int32_t blocks = 0;
 };
 
 class CountingSystem : public SystemWrapper {
  public:
   explicit CountingSystem(System& real) : SystemWrapper(real) {}
 
-  // Counts the blocks `engine` copies to each of its units from now on.
-  void countBlocksOf(Engine& engine);
-
-  // Every output and log opened so far, in the order of opening, with the
-  // blocks copied to it. `engine` must still hold its units open.
-  std::deque<WrittenFile> writtenFiles(Engine& engine) const;
+  // Every output and log opened so far, in the order of opening.
+  const std::deque<WrittenFile>& files() const { return files_; }
 
   std::unique_ptr<SystemFile> open(const std::string& name, FileRole role, Access access,
                                    Sharing sharing, OpenError* error) override;
 
  private:
   std::deque<WrittenFile> files_;  // a deque: the counting files point into it
-  std::map<Unit, std::int32_t> blocks_;
 };
 
 }  // namespace pelk

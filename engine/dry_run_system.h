@@ -1,4 +1,5 @@
-// Dry runs: a split that reads the raw file and writes nothing anywhere.
+// The system of a dry run, which reads the raw file and writes nothing
+// anywhere (dry_run.h).
 //
 // DryRunSystem decorates the real system. The raw file is opened for reading
 // as usual and the current folder changes as usual; an output or the log is
@@ -14,12 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "block_copier.h"
-#include "damaged_blocks.h"
-#include "fatal_causes.h"
-#include "fatal_error.h"
-#include "options.h"
-#include "status_list.h"
 #include "system_wrapper.h"
 
 namespace pelk {
@@ -77,44 +72,5 @@ class DryRunSystem : public SystemWrapper {
   bool inPlannedFolder_ = false;
   std::vector<FileIdentity> inputs_;
 };
-
-// What a split of one raw file would do, found by a dry run.
-struct SplitPreview {
-  std::string rawFile;
-  std::vector<std::string> statusLines;
-  std::deque<DryOutput> outputs;
-  std::vector<FileIdentity> inputs;
-  bool refused = false;
-  // The user asked to stop: the dry run ended before the block at stoppedAt.
-  bool interrupted = false;
-  RawPlace stoppedAt;
-  BlockCounters counters;  // as the split would end, or fail, with them
-  FatalReport fatal;       // the fatal error the split would meet
-  // The blocks with a damaged number that a split keeping going would pass.
-  DamagedBlocks damagedBlocks;
-};
-
-// Splits `rawFile` through a DryRunSystem over `real`. `progress` (may be
-// null) receives splitProgress() calls as a real split's status list would;
-// the status lines are kept in the result. `makesOutputFolder`: the split
-// would make the options' output folder first (see planFolder).
-SplitPreview previewSplit(System& real, const std::string& rawFile, const OptionFlags& options,
-                          StatusList* progress, bool makesOutputFolder = false);
-
-// Two raw files of one call whose files would meet: an output of both, or
-// an output of one that is the other's raw file.
-struct SharedOutput {
-  bool found = false;
-  std::size_t writer = 0;  // index of the raw file whose split writes the output
-  std::size_t other = 0;   // index of the raw file it meets
-  std::string name;        // the output's name, as the writer names it
-  bool rawFile = false;    // the output is the other raw file itself
-};
-
-// The first meeting of files among `previews`, in the order of the raw
-// files and of each one's outputs. Outputs meet when they are one existing
-// file, or land in one folder under names the file system takes for one;
-// an output meets a raw file that it is.
-SharedOutput findSharedOutput(const std::vector<SplitPreview>& previews, const System& system);
 
 }  // namespace pelk

@@ -131,10 +131,29 @@ bool Engine::copyBlocks(Unit logUnit) {
     if (!blockWrites) files_.writeLine(logUnit, formatLogLine(type, record));
     bool endedByBlankLine = copier_.copyBlock(kRawUnit, destUnit);
     if (blockWrites) files_.writeLineAfterHeld(logUnit, formatLogLine(type, record));
+    countBlockTo(destUnit);
     if (blockCopied_) blockCopied_(type, destUnit);
     if (!endedByBlankLine) break;
   }
   return true;
+}
+
+void Engine::countBlockTo(Unit destUnit) {
+  if (destUnit < kFirstOutputUnit) return;
+  std::size_t index = static_cast<std::size_t>(destUnit - kFirstOutputUnit);
+  if (index >= outputBlocks_.size()) outputBlocks_.resize(index + 1);
+  ++outputBlocks_[index];
+}
+
+std::map<std::string, std::int32_t> Engine::blocksPerOutput() const {
+  std::map<std::string, std::int32_t> blocks;
+  for (std::size_t index = 0; index < outputBlocks_.size(); ++index) {
+    Unit unit = kFirstOutputUnit + static_cast<Unit>(index);
+    if (outputBlocks_[index] > 0 && files_.isOpen(unit)) {
+      blocks[files_.pathOf(unit)] = outputBlocks_[index];
+    }
+  }
+  return blocks;
 }
 
 SplitOutcome Engine::splitRawFile(const std::string& path) {

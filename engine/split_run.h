@@ -15,8 +15,11 @@
 // with "damaged N block number(s): first at line L".
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "block_copier.h"
 #include "block_reader.h"
@@ -68,10 +71,19 @@ class Engine {
   using BlockListener = std::function<void(BlockType type, Unit destUnit)>;
   void setBlockListener(BlockListener listener) { blockCopied_ = std::move(listener); }
 
-  LineFiles& files() { return files_; }
-  BlockReader& reader() { return reader_; }
-  OutputRegistry& registry() { return registry_; }
+  // Closes every file the Engine holds open: the raw file, the outputs,
+  // the log and the null device. A front end calls it when it is done with
+  // the split, and before it ends the process on a fatal error.
+  void closeFiles() { files_.closeAll(); }
+  // Whether `unit` is open, and the full path of the file open on it, as
+  // messages show it.
+  bool isOpen(Unit unit) const { return files_.isOpen(unit); }
+  const std::string& pathOf(Unit unit) const { return files_.pathOf(unit); }
+
   const BlockCounters& counters() const { return copier_.counters(); }
+  // The blocks copied to each output file still open, by its full path
+  // (pathOf): what a report gives each file it lists.
+  std::map<std::string, std::int32_t> blocksPerOutput() const;
   // Where the next block would have begun when the split was interrupted.
   const RawPlace& stoppedAt() const { return stoppedAt_; }
   // The blocks whose number was damaged, split all the same (keepGoing).
@@ -81,6 +93,7 @@ class Engine {
   // False when the split was asked to stop before the next block.
   bool copyBlocks(Unit logUnit);
   bool stopRequested();
+  void countBlockTo(Unit destUnit);
   void reportSummary();
   void reportProgress(std::uint64_t bytesRead);
 
@@ -93,6 +106,7 @@ class Engine {
   BlockCopier copier_;
   std::uint64_t rawFileSize_ = 0;
   BlockListener blockCopied_;
+  std::vector<std::int32_t> outputBlocks_;  // by unit, from kFirstOutputUnit on
   RawPlace stoppedAt_;
 };
 

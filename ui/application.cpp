@@ -217,7 +217,7 @@ void Application::guarded(void (Application::*member)()) {
 
 void Application::fatal(const FatalError& error) {
   shell_.showFatalError(error);
-  engine_.files().closeAll();
+  engine_.closeFiles();
   shell_.endProcess(error.number());
 }
 

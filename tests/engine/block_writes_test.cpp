@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dry_run_system.h"
+#include "dry_run.h"
 #include "split_run.h"
 #include "support/fake_system.h"
 #include "support/large_survey.h"
@@ -43,7 +43,7 @@ Split split(const std::string& raw, OptionFlags options, bool blockWrites,
   Engine engine(system, status, options);
   Split result;
   engine.setBlockListener([&](BlockType, Unit dest) {
-    if (dest != kDiscardUnit) ++result.blocks[engine.files().pathOf(dest)];
+    if (dest != kDiscardUnit) ++result.blocks[engine.pathOf(dest)];
   });
   try {
     engine.splitRawFile(kRaw);
@@ -179,7 +179,7 @@ TEST(BlockWritesTest, AKillAtAnyMomentLeavesWholeBlocksAndALogBehindThem) {
   Engine engine(system, status, options);
   std::vector<std::string> destinations;  // of each block found, "" when discarded
   engine.setBlockListener([&](BlockType, Unit dest) {
-    destinations.push_back(dest == kDiscardUnit ? "" : engine.files().pathOf(dest));
+    destinations.push_back(dest == kDiscardUnit ? "" : engine.pathOf(dest));
   });
   std::vector<std::map<std::string, std::string>> moments;
   system.setChangeListener([&] {

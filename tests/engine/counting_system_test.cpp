@@ -12,6 +12,7 @@
 #include "support/fake_system.h"
 #include "support/raw_blocks.h"
 #include "support/recording_status.h"
+#include "written_files.h"
 
 namespace pelk {
 namespace {
@@ -39,7 +40,6 @@ TEST(CountingSystemTest, CountsWhatEachFileHoldsWhereverAFullDiskStopsTheSplit) 
     testing::RecordingStatus status;
     OptionFlags options;
     Engine engine(counting, status, options);
-    counting.countBlocksOf(engine);
     bool failed = false;
     try {
       engine.splitRawFile(kRaw);
@@ -49,7 +49,7 @@ TEST(CountingSystemTest, CountsWhatEachFileHoldsWhereverAFullDiskStopsTheSplit) 
     }
     EXPECT_EQ(failed, freeSpace != unlimited);
     std::int32_t blocks = 0;
-    for (const WrittenFile& file : counting.writtenFiles(engine)) {
+    for (const WrittenFile& file : writtenFiles(counting, engine)) {
       SCOPED_TRACE(file.name);
       // A file the split stopped before writing to keeps its old content:
       // none of it is the split's.

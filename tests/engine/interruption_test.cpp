@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dry_run_system.h"
+#include "dry_run.h"
 #include "split_run.h"
 #include "support/fake_system.h"
 #include "support/raw_blocks.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dry_run_system.h"
+#include "dry_run.h"
 #include "fatal_causes.h"
 #include "split_run.h"
 #include "support/fake_system.h"

@@ -62,7 +62,7 @@ Outcome split(const std::string& raw, const std::function<void(FakeSystem&)>& fa
   Engine engine(system, status, options);
   Outcome outcome;
   engine.setBlockListener([&](BlockType, Unit dest) {
-    outcome.destinations.push_back(dest == kDiscardUnit ? "" : engine.files().pathOf(dest));
+    outcome.destinations.push_back(dest == kDiscardUnit ? "" : engine.pathOf(dest));
   });
   try {
     engine.splitRawFile(kRaw);

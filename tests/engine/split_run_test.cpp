@@ -49,8 +49,8 @@ TEST_F(SplitRunTest, WorkedExample) {
     EXPECT_EQ(file(name), content) << name;
   }
   EXPECT_EQ(system_.contentOf("/survey/line.raw"), kWorkedExampleRaw);
-  EXPECT_FALSE(engine_.files().isOpen(kRawUnit));
-  EXPECT_TRUE(engine_.files().isOpen(kLogUnit)) << "log and outputs stay open";
+  EXPECT_FALSE(engine_.isOpen(kRawUnit));
+  EXPECT_TRUE(engine_.isOpen(kLogUnit)) << "log and outputs stay open";
 }
 
 TEST_F(SplitRunTest, WorkedExampleWithTheOtherOptionSettings) {
@@ -93,7 +93,7 @@ TEST_F(SplitRunTest, AFileThatBeginsWithADataBlockIsRefused) {
                                "Open file OK!", "============", "Require head block ,first!"}));
   EXPECT_EQ(file("Pelk.log"), "old log\r\n");
   EXPECT_FALSE(system_.exists("/survey/CR100.raw"));
-  EXPECT_FALSE(engine_.files().isOpen(kRawUnit));
+  EXPECT_FALSE(engine_.isOpen(kRawUnit));
   EXPECT_EQ(engine_.counters().foundCount, 0);
 }
 

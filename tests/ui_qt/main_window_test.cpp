@@ -269,7 +269,7 @@ void MainWindowTest::cancelledChoiceChangesNothing() {
     QCOMPARE(run.list()->count(), 0);
     QVERIFY(run.button("IDC_OPEN_RAW")->isEnabled());
     QVERIFY(!run.button("IDC_SPLIT")->isEnabled());
-    QVERIFY(!run.app.engine().files().isOpen(pelk::kRawUnit));
+    QVERIFY(!run.app.engine().isOpen(pelk::kRawUnit));
   }
 }
 
@@ -315,7 +315,7 @@ void MainWindowTest::writeProtectedFolderAsksForOutputs() {
       QCOMPARE(run.list()->count(), 0);
       QVERIFY(run.button("IDC_OPEN_RAW")->isEnabled());
       QVERIFY(!run.button("IDC_SPLIT")->isEnabled());
-      QVERIFY(!run.app.engine().files().isOpen(pelk::kRawUnit));
+      QVERIFY(!run.app.engine().isOpen(pelk::kRawUnit));
       QCOMPARE(system.filePaths(), (std::vector<std::string>{"/card/day3.raw", "/dev/null"}));
       continue;
     }
@@ -899,10 +899,10 @@ void MainWindowTest::readOnlyLogIsFatal() {
   QVERIFY(run.started);
   bool unitsOpenAtEnd = true;
   run.shell.onEnd = [&] {
-    const pelk::LineFiles& files = run.app.engine().files();
+    const pelk::Engine& engine = run.app.engine();
     unitsOpenAtEnd = false;
     for (pelk::Unit unit : {pelk::kRawUnit, pelk::kDiscardUnit, pelk::kLogUnit, pelk::Unit(100)}) {
-      unitsOpenAtEnd = unitsOpenAtEnd || files.isOpen(unit);
+      unitsOpenAtEnd = unitsOpenAtEnd || engine.isOpen(unit);
     }
   };
 

@@ -41,7 +41,7 @@ class DialogLayerTest : public ::testing::Test {
     return lines;
   }
 
-  Win32Dialog dialog_{GetModuleHandleA(nullptr)};
+  Win32Dialog dialog_{GetModuleHandleA(nullptr), platformSystem()};
   std::vector<DialogEvent> events_;
 };
 

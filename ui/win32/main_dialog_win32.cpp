@@ -1,19 +1,14 @@
 #include "main_dialog_win32.h"
 
-#include "system.h"
-#include "text_win32.h"
+#include "utf16.h"
 
 namespace pelk::ui {
 
-namespace {
-
 // A status line names outputs by their keys' bytes, which become UTF-16 as
 // the output files' names do.
-std::wstring shownText(const std::string& statusLine) {
-  return win32::utf16(platformSystem().fileNameOfKey(statusLine));
+std::wstring Win32Dialog::shownText(const std::string& statusLine) const {
+  return win32::utf16(system_.fileNameOfKey(statusLine));
 }
-
-}  // namespace
 
 bool Win32Dialog::init(int templateId) {
   HRSRC resource = FindResourceA(instance_, MAKEINTRESOURCEA(templateId), RT_DIALOG);

@@ -13,12 +13,14 @@
 #include "control_table.h"
 #include "dialog_template.h"
 #include "main_dialog.h"
+#include "system.h"
 
 namespace pelk::ui {
 
 class Win32Dialog : public MainDialog {
  public:
-  explicit Win32Dialog(HINSTANCE instance) : instance_(instance) {}
+  // `system` names the outputs in status lines as it names their files.
+  Win32Dialog(HINSTANCE instance, System& system) : instance_(instance), system_(system) {}
 
   bool init(int templateId) override;
   bool setControlHandler(int controlId, ControlHandler handler) override;
@@ -51,8 +53,10 @@ class Win32Dialog : public MainDialog {
   void moveKeyboard(const FocusMove& move);
   void onDropFiles(HDROP drop);
   void showTaskbarProgress(int percent);
+  std::wstring shownText(const std::string& statusLine) const;
 
   HINSTANCE instance_;
+  System& system_;
   int templateId_ = 0;
   HWND window_ = nullptr;
   ControlTable table_;  // a check box's `checked` is its mark as the handler last saw it

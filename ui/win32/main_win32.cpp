@@ -11,7 +11,7 @@
 #include "main_dialog_win32.h"
 #include "shell_win32.h"
 #include "system.h"
-#include "text_win32.h"
+#include "utf16.h"
 #include "window_usage.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showMode) {
@@ -27,8 +27,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showMode) {
                 pelk::win32::utf16(pelk::ui::kUsageCaption).c_str(), MB_OK | MB_ICONINFORMATION);
     return 0;
   }
-  pelk::ui::Win32Dialog dialog(instance);
+  pelk::System& system = pelk::platformSystem();
+  pelk::ui::Win32Dialog dialog(instance, system);
   pelk::ui::Win32Shell shell;
-  pelk::ui::Application application(dialog, shell, pelk::platformSystem());
+  pelk::ui::Application application(dialog, shell, system);
   return application.run(showMode, arguments);
 }

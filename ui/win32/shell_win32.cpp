@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "text_win32.h"
+#include "utf16.h"
 
 namespace pelk::ui {
 

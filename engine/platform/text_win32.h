@@ -8,14 +8,9 @@
 
 #include <string>
 
+#include "utf16.h"
+
 namespace pelk::win32 {
-
-// UTF-8 to UTF-16; a byte that is not UTF-8 becomes U+FFFD.
-std::wstring utf16(const std::string& utf8);
-
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
-std::string utf8(const std::wstring& utf16);
-std::string utf8(const wchar_t* utf16);
 
 // Bytes of the ANSI code page to UTF-16, as the A calls convert them.
 std::wstring ansiToUtf16(const std::string& ansi);
