@@ -21,7 +21,7 @@
 #   installer_test.sh [INSTALLER]   dist/'s installer by default
 #   installer_test.sh --make        builds the 64-bit programs and an
 #                                   unsigned installer first (no dist/)
-# scripts/test-packages.sh runs it on the release's installer.
+# tests/release/windows_test.sh runs it on the release's installer.
 set -eu
 export LC_ALL=C
 root=$(cd "$(dirname "$0")/../.." && pwd)

@@ -1,0 +1,159 @@
+#!/bin/sh
+# The Debian package: lintian (pedantic), desktop-file-validate and
+# appstreamcli find nothing; the copyright file covers the code of others in
+# it; installed with apt-get, pelk-split splits the sample like the Linux
+# build's, both man pages render, the bash completion completes and pelk
+# shows its window (Xvfb); then it is removed again.
+#
+#   deb_test.sh [DIST]   the package of DIST (dist/ by default), made by
+#                        scripts/test-packages.sh (--build)
+set -eu
+export LC_ALL=C  # file lists in one order
+root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/scripts/test-lib.sh"
+. "$root/tests/release/release-lib.sh"
+dist=$(release_dist "${1:-}")
+work=$(mktemp -d)
+installed_deb=""
+xvfb_pid=""
+pelk_pid=""
+cleanup() {
+  status=$?
+  for pid in $pelk_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+  if [ -n "$installed_deb" ]; then
+    echo "== removing the test installation of pelk"
+    apt-get -o DPkg::Lock::Timeout=600 remove --purge -y -qq pelk >/dev/null || true
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# shellcheck disable=SC1091
+. "$root/build/package/release/release.env"
+version=$PELK_VERSION_TEXT
+publisher=$PELK_PUBLISHER_NAME
+home_page=$PELK_PUBLISHER_HOME_PAGE
+copyright_notice=$PELK_COPYRIGHT_NOTICE
+deb=$dist/pelk_${version}_amd64.deb
+make_reference
+
+check_deb_files() {
+  echo "== $(basename "$deb"): lintian, desktop entry, AppStream"
+  [ -f "$deb" ] || fail "no $deb"
+  # Every tag fails but one that does not apply (test-lib.sh).
+  status=0
+  lintian_clean "$deb" "$work/lintian" || status=$?
+  grep -v 'root privileges' "$work/lintian" || true
+  [ "$status" -eq 0 ] || fail "lintian finds something"
+  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version)"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for library in libqt6widgets6 libstdc++6 libc6; do
+    echo "$depends" | grep -q "\\b$library (" || fail "Depends has no $library: $depends"
+  done
+  dpkg-deb -x "$deb" "$work/deb"
+  # The publisher: maintainer, home page, upstream contact and source,
+  # AppStream's developer and home page, the window's home page button.
+  contact=$PELK_PACKAGE_CONTACT
+  [ "$(dpkg-deb -f "$deb" Maintainer)" = "$contact" ] || fail "the package's maintainer is not $contact"
+  [ "$(dpkg-deb -f "$deb" Homepage)" = "$home_page" ] || fail "the package's home page is not $home_page"
+  # The code of others compiled into pelk-split has its stanza and licence.
+  copyright=$work/deb/usr/share/doc/pelk/copyright
+  for line in "Files: CLI/*" "Files: nlohmann/*" "License: BSD-3-clause" "License: Expat"; do
+    grep -qxF "$line" "$copyright" || fail "the copyright file has no \"$line\""
+  done
+  grep -qF "Redistributions in binary form must reproduce" "$copyright" ||
+    fail "the copyright file lacks CLI11's licence"
+  grep -qxF "Copyright: ${copyright_notice#Copyright (c) }" "$copyright" ||
+    fail "the copyright file's holder is not LICENSE's"
+  for line in "Upstream-Contact: $contact" "Source: $home_page"; do
+    grep -qxF "$line" "$copyright" || fail "the copyright file has no \"$line\""
+  done
+  metainfo=$work/deb/usr/share/metainfo/$PELK_APPSTREAM_ID.metainfo.xml
+  for line in "<developer_name>$PELK_PUBLISHER_NAME_XML</developer_name>" "<url type=\"homepage\">$home_page</url>" \
+    "<id>$PELK_APPSTREAM_ID</id>"; do
+    grep -qF "$line" "$metainfo" || fail "the AppStream metainfo has no $line"
+  done
+  grep -aqF "$home_page?from=Pelk" "$work/deb/usr/bin/pelk" || fail "pelk's home page button is not $home_page"
+  desktop-file-validate "$work/deb/usr/share/applications/pelk.desktop" || fail "desktop entry"
+  appstreamcli validate --no-net "$metainfo" ||
+    fail "AppStream metainfo"
+  appstreamcli validate-tree --no-net "$work/deb" >/dev/null || fail "AppStream with the desktop entry"
+}
+
+# pelk, started as the desktop entry says, shows its window with the caption
+# of this version; Esc ends it with status 0.
+check_installed_window() {
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+  # Started from the menu, with no file: a launcher drops the %f.
+  command=$(sed -n 's/^Exec=//p' /usr/share/applications/pelk.desktop | sed 's/ %f$//')
+  DISPLAY=":$(cat "$work/display")"
+  export DISPLAY
+  # shellcheck disable=SC2086
+  (cd "$work" && exec env QT_QPA_PLATFORM=xcb PATH=/usr/bin:/bin $command) &
+  pelk_pid=$!
+  caption=$(printf '%s' "$PELK_CAPTION_PREFIX$publisher" | sed 's/[].[\\*^$]/\\&/g')
+  window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pelk_pid" --name "^$caption\$") ||
+    fail "no window \"$PELK_CAPTION_PREFIX$publisher\" from the installed pelk"
+  xdotool windowfocus --sync "$window"
+  xdotool key Escape
+  wait_for 10 sh -c "! kill -0 $pelk_pid" || fail "pelk still runs after Esc"
+  status=0
+  wait "$pelk_pid" || status=$?
+  pelk_pid=""
+  [ "$status" -eq 0 ] || fail "pelk ended with status $status"
+  kill "$xvfb_pid"
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+  unset DISPLAY
+}
+
+check_installed_deb() {
+  # One package test at a time on this machine: worktrees share /usr.
+  exec 9>/run/lock/pelk-package-test.lock
+  flock -w 900 9 || fail "another package test holds the lock"
+  if dpkg-query -W -f='${Status}' pelk 2>/dev/null | grep -q ' installed$'; then
+    echo "== removing pelk left installed by an interrupted test"
+    apt-get -o DPkg::Lock::Timeout=600 remove --purge -y -qq pelk >/dev/null
+  fi
+  echo "== apt-get install ./dist/$(basename "$deb")"
+  installed_deb=yes
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+    --no-install-recommends "$deb" >/dev/null
+  [ "$(/usr/bin/pelk-split --version)" = "pelk-split (Pelk) $version" ] || fail "installed --version"
+  split_like_reference "$work/deb-split" /usr/bin/pelk-split
+  for page in pelk-split pelk; do
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings "$page" >"$work/$page.txt" 2>"$work/$page.err" ||
+      fail "man $page"
+    [ ! -s "$work/$page.err" ] || fail "man $page: $(cat "$work/$page.err")"
+    for section in NAME "SEE ALSO"; do
+      grep -qx "$section" "$work/$page.txt" || fail "man $page has no $section"
+    done
+  done
+  for section in OPTIONS FILES "EXIT STATUS" EXAMPLES; do
+    grep -qx "$section" "$work/pelk-split.txt" || fail "man pelk-split has no $section"
+  done
+  # bash-completion loads the completion of pelk-split from there by the
+  # command's name.
+  completion=/usr/share/bash-completion/completions/pelk-split
+  [ -f "$completion" ] || fail "no $completion"
+  offered=$(bash --norc -c '. "$1"; COMP_WORDS=(pelk-split --dry); COMP_CWORD=1
+    _pelk_split; echo "${COMPREPLY[*]}"' bash "$completion")
+  [ "$offered" = "--dry-run" ] || fail "the installed completion offers \"$offered\" for --dry"
+  check_installed_window
+  echo "== apt-get remove pelk"
+  apt-get -o DPkg::Lock::Timeout=600 remove --purge -y -qq pelk >/dev/null
+  installed_deb=""
+  for file in /usr/bin/pelk /usr/bin/pelk-split /usr/share/man/man1/pelk-split.1.gz /usr/share/doc/pelk \
+    /usr/share/bash-completion/completions/pelk-split; do
+    [ ! -e "$file" ] || fail "$file stays after removal"
+  done
+  flock -u 9
+  echo "installed, used and removed: pelk-split split the sample, man pages, window shown"
+}
+
+check_deb_files
+check_installed_deb
