@@ -30,8 +30,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# shellcheck disable=SC1091
-. "$root/build/package/release/release.env"
+env_file=$(release_env package)
+# shellcheck disable=SC1090
+. "$env_file"
 version=$PELK_VERSION_TEXT
 publisher=$PELK_PUBLISHER_NAME
 home_page=$PELK_PUBLISHER_HOME_PAGE

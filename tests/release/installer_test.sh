@@ -26,9 +26,8 @@ set -eu
 export LC_ALL=C
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/scripts/test-lib.sh"
-# shellcheck disable=SC1091
-. "$root/build/windows-x64/release/release.env" 2>/dev/null ||
-  fail "no build/windows-x64: run scripts/build-windows.sh, or installer_test.sh --make"
+env_file=$root/build/windows-x64/release/release.env
+[ -f "$env_file" ] || fail "no $env_file: run scripts/build-windows.sh"
 
 work=$(mktemp -d)
 holder_pid=""
@@ -46,10 +45,14 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# Built first, so that the names read below are this build's.
+if [ "${1:-}" = --make ]; then
+  cmake --build "$root/build/windows-x64" --target pelk-release >/dev/null
+fi
+# shellcheck disable=SC1090
+. "$env_file"
 case ${1:-} in
   --make)
-    cmake --build "$root/build/windows-x64" --target pelk-release >/dev/null
-    . "$root/build/windows-x64/release/release.env"
     installer=$work/$PELK_INSTALLER_NAME.exe
     makensis -V2 -WX -DOUTFILE="$installer" "$root/build/windows-x64/release/pelk.nsi" ||
       fail "makensis"

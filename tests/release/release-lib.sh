@@ -3,6 +3,8 @@
 # temporary folder) set: where the release files and the throwaway keys
 # are, the notices, and a split compared with the Linux build's.
 #   release_dist [DIST]      the folder of the release files: DIST, or dist/
+#   release_env BUILD        the release.env of build/BUILD, to source once
+#   release_value BUILD NAME one value of build/BUILD's release.env
 #   use_throwaway_keys       the certificate and OpenPGP key of the release
 #   check_notices FILE PART...
 #   make_reference           what the Linux build's pelk-split makes
@@ -18,6 +20,23 @@ release_dist() {
   folder=${1:-$root/dist}
   [ -d "$folder" ] || fail "no $folder: scripts/test-packages.sh --build makes the release files"
   (cd "$folder" && pwd)
+}
+
+# Each release build names its files in release/release.env. A test
+# sources the one of its own build; the values of another build, which
+# would overwrite those of the same name, it reads with release_value.
+#   release_env BUILD   package, static, windows-x64 or windows-x86
+release_env() {
+  env_file=$root/build/$1/release/release.env
+  [ -f "$env_file" ] || fail "no $env_file: scripts/test-packages.sh --build makes it"
+  echo "$env_file"
+}
+
+#   release_value BUILD NAME
+release_value() {
+  env_file=$(release_env "$1")
+  # shellcheck disable=SC1090
+  (. "$env_file" && eval "printf '%s' \"\${$2}\"")
 }
 
 # The throwaway certificate and OpenPGP key, as scripts/test-packages.sh

@@ -14,8 +14,9 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 dist=$(release_dist "${1:-}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck disable=SC1091
-. "$root/build/package/release/release.env"
+env_file=$(release_env package)
+# shellcheck disable=SC1090
+. "$env_file"
 source_file=$dist/$PELK_SOURCE_NAME.tar.gz
 make_reference
 

@@ -14,8 +14,9 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 dist=$(release_dist "${1:-}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck disable=SC1091
-. "$root/build/static/release/release.env"
+env_file=$(release_env static)
+# shellcheck disable=SC1090
+. "$env_file"
 version=$PELK_VERSION_TEXT
 publisher=$PELK_PUBLISHER_NAME
 source_file=$dist/$PELK_SOURCE_NAME.tar.gz

@@ -36,8 +36,9 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 use_throwaway_keys
 
-# shellcheck disable=SC1091
-. "$root/build/windows-x64/release/release.env"
+env_file=$(release_env windows-x64)
+# shellcheck disable=SC1090
+. "$env_file"
 version=$PELK_VERSION_TEXT
 publisher=$PELK_PUBLISHER_NAME
 home_page=$PELK_PUBLISHER_HOME_PAGE
@@ -46,9 +47,7 @@ copyright_notice=$PELK_COPYRIGHT_NOTICE
 installer=$dist/$PELK_INSTALLER_NAME.exe
 zip64=$dist/$PELK_PORTABLE_NAME.zip
 staged64=$root/build/windows-x64/release/$PELK_PORTABLE_NAME
-# shellcheck disable=SC1091
-. "$root/build/windows-x86/release/release.env"
-zip32=$dist/$PELK_PORTABLE_NAME.zip
+zip32=$dist/$(release_value windows-x86 PELK_PORTABLE_NAME).zip
 make_reference
 
 # Wine's menu builder would copy the Start-menu shortcut into this
