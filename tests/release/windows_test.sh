@@ -222,18 +222,7 @@ check_signature() {
 # The installer's own manifest asks for the administrator and is DPI aware
 # (NSIS writes it into the resources uncompressed).
 check_installer_manifest() {
-  python3 - "$installer" <<'EOF' || fail "the installer's manifest"
-import re
-import sys
-import xml.etree.ElementTree as ET
-
-manifests = re.findall(rb"<\?xml.{0,4000}?</assembly>", open(sys.argv[1], "rb").read(), re.S)
-root = ET.fromstring(manifests[0])
-aware = [e.text for e in root.iter("{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware")]
-levels = [e.get("level") for e in root.iter("{urn:schemas-microsoft-com:asm.v3}requestedExecutionLevel")]
-if (len(manifests), aware, levels) != (1, ["true"], ["requireAdministrator"]):
-    sys.exit("manifests %d, dpiAware %s, level %s" % (len(manifests), aware, levels))
-EOF
+  python3 "$root/tests/release/windows_manifest.py" installer "$installer" || fail "the installer's manifest"
 }
 
 # The version resource (this version, the maker) and the manifest (Windows
@@ -252,37 +241,7 @@ check_resources() {
   # The manifest's text, from the string lines of resource type 24.
   sed -n '/^1 24 /,/^END/p' "$work/resources.rc" | sed -n 's/^  "\(.*\)\\n"$/\1/p' | sed 's/""/"/g' \
     >"$work/manifest.xml"
-  python3 - "$work/manifest.xml" <<'EOF' || fail "$2: manifest"
-import sys
-import xml.etree.ElementTree as ET
-
-v1 = "{urn:schemas-microsoft-com:asm.v1}"
-v3 = "{urn:schemas-microsoft-com:asm.v3}"
-compat = "{urn:schemas-microsoft-com:compatibility.v1}"
-settings_2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
-settings_2019 = "{http://schemas.microsoft.com/SMI/2019/WindowsSettings}"
-root = ET.parse(sys.argv[1]).getroot()
-problems = []
-levels = [e.get("level") for e in root.iter(v3 + "requestedExecutionLevel")]
-if levels != ["asInvoker"]:
-    problems.append("execution level %s" % levels)
-systems = {e.get("Id") for e in root.iter(compat + "supportedOS")}
-wanted = {
-    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # Windows 7
-    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # Windows 8
-    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # Windows 8.1
-    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # Windows 10 and 11
-}
-if systems != wanted:
-    problems.append("supportedOS %s" % sorted(systems))
-if [e.text for e in root.iter(settings_2016 + "longPathAware")] != ["true"]:
-    problems.append("not longPathAware")
-if list(root.iter(settings_2019 + "activeCodePage")):
-    problems.append("an active code page")
-for problem in problems:
-    print(problem, file=sys.stderr)
-sys.exit(1 if problems else 0)
-EOF
+  python3 "$root/tests/release/windows_manifest.py" program "$work/manifest.xml" || fail "$2: manifest"
 }
 
 check_windows_flags
