@@ -1,9 +1,11 @@
 #!/bin/sh
 # The Debian package: lintian (pedantic), desktop-file-validate and
 # appstreamcli find nothing; the copyright file covers the code of others in
-# it; installed with apt-get, pelk-split splits the sample like the Linux
-# build's, both man pages render, the bash completion completes and pelk
-# shows its window (Xvfb); then it is removed again.
+# it; apt-get finds its dependencies on this machine; installed by dpkg into
+# a throwaway root, pelk-split splits the sample like the Linux build's,
+# both man pages render, the bash completion completes and pelk shows its
+# window (Xvfb); purged again, it leaves nothing in that root. This
+# machine's /usr and dpkg database stay as they are.
 #
 #   deb_test.sh [DIST]   the package of DIST (dist/ by default), made by
 #                        scripts/test-packages.sh (--build)
@@ -14,16 +16,11 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/tests/release/release-lib.sh"
 dist=$(release_dist "${1:-}")
 work=$(mktemp -d)
-installed_deb=""
 xvfb_pid=""
 pelk_pid=""
 cleanup() {
   status=$?
   for pid in $pelk_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
-  if [ -n "$installed_deb" ]; then
-    echo "== removing the test installation of pelk"
-    apt-get -o DPkg::Lock::Timeout=600 remove --purge -y -qq pelk >/dev/null || true
-  fi
   rm -rf "$work"
   exit "$status"
 }
@@ -38,7 +35,17 @@ publisher=$PELK_PUBLISHER_NAME
 home_page=$PELK_PUBLISHER_HOME_PAGE
 copyright_notice=$PELK_COPYRIGHT_NOTICE
 deb=$dist/pelk_${version}_amd64.deb
+# The throwaway root that the package is installed into.
+instroot=$work/root
 make_reference
+
+# dpkg on the throwaway root; its log goes into the test's folder, not
+# this machine's /var/log.
+#   in_root DPKG-ARGUMENT...
+in_root() {
+  dpkg --root="$instroot" --log="$work/dpkg.log" "$@" >"$work/dpkg.out" 2>&1 ||
+    { cat "$work/dpkg.out" >&2; fail "dpkg $*"; }
+}
 
 check_deb_files() {
   echo "== $(basename "$deb"): lintian, desktop entry, AppStream"
@@ -90,11 +97,12 @@ check_installed_window() {
   xvfb_pid=$!
   wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
   # Started from the menu, with no file: a launcher drops the %f.
-  command=$(sed -n 's/^Exec=//p' /usr/share/applications/pelk.desktop | sed 's/ %f$//')
+  command=$(sed -n 's/^Exec=//p' "$instroot/usr/share/applications/pelk.desktop" | sed 's/ %f$//')
   DISPLAY=":$(cat "$work/display")"
   export DISPLAY
+  # The root's /usr/bin alone: the menu finds the command there.
   # shellcheck disable=SC2086
-  (cd "$work" && exec env QT_QPA_PLATFORM=xcb PATH=/usr/bin:/bin $command) &
+  (cd "$work" && exec env QT_QPA_PLATFORM=xcb PATH="$instroot/usr/bin" $command) &
   pelk_pid=$!
   caption=$(printf '%s' "$PELK_CAPTION_PREFIX$publisher" | sed 's/[].[\\*^$]/\\&/g')
   window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pelk_pid" --name "^$caption\$") ||
@@ -113,22 +121,30 @@ check_installed_window() {
 }
 
 check_installed_deb() {
-  # One package test at a time on this machine: worktrees share /usr.
-  exec 9>/run/lock/pelk-package-test.lock
-  flock -w 900 9 || fail "another package test holds the lock"
-  if dpkg-query -W -f='${Status}' pelk 2>/dev/null | grep -q ' installed$'; then
-    echo "== removing pelk left installed by an interrupted test"
-    apt-get -o DPkg::Lock::Timeout=600 remove --purge -y -qq pelk >/dev/null
-  fi
-  echo "== apt-get install ./dist/$(basename "$deb")"
-  installed_deb=yes
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-    --no-install-recommends "$deb" >/dev/null
-  [ "$(/usr/bin/pelk-split --version)" = "pelk-split (Pelk) $version" ] || fail "installed --version"
-  split_like_reference "$work/deb-split" /usr/bin/pelk-split
+  echo "== apt-get --simulate install ./dist/$(basename "$deb")"
+  # The dependencies as apt-get would meet them here, without installing
+  # anything or taking dpkg's lock.
+  apt-get --simulate -o Debug::NoLocking=1 install --no-install-recommends "$deb" >"$work/apt.out" 2>&1 ||
+    { cat "$work/apt.out" >&2; fail "apt-get cannot install $(basename "$deb") here"; }
+  grep -q "^Inst pelk " "$work/apt.out" || fail "apt-get would not install pelk: $(cat "$work/apt.out")"
+
+  # dpkg installs into the root and keeps its database there. That
+  # database holds no other package, so the dependencies checked above are
+  # forced; and the root has no shell for maintainer scripts to run in.
+  echo "== dpkg --root=ROOT --install ./dist/$(basename "$deb")"
+  control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -vx '\./\|\./control\|\./md5sums' || true)
+  [ -z "$control" ] || fail "the package has maintainer scripts, which its test cannot run: $control"
+  mkdir -p "$instroot/var/lib/dpkg/info" "$instroot/var/lib/dpkg/updates"
+  : >"$instroot/var/lib/dpkg/status"
+  in_root --force-depends --install "$deb"
+  [ "$(dpkg-query --root="$instroot" -W -f='${Status}' pelk)" = "install ok installed" ] ||
+    fail "pelk is not installed in the root"
+  [ "$("$instroot/usr/bin/pelk-split" --version)" = "pelk-split (Pelk) $version" ] || fail "installed --version"
+  split_like_reference "$work/deb-split" "$instroot/usr/bin/pelk-split"
+  # man finds each page by its name where the package put it.
   for page in pelk-split pelk; do
-    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings "$page" >"$work/$page.txt" 2>"$work/$page.err" ||
-      fail "man $page"
+    LC_ALL=C.UTF-8 MANWIDTH=80 MANPATH="$instroot/usr/share/man" man --warnings "$page" \
+      >"$work/$page.txt" 2>"$work/$page.err" || fail "man $page"
     [ ! -s "$work/$page.err" ] || fail "man $page: $(cat "$work/$page.err")"
     for section in NAME "SEE ALSO"; do
       grep -qx "$section" "$work/$page.txt" || fail "man $page has no $section"
@@ -139,21 +155,20 @@ check_installed_deb() {
   done
   # bash-completion loads the completion of pelk-split from there by the
   # command's name.
-  completion=/usr/share/bash-completion/completions/pelk-split
+  completion=$instroot/usr/share/bash-completion/completions/pelk-split
   [ -f "$completion" ] || fail "no $completion"
   offered=$(bash --norc -c '. "$1"; COMP_WORDS=(pelk-split --dry); COMP_CWORD=1
     _pelk_split; echo "${COMPREPLY[*]}"' bash "$completion")
   [ "$offered" = "--dry-run" ] || fail "the installed completion offers \"$offered\" for --dry"
   check_installed_window
-  echo "== apt-get remove pelk"
-  apt-get -o DPkg::Lock::Timeout=600 remove --purge -y -qq pelk >/dev/null
-  installed_deb=""
-  for file in /usr/bin/pelk /usr/bin/pelk-split /usr/share/man/man1/pelk-split.1.gz /usr/share/doc/pelk \
-    /usr/share/bash-completion/completions/pelk-split; do
-    [ ! -e "$file" ] || fail "$file stays after removal"
-  done
-  flock -u 9
-  echo "installed, used and removed: pelk-split split the sample, man pages, window shown"
+  echo "== dpkg --root=ROOT --purge pelk"
+  in_root --purge pelk
+  # Every file and folder of the package is gone: the root holds dpkg's
+  # own files alone.
+  left=$(cd "$instroot" && find . -mindepth 1 ! -path './var' ! -path './var/lib' ! -path './var/lib/dpkg' \
+    ! -path './var/lib/dpkg/*')
+  [ -z "$left" ] || fail "the purge left $(echo "$left" | tr '\n' ' ')"
+  echo "installed, used and purged: pelk-split split the sample, man pages, window shown"
 }
 
 check_deb_files
