@@ -34,7 +34,7 @@ holder_pid=""
 split_pid=""
 setup_pid=""
 . "$root/scripts/wine-session.sh"
-WINE_RUN=$root/scripts/wine-run.sh
+. "$root/tests/release/installer-session.sh"
 cleanup() {
   status=$?
   for pid in $split_pid $holder_pid $setup_pid; do kill "$pid" 2>/dev/null || true; done
@@ -63,13 +63,7 @@ esac
 [ -f "$installer" ] || fail "no $installer"
 staged=$root/build/windows-x64/release/$PELK_PORTABLE_NAME
 
-export WINEDLLOVERRIDES="winemenubuilder.exe=d"
-mkdir "$work/wine"
-wine_session_start "$work/wine"
-drive_c=$WINEPREFIX/drive_c
-instdir="$drive_c/Program Files/Pelk"
-shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pelk.lnk"
-uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelk'
+installer_session_start "$work"
 environment_key='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
 uninstaller='C:\Program Files\Pelk\uninstall.exe'
 caption=$(printf '%s' "$PELK_CAPTION_PREFIX$PELK_PUBLISHER_NAME" | sed 's/[].[\\*^$]/\\&/g')
@@ -118,10 +112,6 @@ installation() {
   stat -c '%n %s %Z' "$shortcut"
   wine reg query "$uninstall_key" | tr -d '\r'
   system_path
-}
-
-uninstalled() {
-  [ ! -e "$instdir" ] && [ ! -e "$shortcut" ] && ! wine reg query "$uninstall_key" >/dev/null 2>&1
 }
 
 # Keeps Pelk running in one of three ways until stop_holder:

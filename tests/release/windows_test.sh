@@ -25,7 +25,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 dist=$(release_dist "${1:-}")
 work=$(mktemp -d)
 . "$root/scripts/wine-session.sh"
-WINE_RUN=$root/scripts/wine-run.sh
+. "$root/tests/release/installer-session.sh"
 cleanup() {
   status=$?
   wine_session_stop
@@ -50,24 +50,12 @@ staged64=$root/build/windows-x64/release/$PELK_PORTABLE_NAME
 zip32=$dist/$(release_value windows-x86 PELK_PORTABLE_NAME).zip
 make_reference
 
-# Wine's menu builder would copy the Start-menu shortcut into this
-# machine's own menus.
-export WINEDLLOVERRIDES="winemenubuilder.exe=d"
-mkdir "$work/wine"
-wine_session_start "$work/wine"
-drive_c=$WINEPREFIX/drive_c
-instdir="$drive_c/Program Files/Pelk"
-shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pelk.lnk"
-uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelk'
+installer_session_start "$work"
 
 # The files of the prefix, without the Temp folders: the uninstaller runs
 # from a copy of itself there, which Windows deletes at the next start.
 files_of_prefix() {
   (cd "$drive_c" && find . | grep -v '^\./users/[^/]*/Temp\(/\|$\)' | LC_ALL=C sort)
-}
-
-uninstalled() {
-  [ ! -e "$instdir" ] && [ ! -e "$shortcut" ] && ! wine reg query "$uninstall_key" >/dev/null 2>&1
 }
 
 check_installer() {
