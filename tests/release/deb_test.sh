@@ -121,7 +121,7 @@ check_installed_window() {
 }
 
 check_installed_deb() {
-  echo "== apt-get --simulate install ./dist/$(basename "$deb")"
+  echo "== apt-get --simulate install $deb"
   # The dependencies as apt-get would meet them here, without installing
   # anything or taking dpkg's lock.
   apt-get --simulate -o Debug::NoLocking=1 install --no-install-recommends "$deb" >"$work/apt.out" 2>&1 ||
@@ -131,7 +131,7 @@ check_installed_deb() {
   # dpkg installs into the root and keeps its database there. That
   # database holds no other package, so the dependencies checked above are
   # forced; and the root has no shell for maintainer scripts to run in.
-  echo "== dpkg --root=ROOT --install ./dist/$(basename "$deb")"
+  echo "== dpkg --root=$instroot --install $deb"
   control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -vx '\./\|\./control\|\./md5sums' || true)
   [ -z "$control" ] || fail "the package has maintainer scripts, which its test cannot run: $control"
   mkdir -p "$instroot/var/lib/dpkg/info" "$instroot/var/lib/dpkg/updates"
@@ -161,7 +161,7 @@ check_installed_deb() {
     _pelk_split; echo "${COMPREPLY[*]}"' bash "$completion")
   [ "$offered" = "--dry-run" ] || fail "the installed completion offers \"$offered\" for --dry"
   check_installed_window
-  echo "== dpkg --root=ROOT --purge pelk"
+  echo "== dpkg --root=$instroot --purge pelk"
   in_root --purge pelk
   # Every file and folder of the package is gone: the root holds dpkg's
   # own files alone.
