@@ -1,10 +1,11 @@
-# Sourced by the Windows scripts: a private Wine and X display.
+# Sourced by the Windows scripts, with $root (the repository) set: a
+# private Wine and X display.
 #   wine_session_start FOLDER   fresh prefix FOLDER/wineprefix, Xvfb, server
 #   wine_session_set_dpi DPI    the DPI of the programs started after it
 #   wine_session_stop           ends what wine_session_start started
 # Windows programs then run with "$WINE_RUN" PROGRAM.exe ARGUMENTS...
 
-WINE_RUN="$(cd "$(dirname "$0")" && pwd)/wine-run.sh"
+WINE_RUN=$root/scripts/wine-run.sh
 wine_session_xvfb=""
 
 wine_session_start() {

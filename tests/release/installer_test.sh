@@ -21,21 +21,20 @@
 #   installer_test.sh [INSTALLER]   dist/'s installer by default
 #   installer_test.sh --make        builds the 64-bit programs and an
 #                                   unsigned installer first (no dist/)
-# scripts/test-packages.sh runs it on the release's installer.
+# tests/release/windows_test.sh runs it on the release's installer.
 set -eu
 export LC_ALL=C
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/scripts/test-lib.sh"
-# shellcheck disable=SC1091
-. "$root/build/windows-x64/release/release.env" 2>/dev/null ||
-  fail "no build/windows-x64: run scripts/build-windows.sh, or installer_test.sh --make"
+env_file=$root/build/windows-x64/release/release.env
+[ -f "$env_file" ] || fail "no $env_file: run scripts/build-windows.sh"
 
 work=$(mktemp -d)
 holder_pid=""
 split_pid=""
 setup_pid=""
 . "$root/scripts/wine-session.sh"
-WINE_RUN=$root/scripts/wine-run.sh
+. "$root/tests/release/installer-session.sh"
 cleanup() {
   status=$?
   for pid in $split_pid $holder_pid $setup_pid; do kill "$pid" 2>/dev/null || true; done
@@ -46,10 +45,14 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# Built first, so that the names read below are this build's.
+if [ "${1:-}" = --make ]; then
+  cmake --build "$root/build/windows-x64" --target pelk-release >/dev/null
+fi
+# shellcheck disable=SC1090
+. "$env_file"
 case ${1:-} in
   --make)
-    cmake --build "$root/build/windows-x64" --target pelk-release >/dev/null
-    . "$root/build/windows-x64/release/release.env"
     installer=$work/$PELK_INSTALLER_NAME.exe
     makensis -V2 -WX -DOUTFILE="$installer" "$root/build/windows-x64/release/pelk.nsi" ||
       fail "makensis"
@@ -60,13 +63,7 @@ esac
 [ -f "$installer" ] || fail "no $installer"
 staged=$root/build/windows-x64/release/$PELK_PORTABLE_NAME
 
-export WINEDLLOVERRIDES="winemenubuilder.exe=d"
-mkdir "$work/wine"
-wine_session_start "$work/wine"
-drive_c=$WINEPREFIX/drive_c
-instdir="$drive_c/Program Files/Pelk"
-shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pelk.lnk"
-uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelk'
+installer_session_start "$work"
 environment_key='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
 uninstaller='C:\Program Files\Pelk\uninstall.exe'
 caption=$(printf '%s' "$PELK_CAPTION_PREFIX$PELK_PUBLISHER_NAME" | sed 's/[].[\\*^$]/\\&/g')
@@ -115,10 +112,6 @@ installation() {
   stat -c '%n %s %Z' "$shortcut"
   wine reg query "$uninstall_key" | tr -d '\r'
   system_path
-}
-
-uninstalled() {
-  [ ! -e "$instdir" ] && [ ! -e "$shortcut" ] && ! wine reg query "$uninstall_key" >/dev/null 2>&1
 }
 
 # Keeps Pelk running in one of three ways until stop_holder:

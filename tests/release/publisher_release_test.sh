@@ -1,6 +1,7 @@
 #!/bin/sh
-# Publishers whose values are not plain names, in a clone of the commit
-# HEAD with a publisher file of the test's own:
+# package.sh --publish refuses the placeholders of this tree's publisher
+# file; and publishers whose values are not plain names, in a clone of the
+# commit HEAD with a publisher file of the test's own:
 #   - package.sh --publish refuses a publisher in a reserved domain (a
 #     table of them), naming each setting, and builds nothing;
 #   - the Linux release files (package.sh --linux-only) of a publisher
@@ -22,6 +23,29 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/scripts/test-lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# The placeholders of packaging/publisher.cmake: package.sh --publish names
+# each and builds nothing. (A publisher's own values pass; then there is
+# nothing to refuse.)
+check_publish_refused() {
+  placeholders=$(cmake -P "$root/cmake/PelkPublisher.cmake" 2>&1 | cut -d' ' -f1)
+  if [ -z "$placeholders" ]; then
+    echo "== the publisher is set: package.sh --publish would build"
+    return
+  fi
+  echo "== package.sh --publish refuses the placeholders"
+  status=0
+  "$root/scripts/package.sh" --publish >"$work/publish.out" 2>&1 || status=$?
+  [ "$status" -ne 0 ] || fail "package.sh --publish built with the placeholder publisher"
+  for setting in $placeholders; do
+    grep -q "^$setting in packaging/publisher.cmake " "$work/publish.out" ||
+      fail "package.sh --publish does not name $setting: $(cat "$work/publish.out")"
+  done
+  grep -q "^== " "$work/publish.out" && fail "package.sh --publish began to build"
+  echo "refused, naming $(echo "$placeholders" | tr '\n' ' ')"
+}
+
+check_publish_refused
 
 tree=$work/pelk
 git clone -q --no-checkout "$root" "$tree"

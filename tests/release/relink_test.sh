@@ -7,8 +7,8 @@
 #
 #   relink_test.sh TARBALL SOURCE_FILE
 #
-# Called by scripts/test-packages.sh; builds pelk-split once (a minute or
-# two).
+# Called by tests/release/static_test.sh; builds pelk-split once (a minute
+# or two).
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/scripts/test-lib.sh"
