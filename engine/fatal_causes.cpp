@@ -142,7 +142,7 @@ UnitKinds kindOf(Unit unit) {
   if (unit == kDiscardUnit) return kNullDevice;
   if (unit == kLogUnit) return kLog;
   if (unit == kInternalReadUnit) return kInternalRead;
-  return unit >= kFirstOutputUnit ? kOutput : kAnyUnit;
+  return unit >= kFirstOutputUnit ? kOutput : 0;  // no unit a split opens
 }
 
 // Every cause of the null device reads the same: it fails only where the
@@ -153,7 +153,8 @@ constexpr Cause kAnyCause = Cause::kCauseCount;
 // (fixed: the severe lines and the exit statuses are what scripts test),
 // its words, and, where one helps, pelk-split's way out. Where the place in
 // the raw file is known, the words and the way out "at" say it. The first
-// row that fits a unit is taken.
+// row that fits a unit is taken; a cause's rows for particular files come
+// before its row for any file.
 struct CauseRow {
   Cause cause;
   int number;
@@ -209,16 +210,16 @@ const CauseRow kCauseRows[] = {
     {Cause::kBadValue, kErrListDirectedSyntax, kRawFile, kBadValueWords, nullptr, kBadValueAt},
 };
 
-// The row of `cause` for `unit`; a cause met on a unit it has no row for
-// reads as on its first row.
+// The row of `cause` for `unit`: the first that the unit's kind fits, or
+// else the cause's last row, which holds its words for any file.
 const CauseRow& rowOf(Cause cause, Unit unit) {
-  const CauseRow* first = nullptr;
+  const CauseRow* general = nullptr;
   for (const CauseRow& row : kCauseRows) {
     if ((row.cause == cause || row.cause == kAnyCause) && (row.arisesFor & kindOf(unit)))
       return row;
-    if (row.cause == cause && !first) first = &row;
+    if (row.cause == cause) general = &row;
   }
-  return first ? *first : kCauseRows[1];
+  return general ? *general : rowOf(Cause::kUnknown, unit);
 }
 
 std::string nameOf(const std::string& path) {
