@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fatal_causes.h"
+#include "system_causes.h"
 
 namespace pelk {
 
@@ -44,7 +45,7 @@ bool ReadingUnit::fill() {
   // The storage only grows, and is never cleared: what it held is overwritten.
   if (buffer_.size() < bufferEnd_ + kReadChunk) buffer_.resize(bufferEnd_ + kReadChunk);
   std::int64_t got = file_->read(buffer_.data() + bufferEnd_, kReadChunk);
-  if (got < 0) fail(Cause::kReadFailed);
+  if (got < 0) fail(causeOfRefusedRead());
   if (got == 0) {
     sourceEnded_ = true;
     return false;
@@ -188,7 +189,7 @@ RawPlace ReadingUnit::placeOfLineAt(std::uint64_t lineStart) {
     place.line = linesCounted_ + 1;
     place.text = lineStartAt(lineStart);
   }
-  if (!file_->seek(bufferOffset_ + bufferEnd_)) fail(Cause::kStepBackFailed);
+  if (!file_->seek(bufferOffset_ + bufferEnd_)) fail(causeOfRefusedSeek());
   return place;
 }
 
@@ -261,10 +262,10 @@ std::uint64_t ReadingUnit::lineStartBeforeOnDisk(std::uint64_t offset) {
   while (end > 0) {
     std::uint64_t from = end > kReadChunk ? end - kReadChunk : 0;
     std::size_t size = static_cast<std::size_t>(end - from);
-    if (!file_->seek(from)) fail(Cause::kStepBackFailed);
+    if (!file_->seek(from)) fail(causeOfRefusedSeek());
     for (std::size_t got = 0; got < size;) {
       std::int64_t n = file_->read(chunk.data() + got, size - got);
-      if (n <= 0) fail(Cause::kReadFailed);
+      if (n <= 0) fail(causeOfRefusedRead());
       got += static_cast<std::size_t>(n);
     }
     for (std::size_t i = size; i > 0; --i) {
@@ -276,7 +277,7 @@ std::uint64_t ReadingUnit::lineStartBeforeOnDisk(std::uint64_t offset) {
 }
 
 void ReadingUnit::restartReadingAt(std::uint64_t offset) {
-  if (!file_->seek(offset)) fail(Cause::kStepBackFailed);
+  if (!file_->seek(offset)) fail(causeOfRefusedSeek());
   bufferEnd_ = 0;
   bufferOffset_ = offset;
   position_ = 0;

@@ -86,6 +86,14 @@ Cause causeOf(WriteRefusal refusal) {
   return Cause::kWriteFailed;
 }
 
+Cause causeOfRefusedRead() {
+  return Cause::kReadFailed;
+}
+
+Cause causeOfRefusedSeek() {
+  return Cause::kStepBackFailed;
+}
+
 const char* rawFileProblem(OpenError error) {
   if (error == OpenError::kNameTooLong && longPathsNeedSwitchingOn()) {
     return "file name too long, or a path too long for this Windows (long paths are not "

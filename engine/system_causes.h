@@ -19,6 +19,11 @@ Cause causeOfWriteToReadOnly(OpenError openedReadOnlyBecause);
 // The cause of a refused write or flush.
 Cause causeOf(WriteRefusal refusal);
 
+// The cause of a refused read, and of a refused move to another place of a
+// file being read (a step back).
+Cause causeOfRefusedRead();
+Cause causeOfRefusedSeek();
+
 // Why a raw file cannot be split, in the few words of a usage error: "no
 // such file", "not a regular file", ... Every front end that refuses a raw
 // file before its split says it so.
