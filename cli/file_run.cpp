@@ -14,13 +14,6 @@ namespace pelk::cli {
 
 namespace {
 
-// The severe line, which scripts read, then what it means in plain words.
-void reportFatal(const FatalReport& fatal, StandardOutput& status) {
-  status.pause();
-  writeStandardText(stderr, std::string(kProgram) + ": " + fatal.severeText + "\n" + kProgram +
-                                ": " + commandLineWords(fatal) + "\n");
-}
-
 OptionFlags optionsFor(const Settings& settings, const OutputFolder& folder) {
   OptionFlags options = settings.options;
   options.outputFolder = folder.path;
@@ -34,7 +27,9 @@ void makeOutputFolder(System& system, const OutputFolder& folder) {
     return;
   }
   if (error != OpenError::kNone) {
-    throw FatalError(causeOf(error), kRawUnit, system.fullPath(folder.path));
+    SystemError said = system.lastError();
+    throw FatalError(causeOf(error), Subject::kOutputFolder, kRawUnit, system.fullPath(folder.path))
+        .withSystemError(said);
   }
 }
 
@@ -43,7 +38,8 @@ void makeOutputFolder(System& system, const OutputFolder& folder) {
 void StartFolder::enter() {
   OpenError error = system_.setCurrentDirectory(path_);
   if (error != OpenError::kNone) {
-    throw FatalError(causeOf(error), kRawUnit, path_);
+    throw FatalError(causeOf(error), Subject::kOutputFolder, kRawUnit, path_)
+        .withSystemError(system_.lastError());
   }
 }
 
@@ -58,8 +54,15 @@ std::uint64_t sizeOfFiles(System& system, const std::vector<std::string>& files)
   return size;
 }
 
+// The severe line, which scripts read, then what it means in plain words,
+// then what the system said.
 void reportFatal(const FatalError& error, StandardOutput& status) {
-  reportFatal(reportOf(error), status);
+  status.pause();
+  std::string text = std::string(kProgram) + ": " + error.severeText() + "\n" + kProgram + ": " +
+                     commandLineWords(error) + "\n";
+  std::string said = systemSaid(error);
+  if (!said.empty()) text += std::string(kProgram) + ": " + said + "\n";
+  writeStandardText(stderr, text);
 }
 
 FileReport splitFile(System& system, const std::string& file, const Settings& settings,
@@ -96,9 +99,9 @@ int reportPreview(const SplitPreview& preview, StandardOutput& status) {
   if (!preview.statusLines.empty()) status.appendStatusLine("");
   for (const std::string& line : outputTable(preview))
     status.writeLine(line);
-  if (preview.fatal.number != 0) {
-    reportFatal(preview.fatal, status);
-    return preview.fatal.number;
+  if (preview.fatal) {
+    reportFatal(*preview.fatal, status);
+    return preview.fatal->number();
   }
   if (preview.interrupted) {
     FileReport told;
@@ -116,7 +119,7 @@ SplitPreview preview(System& system, StartFolder& start, const std::string& file
   } catch (const FatalError& error) {
     SplitPreview failed;
     failed.rawFile = file;
-    failed.fatal = reportOf(error);
+    failed.fatal = error;
     return failed;
   }
   return previewSplit(system, file, optionsFor(settings, folder), &status, folder.toMake);

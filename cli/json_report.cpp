@@ -80,14 +80,21 @@ Json fileJson(const FileReport& file, const OptionFlags& options) {
     for (const RawPlace& place : file.damagedBlocks.places())
       json["damaged_blocks"].push_back(placeJson(place));
   }
-  if (file.outcome == Outcome::kFatal) {
+  if (file.outcome == Outcome::kFatal && file.fatal) {
+    const FatalError& error = *file.fatal;
     Json fatal;
-    fatal["number"] = file.fatal.number;
-    fatal["unit"] = file.fatal.unit;
-    putName(fatal, "path", file.fatal.path);
-    fatal["message"] = replacedUtf8(file.fatal.severeText);
-    fatal["plain_words"] = replacedUtf8(commandLineWords(file.fatal));
-    if (file.fatal.place.line != 0) fatal["place"] = placeJson(file.fatal.place);
+    fatal["number"] = error.number();
+    fatal["unit"] = error.unit();
+    putName(fatal, "path", error.path());
+    fatal["message"] = replacedUtf8(error.severeText());
+    fatal["plain_words"] = replacedUtf8(commandLineWords(error));
+    if (error.place().line != 0) fatal["place"] = placeJson(error.place());
+    const SystemError& said = error.systemError();
+    if (said.known()) {
+      fatal["system_error"] = {{"code", said.code},
+                               {"name", replacedUtf8(said.name)},
+                               {"text", replacedUtf8(said.text)}};
+    }
     json["fatal"] = fatal;
   }
   if (file.outcome == Outcome::kInterrupted) json["interrupted_at"] = placeJson(file.stoppedAt);
@@ -112,18 +119,20 @@ OutputReport countsOf(const File& file) {
 
 }  // namespace
 
-std::string commandLineWords(const FatalReport& fatal) {
-  return fatal.wayOut.empty() ? fatal.plainWords : fatal.plainWords + " " + fatal.wayOut;
+std::string commandLineWords(const FatalError& fatal) {
+  std::string words = plainWords(fatal);
+  std::string wayOut = commandLineWayOut(fatal);
+  return wayOut.empty() ? words : words + " " + wayOut;
 }
 
 FileReport previewReport(const SplitPreview& preview, int exitStatus) {
   FileReport report;
   report.path = preview.rawFile;
   report.exitStatus = exitStatus;
-  report.outcome = preview.fatal.number != 0 ? Outcome::kFatal
-                   : preview.interrupted     ? Outcome::kInterrupted
-                   : preview.refused         ? Outcome::kRefused
-                                             : Outcome::kSplit;
+  report.outcome = preview.fatal         ? Outcome::kFatal
+                   : preview.interrupted ? Outcome::kInterrupted
+                   : preview.refused     ? Outcome::kRefused
+                                         : Outcome::kSplit;
   report.stoppedAt = preview.stoppedAt;
   report.counters = preview.counters;
   report.fatal = preview.fatal;
@@ -146,7 +155,7 @@ std::vector<OutputReport> writtenReport(const std::deque<WrittenFile>& files) {
 void setFatal(FileReport& report, const FatalError& error) {
   report.outcome = Outcome::kFatal;
   report.exitStatus = error.number();
-  report.fatal = reportOf(error);
+  report.fatal = error;
 }
 
 std::string jsonDocument(const CallReport& report) {

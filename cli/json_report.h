@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ struct FileReport {
   Outcome outcome = Outcome::kNotTried;
   int exitStatus = 0;
   BlockCounters counters;
-  FatalReport fatal;
+  std::optional<FatalError> fatal;
   RawPlace stoppedAt;           // where an interrupted split stopped
   DamagedBlocks damagedBlocks;  // kept going past (OptionFlags::keepGoing)
   std::vector<OutputReport> outputs;
@@ -46,7 +47,7 @@ struct FileReport {
 
 // A fatal error's plain words as pelk-split tells them: with the option
 // that gets past it, where one does.
-std::string commandLineWords(const FatalReport& fatal);
+std::string commandLineWords(const FatalError& fatal);
 
 struct CallReport {
   bool dryRun = false;

@@ -41,7 +41,8 @@ BlockType BlockReader::readBlockHeader(const Unit& inputUnit, BlockRecord& recor
   std::optional<std::int32_t> number = readInteger(token_);
   if (!number && !options_.keepGoing) {
     stepBackToBlockStart(inputUnit);
-    FatalError error(Cause::kNotANumber, kInternalReadUnit, kInternalReadName);
+    FatalError error(Cause::kNotANumber, Subject::kRawContent, kInternalReadUnit,
+                     kInternalReadName);
     error.setPlace(files_.placeOfLine(inputUnit), files_.pathOf(inputUnit));
     throw error;
   }

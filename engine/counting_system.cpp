@@ -36,6 +36,7 @@ class CountingFile : public SystemFile {
   }
 
   WriteRefusal refusal() const override { return real_->refusal(); }
+  SystemError lastError() const override { return real_->lastError(); }
 
   bool seek(std::uint64_t offset) override {
     if (!real_->seek(offset)) return false;

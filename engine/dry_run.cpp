@@ -55,7 +55,7 @@ SplitPreview previewSplit(System& real, const std::string& rawFile, const Option
       preview.interrupted = outcome == SplitOutcome::kInterrupted;
       preview.stoppedAt = engine.stoppedAt();
     } catch (const FatalError& error) {
-      preview.fatal = reportOf(error);
+      preview.fatal = error;
     }
     preview.counters = engine.counters();
     preview.damagedBlocks = engine.damagedBlocks();

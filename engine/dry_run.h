@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,8 @@ struct SplitPreview {
   // The user asked to stop: the dry run ended before the block at stoppedAt.
   bool interrupted = false;
   RawPlace stoppedAt;
-  BlockCounters counters;  // as the split would end, or fail, with them
-  FatalReport fatal;       // the fatal error the split would meet
+  BlockCounters counters;           // as the split would end, or fail, with them
+  std::optional<FatalError> fatal;  // the fatal error the split would meet
   // The blocks with a damaged number that a split keeping going would pass.
   DamagedBlocks damagedBlocks;
 };

@@ -39,6 +39,7 @@ class DryFile : public SystemFile {
 // descriptor, so that refusal comes first.
 std::unique_ptr<SystemFile> DryRunSystem::open(const std::string& name, FileRole role,
                                                Access access, Sharing sharing, OpenError* error) {
+  lastError_ = SystemError();
   if (role != FileRole::kOutput && outOfSlots()) {
     *error = OpenError::kTooManyFiles;
     return nullptr;
@@ -50,6 +51,7 @@ std::unique_ptr<SystemFile> DryRunSystem::open(const std::string& name, FileRole
   }
   if (role == FileRole::kInput) {
     std::unique_ptr<SystemFile> file = real().open(name, role, access, sharing, error);
+    if (!file) lastError_ = real().lastError();
     if (file) {
       ++opened_;
       inputs_.push_back(file->identity());
@@ -59,6 +61,7 @@ std::unique_ptr<SystemFile> DryRunSystem::open(const std::string& name, FileRole
   OutputProbe probe;
   if (!inPlannedFolder_ || !real().folderPart(name).empty()) {
     probe = real().probeOutput(name, access, sharing);
+    if (probe.error != OpenError::kNone) lastError_ = real().lastError();
   }
   *error = probe.error;
   if (!isNotAFile(probe.error) && outOfSlots()) *error = OpenError::kTooManyFiles;

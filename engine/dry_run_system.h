@@ -56,6 +56,9 @@ class DryRunSystem : public SystemWrapper {
   std::string fullPath(const std::string& name) override;
   OpenError setCurrentDirectory(const std::string& folder) override;
   OpenError makeFolder(const std::string&) override { return OpenError::kNone; }
+  // What the real system said to the last probe or open that found a
+  // refusal; nothing for the refusals foretold here (a limit of open files).
+  SystemError lastError() const override { return lastError_; }
   std::uint64_t freeFileSlots() override {
     return freeSlots_ == kNoFileLimit ? kNoFileLimit : freeSlots_ - opened_;
   }
@@ -71,6 +74,7 @@ class DryRunSystem : public SystemWrapper {
   std::string plannedFolder_;
   bool inPlannedFolder_ = false;
   std::vector<FileIdentity> inputs_;
+  SystemError lastError_;
 };
 
 }  // namespace pelk

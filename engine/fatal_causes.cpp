@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "units.h"
 
@@ -116,49 +117,113 @@ const char kBadValueAt[] =
 const char kUnknownCause[] =
     "The system refused to go on with {name}. Check the disk and the folder, then try again.";
 
+// The folder the outputs go to, made or entered before a split.
+const char kFolderAccessDenied[] =
+    "You have no right to make or enter the folder {path} that the outputs go to. Choose a "
+    "folder of your own for the outputs, then split again.";
+const char kFolderLocked[] =
+    "The folder {path} that the outputs go to cannot be made or changed: it, or the folder it "
+    "is to be made in, is locked against changes. Choose another folder for the outputs, then "
+    "split again.";
+const char kFolderWriteProtected[] =
+    "The folder {path} that the outputs go to is on a disk or stick that is write-protected or "
+    "read-only. Unlock it, or choose a folder on a disk you can write, then split again.";
+const char kFolderMissing[] =
+    "The folder {path} that the outputs go to is not there, or a folder on its way is missing. "
+    "Make it, or check its name, then split again.";
+const char kNoFolderThere[] =
+    "{path}, where the outputs go, is not a folder: something else stands under that name (a "
+    "file, a link, a device or a pipe). Move it away, or choose another folder for the outputs, "
+    "then split again.";
+const char kLinkForFolder[] =
+    "{path}, where the outputs go, is a link that leads to no folder. Move the link away, or "
+    "choose another folder for the outputs, then split again.";
+const char kFolderBadName[] =
+    "The name of the folder {path} that the outputs go to holds a character that the file "
+    "system refuses. Choose another name for it, then split again.";
+const char kFolderNameTooLong[] =
+    "The path of the folder {path} that the outputs go to is longer than the system takes. "
+    "Choose a folder with a shorter path, then split again.";
+
 // What pelk-split adds: a way past the failure without mending anything.
 const char kKeepGoing[] =
     "Or split with --keep-going, which splits a block with a damaged number like any other and "
     "goes on.";
-const char kKeepGoingAt[] =
-    "Or split with --keep-going, which splits a block with a damaged number like any other and "
-    "goes on. The outputs now hold the blocks before that line.";
 const char kAnotherFolder[] =
     "Or leave the raw file where it is and write the outputs into a folder you can write: "
     "pelk-split -o DIR.";
 
-// The units a cause arises for, as a set.
-using UnitKinds = unsigned;
-constexpr UnitKinds kRawFile = 1;
-constexpr UnitKinds kNullDevice = 2;
-constexpr UnitKinds kLog = 4;
-constexpr UnitKinds kOutput = 8;
-constexpr UnitKinds kInternalRead = 16;
-constexpr UnitKinds kWritten = kLog | kOutput;
-constexpr UnitKinds kAnyUnit = kRawFile | kNullDevice | kWritten | kInternalRead;
-
-UnitKinds kindOf(Unit unit) {
-  if (unit == kRawUnit) return kRawFile;
-  if (unit == kDiscardUnit) return kNullDevice;
-  if (unit == kLogUnit) return kLog;
-  if (unit == kInternalReadUnit) return kInternalRead;
-  return unit >= kFirstOutputUnit ? kOutput : 0;  // no unit a split opens
+// The subjects a row of words is for, as a set.
+using Subjects = unsigned;
+constexpr Subjects subjectSet(Subject subject) {
+  return 1u << static_cast<unsigned>(subject);
 }
+constexpr Subjects kRawFile = subjectSet(Subject::kRawFile);
+constexpr Subjects kRawContent = subjectSet(Subject::kRawContent);
+constexpr Subjects kOutput = subjectSet(Subject::kOutput);
+constexpr Subjects kLog = subjectSet(Subject::kLog);
+constexpr Subjects kNullDevice = subjectSet(Subject::kNullDevice);
+constexpr Subjects kOutputFolder = subjectSet(Subject::kOutputFolder);
+constexpr Subjects kWritten = kLog | kOutput;
+constexpr Subjects kAnyFile = kRawFile | kWritten;
+// Every subject but the null device, which has words of its own for any
+// cause.
+constexpr Subjects kAnySubject = kAnyFile | kRawContent | kOutputFolder;
 
-// Every cause of the null device reads the same: it fails only where the
-// system is not set up as usual.
-constexpr Cause kAnyCause = Cause::kCauseCount;
-
-// One row for each cause and the units it arises for: its error number
-// (fixed: the severe lines and the exit statuses are what scripts test),
-// its words, and, where one helps, pelk-split's way out. Where the place in
-// the raw file is known, the words and the way out "at" say it. The first
-// row that fits a unit is taken; a cause's rows for particular files come
-// before its row for any file.
-struct CauseRow {
+// Each cause once: its error number (fixed: the severe lines and the exit
+// statuses are what scripts test) and a few words for a line that names
+// several failures at once.
+struct CauseNumber {
   Cause cause;
   int number;
-  UnitKinds arisesFor;
+  const char* brief;
+};
+
+const CauseNumber kCauseNumbers[] = {
+    {Cause::kUnknown, kErrOpenFailure, "the system refused {name}"},
+    {Cause::kFolderInTheWay, kErrPermissionDenied, "a folder in the way of {name}"},
+    {Cause::kLinkInTheWay, kErrPermissionDenied, "a link in the way of {name}"},
+    {Cause::kDeviceInTheWay, kErrPermissionDenied, "a device or pipe in the way of {name}"},
+    {Cause::kAccessDenied, kErrPermissionDenied, "no right to {name}"},
+    {Cause::kReadOnlyFile, kErrPermissionDenied, "{name} is read-only"},
+    {Cause::kWriteProtected, kErrPermissionDenied, "write-protected disk"},
+    {Cause::kHeldByOther, kErrOpenFailure, "another program holds {name}"},
+    {Cause::kMissing, kErrFileNotFound, "{name} or its folder is gone"},
+    {Cause::kNoDrive, kErrNoSuchDevice, "the drive is not there"},
+    {Cause::kBadName, kErrFileNameSpecification, "a name the file system refuses: {name}"},
+    {Cause::kNameTooLong, kErrFileNameSpecification, "path too long: {name}"},
+    {Cause::kPathTooLongForThisWindows, kErrFileNameSpecification, "path too long: {name}"},
+    {Cause::kTooManyFiles, kErrOpenFailure, "more outputs than files the system allows"},
+    {Cause::kRawFileIsOutput, kErrOpenFailure, "the raw file is an output of an earlier split"},
+    {Cause::kOutputTwice, kErrOpenFailure, "{name} is a link to another output"},
+    {Cause::kKeyWithSlash, kErrFileNotFound, "a slash in a method or line"},
+    {Cause::kDeviceName, kErrFileNameSpecification, "{name} is a device's name"},
+    {Cause::kOpenedReadOnlyNoRight, kErrWriteReadOnly, "no right to replace {name}"},
+    {Cause::kOpenedReadOnlyMarked, kErrWriteReadOnly, "{name} is read-only"},
+    {Cause::kOpenedReadOnlyProtected, kErrWriteReadOnly, "write-protected disk"},
+    {Cause::kOpenedReadOnlyHeld, kErrWriteReadOnly, "another program holds {name}"},
+    {Cause::kOpenedReadOnly, kErrWriteReadOnly, "{name} was opened for reading only"},
+    {Cause::kDiskFull, kErrDuringWrite, "disk full"},
+    {Cause::kFileTooLarge, kErrDuringWrite, "{name} too large for the disk"},
+    {Cause::kWriteFailed, kErrDuringWrite, "{name} could not be written"},
+    {Cause::kReadFailed, kErrDuringRead, "the raw file could not be read"},
+    {Cause::kStepBackFailed, kErrBackspace, "the raw file could not be read"},
+    {Cause::kNotANumber, kErrListDirectedSyntax, "damaged block number"},
+    {Cause::kBadValue, kErrListDirectedSyntax, "unreadable value"},
+};
+
+// A row for every cause of its subjects: the null device fails only where
+// the system is not set up as usual, whatever the cause.
+constexpr Cause kAnyCause = Cause::kCauseCount;
+
+// What a cause means for the subjects it arises for: its words, and, where
+// one helps, pelk-split's way out. Where the place in the raw file is
+// known, the words and the way out "at" say it. A cause and a subject have
+// at most one row (the table's key); a subject a cause has no row for reads
+// as kUnknown does.
+struct CauseRow {
+  Cause cause;
+  Subjects subjects;
   const char* words;
   const char* wayOut = nullptr;
   const char* wordsAt = nullptr;
@@ -166,60 +231,72 @@ struct CauseRow {
 };
 
 const CauseRow kCauseRows[] = {
-    {kAnyCause, 0, kNullDevice, kSinkFailed},
-    {Cause::kUnknown, kErrOpenFailure, kAnyUnit, kUnknownCause},
-    {Cause::kFolderInTheWay, kErrPermissionDenied, kRawFile, kRawFileNotAFile},
-    {Cause::kFolderInTheWay, kErrPermissionDenied, kWritten, kFolderInTheWayWords},
-    {Cause::kLinkInTheWay, kErrPermissionDenied, kAnyUnit, kLinkInTheWayWords},
-    {Cause::kDeviceInTheWay, kErrPermissionDenied, kRawFile, kRawFileNotAFile},
-    {Cause::kDeviceInTheWay, kErrPermissionDenied, kWritten, kDeviceInTheWayWords},
-    {Cause::kAccessDenied, kErrPermissionDenied, kRawFile, kRawFileAccessDenied},
-    {Cause::kAccessDenied, kErrPermissionDenied, kWritten, kAccessDeniedWords, kAnotherFolder},
-    {Cause::kReadOnlyFile, kErrPermissionDenied, kWritten, kReadOnlyFileWords, kAnotherFolder},
-    {Cause::kReadOnlyFile, kErrPermissionDenied, kAnyUnit, kReadOnlyFileWords},
-    {Cause::kWriteProtected, kErrPermissionDenied, kWritten, kWriteProtectedWords, kAnotherFolder},
-    {Cause::kWriteProtected, kErrPermissionDenied, kAnyUnit, kWriteProtectedWords},
-    {Cause::kHeldByOther, kErrOpenFailure, kAnyUnit, kHeldByOtherWords},
-    {Cause::kMissing, kErrFileNotFound, kRawFile, kRawFileMissing},
-    {Cause::kMissing, kErrFileNotFound, kAnyUnit, kMissingWords},
-    {Cause::kNoDrive, kErrNoSuchDevice, kAnyUnit, kNoDriveWords},
-    {Cause::kBadName, kErrFileNameSpecification, kOutput, kKeyBadName},
-    {Cause::kBadName, kErrFileNameSpecification, kAnyUnit, kBadNameWords},
-    {Cause::kNameTooLong, kErrFileNameSpecification, kAnyUnit, kNameTooLongWords},
-    {Cause::kPathTooLongForThisWindows, kErrFileNameSpecification, kAnyUnit,
-     kPathTooLongForWindows},
-    {Cause::kTooManyFiles, kErrOpenFailure, kAnyUnit, kTooManyFilesWords},
-    {Cause::kRawFileIsOutput, kErrOpenFailure, kOutput, kRawFileIsOutputWords},
-    {Cause::kOutputTwice, kErrOpenFailure, kOutput, kOutputTwiceWords},
-    {Cause::kKeyWithSlash, kErrFileNotFound, kOutput, kKeyWithSlashWords},
-    {Cause::kDeviceName, kErrFileNameSpecification, kOutput, kDeviceNameWords},
-    {Cause::kOpenedReadOnlyNoRight, kErrWriteReadOnly, kWritten, kAccessDeniedWords,
-     kAnotherFolder},
-    {Cause::kOpenedReadOnlyMarked, kErrWriteReadOnly, kWritten, kReadOnlyFileWords, kAnotherFolder},
-    {Cause::kOpenedReadOnlyProtected, kErrWriteReadOnly, kWritten, kWriteProtectedWords,
-     kAnotherFolder},
-    {Cause::kOpenedReadOnlyHeld, kErrWriteReadOnly, kWritten, kHeldByOtherWords},
-    {Cause::kOpenedReadOnly, kErrWriteReadOnly, kAnyUnit, kUnknownCause},
-    {Cause::kDiskFull, kErrDuringWrite, kWritten, kDiskFullWords},
-    {Cause::kFileTooLarge, kErrDuringWrite, kWritten, kFileTooLargeWords},
-    {Cause::kWriteFailed, kErrDuringWrite, kWritten, kWriteFailedWords},
-    {Cause::kReadFailed, kErrDuringRead, kRawFile, kReadFailedWords},
-    {Cause::kStepBackFailed, kErrBackspace, kRawFile, kReadFailedWords},
-    {Cause::kNotANumber, kErrListDirectedSyntax, kInternalRead, kNotANumberWords, kKeepGoing,
-     kNotANumberAt, kKeepGoingAt},
-    {Cause::kBadValue, kErrListDirectedSyntax, kRawFile, kBadValueWords, nullptr, kBadValueAt},
+    {kAnyCause, kNullDevice, kSinkFailed},
+    {Cause::kUnknown, kAnySubject, kUnknownCause},
+    {Cause::kFolderInTheWay, kRawFile, kRawFileNotAFile},
+    {Cause::kFolderInTheWay, kWritten, kFolderInTheWayWords},
+    {Cause::kFolderInTheWay, kOutputFolder, kNoFolderThere, kAnotherFolder},
+    {Cause::kLinkInTheWay, kAnyFile, kLinkInTheWayWords},
+    {Cause::kLinkInTheWay, kOutputFolder, kLinkForFolder, kAnotherFolder},
+    {Cause::kDeviceInTheWay, kRawFile, kRawFileNotAFile},
+    {Cause::kDeviceInTheWay, kWritten, kDeviceInTheWayWords},
+    {Cause::kDeviceInTheWay, kOutputFolder, kNoFolderThere, kAnotherFolder},
+    {Cause::kAccessDenied, kRawFile, kRawFileAccessDenied},
+    {Cause::kAccessDenied, kWritten, kAccessDeniedWords, kAnotherFolder},
+    {Cause::kAccessDenied, kOutputFolder, kFolderAccessDenied, kAnotherFolder},
+    {Cause::kReadOnlyFile, kAnyFile, kReadOnlyFileWords, kAnotherFolder},
+    {Cause::kReadOnlyFile, kOutputFolder, kFolderLocked, kAnotherFolder},
+    {Cause::kWriteProtected, kAnyFile, kWriteProtectedWords, kAnotherFolder},
+    {Cause::kWriteProtected, kOutputFolder, kFolderWriteProtected, kAnotherFolder},
+    {Cause::kHeldByOther, kAnyFile | kOutputFolder, kHeldByOtherWords},
+    {Cause::kMissing, kRawFile, kRawFileMissing},
+    {Cause::kMissing, kWritten, kMissingWords},
+    {Cause::kMissing, kOutputFolder, kFolderMissing},
+    {Cause::kNoDrive, kAnyFile | kOutputFolder, kNoDriveWords},
+    {Cause::kBadName, kOutput, kKeyBadName},
+    {Cause::kBadName, kRawFile | kLog, kBadNameWords},
+    {Cause::kBadName, kOutputFolder, kFolderBadName},
+    {Cause::kNameTooLong, kAnyFile, kNameTooLongWords},
+    {Cause::kNameTooLong, kOutputFolder, kFolderNameTooLong},
+    {Cause::kPathTooLongForThisWindows, kAnyFile | kOutputFolder, kPathTooLongForWindows},
+    {Cause::kTooManyFiles, kAnyFile, kTooManyFilesWords},
+    {Cause::kRawFileIsOutput, kOutput, kRawFileIsOutputWords},
+    {Cause::kOutputTwice, kOutput, kOutputTwiceWords},
+    {Cause::kKeyWithSlash, kOutput, kKeyWithSlashWords},
+    {Cause::kDeviceName, kOutput, kDeviceNameWords},
+    {Cause::kOpenedReadOnlyNoRight, kWritten, kAccessDeniedWords, kAnotherFolder},
+    {Cause::kOpenedReadOnlyMarked, kWritten, kReadOnlyFileWords, kAnotherFolder},
+    {Cause::kOpenedReadOnlyProtected, kWritten, kWriteProtectedWords, kAnotherFolder},
+    {Cause::kOpenedReadOnlyHeld, kWritten, kHeldByOtherWords},
+    {Cause::kOpenedReadOnly, kAnyFile, kUnknownCause},
+    {Cause::kDiskFull, kWritten, kDiskFullWords},
+    {Cause::kFileTooLarge, kWritten, kFileTooLargeWords},
+    {Cause::kWriteFailed, kWritten, kWriteFailedWords},
+    {Cause::kReadFailed, kRawFile, kReadFailedWords},
+    {Cause::kStepBackFailed, kRawFile, kReadFailedWords},
+    {Cause::kNotANumber, kRawContent, kNotANumberWords, kKeepGoing, kNotANumberAt, kKeepGoing},
+    {Cause::kBadValue, kRawContent, kBadValueWords, nullptr, kBadValueAt},
 };
 
-// The row of `cause` for `unit`: the first that the unit's kind fits, or
-// else the cause's last row, which holds its words for any file.
-const CauseRow& rowOf(Cause cause, Unit unit) {
-  const CauseRow* general = nullptr;
+bool covers(const CauseRow& row, Cause cause, Subject subject) {
+  return (row.cause == cause || row.cause == kAnyCause) && (row.subjects & subjectSet(subject));
+}
+
+// The row of `cause` for `subject`; a cause without a row for it reads as
+// kUnknown does.
+const CauseRow& rowOf(Cause cause, Subject subject) {
   for (const CauseRow& row : kCauseRows) {
-    if ((row.cause == cause || row.cause == kAnyCause) && (row.arisesFor & kindOf(unit)))
-      return row;
-    if (row.cause == cause) general = &row;
+    if (covers(row, cause, subject)) return row;
   }
-  return general ? *general : rowOf(Cause::kUnknown, unit);
+  if (cause != Cause::kUnknown) return rowOf(Cause::kUnknown, subject);
+  return kCauseRows[1];
+}
+
+const CauseNumber& numberRowOf(Cause cause) {
+  for (const CauseNumber& row : kCauseNumbers) {
+    if (row.cause == cause) return row;
+  }
+  return kCauseNumbers[0];
 }
 
 std::string nameOf(const std::string& path) {
@@ -227,12 +304,16 @@ std::string nameOf(const std::string& path) {
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
+std::string whatIsWritten(Subject subject) {
+  return subject == Subject::kLog ? "its log" : "an output file";
+}
+
 // One pass over the text, so that a name holding "{path}" stays as it is.
 std::string fill(std::string_view text, const FatalError& error) {
   const std::pair<std::string_view, std::string> fields[] = {
       {"{name}", printable(nameOf(error.path()))},
       {"{path}", printable(error.path())},
-      {"{what}", error.unit() == kLogUnit ? "its log" : "an output file"},
+      {"{what}", whatIsWritten(error.subject())},
       {"{limit}", std::to_string(error.detail()) + " files"},
       {"{line}", groupedDigits(error.place().line)},
       {"{byte}", groupedDigits(error.place().offset)},
@@ -255,38 +336,64 @@ std::string fill(std::string_view text, const FatalError& error) {
   return result;
 }
 
+bool placed(const FatalError& error) {
+  return error.place().line != 0;
+}
+
 }  // namespace
 
 int errorNumberOf(Cause cause) {
-  for (const CauseRow& row : kCauseRows) {
-    if (row.cause == cause) return row.number;
-  }
-  return kErrOpenFailure;
+  return numberRowOf(cause).number;
 }
 
 std::string plainWords(const FatalError& error) {
-  const CauseRow& row = rowOf(error.cause(), error.unit());
-  bool placed = error.place().line != 0;
-  return fill(placed && row.wordsAt ? row.wordsAt : row.words, error);
+  const CauseRow& row = rowOf(error.cause(), error.subject());
+  return fill(placed(error) && row.wordsAt ? row.wordsAt : row.words, error);
 }
 
 std::string commandLineWayOut(const FatalError& error) {
-  const CauseRow& row = rowOf(error.cause(), error.unit());
-  bool placed = error.place().line != 0;
-  const char* wayOut = placed && row.wayOutAt ? row.wayOutAt : row.wayOut;
+  const CauseRow& row = rowOf(error.cause(), error.subject());
+  const char* wayOut = placed(error) && row.wayOutAt ? row.wayOutAt : row.wayOut;
   return wayOut ? wayOut : "";
 }
 
-FatalReport reportOf(const FatalError& error) {
-  FatalReport report;
-  report.number = error.number();
-  report.unit = error.unit();
-  report.path = error.path();
-  report.severeText = error.severeText();
-  report.plainWords = plainWords(error);
-  report.wayOut = commandLineWayOut(error);
-  report.place = error.place();
-  return report;
+std::string systemSaid(const FatalError& error) {
+  const SystemError& system = error.systemError();
+  if (!system.known()) return "";
+  std::string said = "The system said: " + printable(system.name);
+  if (!system.text.empty()) said += ", " + printable(system.text);
+  return said + ".";
 }
+
+std::string briefWords(const FatalError& error) {
+  std::string brief = fill(numberRowOf(error.cause()).brief, error);
+  if (placed(error)) brief += " at line " + groupedDigits(error.place().line);
+  return brief;
+}
+
+namespace testing {
+
+std::vector<CauseTableRow> causeRows() {
+  std::vector<CauseTableRow> rows;
+  for (const CauseRow& row : kCauseRows) {
+    CauseTableRow each;
+    each.anyCause = row.cause == kAnyCause;
+    each.cause = each.anyCause ? Cause::kUnknown : row.cause;
+    for (int subject = 0; subject < static_cast<int>(Subject::kSubjectCount); ++subject) {
+      if (row.subjects & (1u << subject)) each.subjects.push_back(static_cast<Subject>(subject));
+    }
+    rows.push_back(each);
+  }
+  return rows;
+}
+
+std::vector<std::pair<Cause, int>> causeNumbers() {
+  std::vector<std::pair<Cause, int>> numbers;
+  for (const CauseNumber& row : kCauseNumbers)
+    numbers.emplace_back(row.cause, row.number);
+  return numbers;
+}
+
+}  // namespace testing
 
 }  // namespace pelk

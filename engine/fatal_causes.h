@@ -1,18 +1,21 @@
 // The causes behind fatal errors, and what each means to the user.
 //
 // The "severe (N): ..." line names a number and a unit, which scripts rely
-// on but a user in the field cannot act on. Every front end shows one more
-// line under it, from the one table here: what happened, and what to do.
+// on but a user in the field cannot act on. Every front end shows more lines
+// under it, from the one table here: what happened and what to do, and what
+// the system said.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fatal_error.h"
 
 namespace pelk {
 
-// One or two sentences for `error`: what happened, and what the user can do
-// about it. Never empty.
+// One or two sentences for `error`: what happened to its subject, and what
+// the user can do about it. Never empty.
 std::string plainWords(const FatalError& error);
 
 // What a command line adds to plainWords(): the option that gets past the
@@ -20,18 +23,29 @@ std::string plainWords(const FatalError& error);
 // The window, which has no such options, says nothing more.
 std::string commandLineWayOut(const FatalError& error);
 
-// A fatal error as it is told after its split: kept by a dry run's preview
-// and a call's report, where the error itself is gone.
-struct FatalReport {
-  int number = 0;  // 0: no fatal error
-  Unit unit = 0;
-  std::string path;
-  std::string severeText;  // its "severe (N): ..." text
-  std::string plainWords;  // and what it means to the user
-  std::string wayOut;      // what a command line adds (commandLineWayOut)
-  RawPlace place;          // where in the raw file, when its content failed
-};
+// "The system said: EPERM, Operation not permitted." where a refusal of the
+// system lies behind the error, else "": the last line under the plain
+// words.
+std::string systemSaid(const FatalError& error);
 
-FatalReport reportOf(const FatalError& error);
+// The cause in a few words, for a line that names several failures:
+// "damaged block number at line 48,431".
+std::string briefWords(const FatalError& error);
+
+namespace testing {
+
+// The cause table as it is written, for the test that holds it to its rules
+// and to the troubleshooting page: a row of words for a cause (or, with
+// `anyCause`, for every cause) and the subjects it is for.
+struct CauseTableRow {
+  bool anyCause = false;
+  Cause cause = Cause::kUnknown;
+  std::vector<Subject> subjects;
+};
+std::vector<CauseTableRow> causeRows();
+// Each cause's error number, as the table gives it.
+std::vector<std::pair<Cause, int>> causeNumbers();
+
+}  // namespace testing
 
 }  // namespace pelk

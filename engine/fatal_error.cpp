@@ -80,13 +80,13 @@ std::string describe(int number, Unit unit, const std::string& path) {
 
 }  // namespace
 
-FatalError::FatalError(Cause cause, Unit unit, std::string path, std::uint64_t detail)
+FatalError::FatalError(Cause cause, Subject subject, Unit unit, std::string path)
     : std::runtime_error(describe(errorNumberOf(cause), unit, path)),
       number_(errorNumberOf(cause)),
       unit_(unit),
       path_(std::move(path)),
       cause_(cause),
-      detail_(detail) {}
+      subject_(subject) {}
 
 std::string FatalError::message() const {
   return what();

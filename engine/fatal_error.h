@@ -1,8 +1,10 @@
 // The one error type of the engine: a file operation that failed.
 //
 // Every failure of the line-file layer is fatal. It travels up as a
-// FatalError carrying the error number, the unit and the file's full path;
-// each front end shows it and ends the process with the number as status.
+// FatalError made from its cause and its subject (what failed: the raw file,
+// an output, the log, ...), with the unit and the file's full path that the
+// severe line shows and what the system answered; each front end shows it
+// and ends the process with the cause's error number as status.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "system_error.h"
 #include "units.h"
 
 namespace pelk {
@@ -29,10 +32,10 @@ enum ErrorNumber : int {
   kErrListDirectedSyntax = 59,
 };
 
-// What lay behind a fatal error. Each cause has one row in the table of
-// fatal_causes.cpp: its error number, the units it arises for and what it
-// means to the user (see plainWords()). A user acts on the cause, not on
-// the number, which several causes share.
+// What lay behind a fatal error. The table of fatal_causes.cpp gives each
+// cause its error number and, for each subject it arises for, what it means
+// to the user (see plainWords()). A user acts on the cause, not on the
+// number, which several causes share.
 enum class Cause {
   // Opening a file failed (the system's refusal: system_causes.h).
   kUnknown,                    // 30: the system said no more
@@ -74,6 +77,19 @@ enum class Cause {
   kCauseCount,  // not a cause: how many there are (new causes go above)
 };
 
+// What a fatal error happened to. The words a user reads name it: the same
+// cause reads differently for the raw file, an output or the folder the
+// outputs go to.
+enum class Subject {
+  kRawFile,       // the raw file as a file: opening it, reading it
+  kRawContent,    // what the raw file holds: a value that cannot be read
+  kOutput,        // an output file
+  kLog,           // Pelk.log
+  kNullDevice,    // the device that swallows the discarded blocks
+  kOutputFolder,  // the folder the outputs and the log go to
+  kSubjectCount,  // not a subject: how many there are (new subjects go above)
+};
+
 // The error number of `cause`, from its row of the cause table.
 int errorNumberOf(Cause cause);
 
@@ -104,12 +120,26 @@ std::string severeText(int number, Unit unit, const std::string& path);
 class FatalError : public std::runtime_error {
  public:
   // The number is the cause's (errorNumberOf).
-  FatalError(Cause cause, Unit unit, std::string path, std::uint64_t detail = 0);
+  FatalError(Cause cause, Subject subject, Unit unit, std::string path);
+
+  // What the system answered, where a refusal of the system lies behind the
+  // cause.
+  FatalError& withSystemError(SystemError system) {
+    system_ = std::move(system);
+    return *this;
+  }
+  // A figure the cause speaks of (kTooManyFiles: the limit).
+  FatalError& withDetail(std::uint64_t detail) {
+    detail_ = detail;
+    return *this;
+  }
 
   int number() const { return number_; }
   Unit unit() const { return unit_; }
   const std::string& path() const { return path_; }
   Cause cause() const { return cause_; }
+  Subject subject() const { return subject_; }
+  const SystemError& systemError() const { return system_; }
   // A figure the cause speaks of (kTooManyFiles: the limit), else 0.
   std::uint64_t detail() const { return detail_; }
 
@@ -135,7 +165,9 @@ class FatalError : public std::runtime_error {
   Unit unit_;
   std::string path_;
   Cause cause_;
-  std::uint64_t detail_;
+  Subject subject_;
+  SystemError system_;
+  std::uint64_t detail_ = 0;
   RawPlace place_;
   std::string rawFile_;
 };

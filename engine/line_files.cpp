@@ -14,24 +14,35 @@ LineFiles::LineFiles(System& system) : system_(system) {}
 LineFiles::~LineFiles() = default;
 
 void LineFiles::openUnit(Unit unit, const std::string& name, FileRole role) {
+  Subject subject = role == FileRole::kInput        ? Subject::kRawFile
+                    : role == FileRole::kNullDevice ? Subject::kNullDevice
+                                                    : Subject::kOutput;
+  openUnit(unit, name, role, subject);
+}
+
+void LineFiles::openUnit(Unit unit, const std::string& name, FileRole role, Subject subject) {
   if (isOpen(unit)) throw std::logic_error("unit " + std::to_string(unit) + " is already open");
   std::string path = system_.fullPath(name);
   OpenError error = OpenError::kNone;
   Access access = role == FileRole::kInput ? Access::kReadOnly : Access::kReadWrite;
   OpenError readOnlyBecause = OpenError::kNone;
+  SystemError readOnlySaid;
   std::unique_ptr<SystemFile> file = system_.open(name, role, access, Sharing::kOthersRead, &error);
   if (!file && access == Access::kReadWrite &&
       (error == OpenError::kAccessDenied || error == OpenError::kReadOnlyFile ||
        error == OpenError::kWriteProtected)) {
     readOnlyBecause = error;
+    readOnlySaid = system_.lastError();
     file = system_.open(name, role, Access::kReadOnly, Sharing::kOthersRead, &error);
   } else if (!file && error == OpenError::kSharingViolation) {
     readOnlyBecause = error;
+    readOnlySaid = system_.lastError();
     file = system_.open(name, role, Access::kReadOnly, Sharing::kOthersReadWrite, &error);
   }
   if (!file) {
+    SystemError said = system_.lastError();
     std::uint64_t limit = error == OpenError::kTooManyFiles ? system_.openFileLimit() : 0;
-    throw FatalError(causeOf(error), unit, path, limit);
+    throw FatalError(causeOf(error), subject, unit, path).withSystemError(said).withDetail(limit);
   }
 
   if (role == FileRole::kInput) {
@@ -39,8 +50,9 @@ void LineFiles::openUnit(Unit unit, const std::string& name, FileRole role) {
     refuseSecondOpen(*opened);
     place(readers_, unit, std::move(opened));
   } else {
-    auto opened = std::make_unique<WritingUnit>(unit, std::move(file), std::move(path),
-                                                role == FileRole::kNullDevice, readOnlyBecause);
+    auto opened = std::make_unique<WritingUnit>(unit, subject, std::move(file), std::move(path),
+                                                role == FileRole::kNullDevice, readOnlyBecause,
+                                                std::move(readOnlySaid));
     refuseSecondOpen(*opened);
     place(writers_, unit, std::move(opened));
   }
@@ -53,7 +65,7 @@ void LineFiles::refuseSecondOpen(const UnitFile& opened) const {
     for (const auto& other : units) {
       if (other && opened.identity().sameFileAs(other->identity())) {
         Cause cause = other->unit() == kRawUnit ? Cause::kRawFileIsOutput : Cause::kOutputTwice;
-        throw FatalError(cause, opened.unit(), opened.path());
+        throw FatalError(cause, opened.subject(), opened.unit(), opened.path());
       }
     }
   };
@@ -113,7 +125,7 @@ WritingUnit& LineFiles::writerFor(Unit unit) const {
   WritingUnit* open = findWriter(unit);
   if (open) return *open;
   if (const ReadingUnit* reader = findReader(unit)) {
-    throw FatalError(Cause::kOpenedReadOnly, unit, reader->path());
+    throw FatalError(Cause::kOpenedReadOnly, reader->subject(), unit, reader->path());
   }
   failNotOpen(unit);
 }
@@ -226,7 +238,8 @@ std::uint64_t LineFiles::sizeOf(Unit unit) const {
 std::int32_t parseInteger(const LineBuffer& buffer) {
   std::optional<std::int32_t> value = readInteger(buffer);
   if (!value) {
-    throw FatalError(Cause::kNotANumber, kInternalReadUnit, kInternalReadName);
+    throw FatalError(Cause::kNotANumber, Subject::kRawContent, kInternalReadUnit,
+                     kInternalReadName);
   }
   return *value;
 }

@@ -46,6 +46,10 @@ class LineFiles {
   // first written line replaces the old content. A file already open on
   // another unit is refused (30), so the raw file can never be overwritten
   // by an output.
+  // `subject`: what the file is to the user, which the words of its
+  // failures name; by default what `role` opens (the raw file, an output,
+  // the null device).
+  void openUnit(Unit unit, const std::string& name, FileRole role, Subject subject);
   void openUnit(Unit unit, const std::string& name, FileRole role);
 
   // Reads the next line into `buffer`: its first 512 characters, padded with

@@ -45,7 +45,7 @@ bool ReadingUnit::fill() {
   // The storage only grows, and is never cleared: what it held is overwritten.
   if (buffer_.size() < bufferEnd_ + kReadChunk) buffer_.resize(bufferEnd_ + kReadChunk);
   std::int64_t got = file_->read(buffer_.data() + bufferEnd_, kReadChunk);
-  if (got < 0) fail(causeOfRefusedRead());
+  if (got < 0) fail(causeOfRefusedRead(), file_->lastError());
   if (got == 0) {
     sourceEnded_ = true;
     return false;
@@ -172,7 +172,7 @@ void ReadingUnit::checkTokenLength(const std::string& token) {
 
 // A value that cannot be read: the user is told the line where it began.
 void ReadingUnit::failBadValue() {
-  FatalError error(Cause::kBadValue, unit_, path_);
+  FatalError error(Cause::kBadValue, Subject::kRawContent, unit_, path_);
   error.setPlace(placeOfLineAt(valueLineStart_), path_);
   throw error;
 }
@@ -189,7 +189,7 @@ RawPlace ReadingUnit::placeOfLineAt(std::uint64_t lineStart) {
     place.line = linesCounted_ + 1;
     place.text = lineStartAt(lineStart);
   }
-  if (!file_->seek(bufferOffset_ + bufferEnd_)) fail(causeOfRefusedSeek());
+  if (!file_->seek(bufferOffset_ + bufferEnd_)) fail(causeOfRefusedSeek(), file_->lastError());
   return place;
 }
 
@@ -262,10 +262,10 @@ std::uint64_t ReadingUnit::lineStartBeforeOnDisk(std::uint64_t offset) {
   while (end > 0) {
     std::uint64_t from = end > kReadChunk ? end - kReadChunk : 0;
     std::size_t size = static_cast<std::size_t>(end - from);
-    if (!file_->seek(from)) fail(causeOfRefusedSeek());
+    if (!file_->seek(from)) fail(causeOfRefusedSeek(), file_->lastError());
     for (std::size_t got = 0; got < size;) {
       std::int64_t n = file_->read(chunk.data() + got, size - got);
-      if (n <= 0) fail(causeOfRefusedRead());
+      if (n <= 0) fail(causeOfRefusedRead(), n < 0 ? file_->lastError() : SystemError());
       got += static_cast<std::size_t>(n);
     }
     for (std::size_t i = size; i > 0; --i) {
@@ -277,7 +277,7 @@ std::uint64_t ReadingUnit::lineStartBeforeOnDisk(std::uint64_t offset) {
 }
 
 void ReadingUnit::restartReadingAt(std::uint64_t offset) {
-  if (!file_->seek(offset)) fail(causeOfRefusedSeek());
+  if (!file_->seek(offset)) fail(causeOfRefusedSeek(), file_->lastError());
   bufferEnd_ = 0;
   bufferOffset_ = offset;
   position_ = 0;

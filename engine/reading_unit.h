@@ -64,7 +64,8 @@ class ReadingUnit : public UnitFile {
   // `pieceRead` is owned by the caller and outlives the unit.
   ReadingUnit(Unit unit, std::unique_ptr<SystemFile> file, std::string path,
               const PieceReadListener& pieceRead)
-      : UnitFile(unit, std::move(file), std::move(path)), pieceRead_(pieceRead) {}
+      : UnitFile(unit, Subject::kRawFile, std::move(file), std::move(path)),
+        pieceRead_(pieceRead) {}
 
   // The next line without its line end, cut to kLineLength characters. A
   // line that lies whole in the buffer is seen where it lies; one that runs

@@ -49,11 +49,12 @@ Engine::Engine(System& system, StatusList& status, const OptionFlags& options)
 }
 
 void Engine::openDiscardSink() {
-  files_.openUnit(kDiscardUnit, system_.nullDeviceName(), FileRole::kNullDevice);
+  files_.openUnit(kDiscardUnit, system_.nullDeviceName(), FileRole::kNullDevice,
+                  Subject::kNullDevice);
 }
 
 void Engine::openRawFile(const std::string& path) {
-  files_.openUnit(kRawUnit, path, FileRole::kInput);
+  files_.openUnit(kRawUnit, path, FileRole::kInput, Subject::kRawFile);
   rawFileSize_ = files_.sizeOf(kRawUnit);
   // Outputs and the log are opened by bare names: they land beside the raw
   // file (or in the folder chosen for them) or nowhere.
@@ -62,7 +63,8 @@ void Engine::openRawFile(const std::string& path) {
   if (!folder.empty()) {
     OpenError error = system_.setCurrentDirectory(folder);
     if (error != OpenError::kNone) {
-      throw FatalError(causeOf(error), kRawUnit, folder);
+      throw FatalError(causeOf(error), Subject::kOutputFolder, kRawUnit, folder)
+          .withSystemError(system_.lastError());
     }
   }
   status_.appendStatusLine(kOpenedRawText);
@@ -85,7 +87,7 @@ SplitOutcome Engine::splitRun() {
   files_.setBlockWrites(options_.blockWrites);
   Unit logUnit = kDiscardUnit;
   if (options_.saveLogFile) {
-    files_.openUnit(kLogUnit, kLogFileName, FileRole::kOutput);
+    files_.openUnit(kLogUnit, kLogFileName, FileRole::kOutput, Subject::kLog);
     files_.writeLine(kLogUnit, kLogHeader);
     logUnit = kLogUnit;
   }

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "system_error.h"
+
 namespace pelk {
 
 // Why the operating system refused to open a file. The line-file layer
@@ -115,8 +117,14 @@ class SystemFile {
   // after it.
   virtual WriteRefusal refusal() const { return WriteRefusal::kOther; }
 
-  // Why the last write() took less than it was given.
+  // Why the last write() took less than it was given, and what the system
+  // said then.
   WriteRefusal writeRefusal() const { return writeRefusal_; }
+  const SystemError& writeError() const { return writeError_; }
+
+  // What the system answered to the last call on this file that failed
+  // (a read, a write, a seek, a truncate, a flush); asked right after it.
+  virtual SystemError lastError() const { return {}; }
 
   // Moves the position to `offset` bytes from the start of the file.
   virtual bool seek(std::uint64_t offset) = 0;
@@ -145,6 +153,7 @@ class SystemFile {
   std::size_t finishWrite(const char* data, std::size_t size, std::int64_t first);
 
   WriteRefusal writeRefusal_ = WriteRefusal::kOther;
+  SystemError writeError_;
 };
 
 // What opening a name as an output would meet, found by looking only.
@@ -229,6 +238,12 @@ class System {
 
   // How many files the process may hold open at once, or kNoFileLimit.
   virtual std::uint64_t openFileLimit() = 0;
+
+  // What the system answered to the last call here that failed or found a
+  // refusal (an open, a probe, making a folder); asked right after it.
+  // Nothing (code 0) where Pelk itself refused, e.g. a folder under an
+  // output's name.
+  virtual SystemError lastError() const { return {}; }
 
   // The user's request to stop, once watchStopRequests() has made one stop
   // the split instead of ending the process: 0 while none came, otherwise

@@ -42,6 +42,7 @@ class SystemWrapper : public System {
   }
   std::uint64_t freeFileSlots() override { return real_.freeFileSlots(); }
   std::uint64_t openFileLimit() override { return real_.openFileLimit(); }
+  SystemError lastError() const override { return real_.lastError(); }
   int stopSignal() override { return real_.stopSignal(); }
 
  protected:

@@ -22,13 +22,15 @@ namespace pelk {
 class WritingUnit : public UnitFile {
  public:
   // `readOnlyBecause`: why the file was opened for reading only (kNone: it
-  // may be written). `discards`: the null device, whose lines are dropped
-  // here without a system call.
-  WritingUnit(Unit unit, std::unique_ptr<SystemFile> file, std::string path, bool discards,
-              OpenError readOnlyBecause)
-      : UnitFile(unit, std::move(file), std::move(path)),
+  // may be written), and what the system said when it refused to open it
+  // for writing. `discards`: the null device, whose lines are dropped here
+  // without a system call.
+  WritingUnit(Unit unit, Subject subject, std::unique_ptr<SystemFile> file, std::string path,
+              bool discards, OpenError readOnlyBecause, SystemError readOnlySaid)
+      : UnitFile(unit, subject, std::move(file), std::move(path)),
         discards_(discards),
-        readOnlyBecause_(readOnlyBecause) {}
+        readOnlyBecause_(readOnlyBecause),
+        readOnlySaid_(std::move(readOnlySaid)) {}
 
   // Writes `text`, then a blank when `blankAtEnd`, then CR LF, in one
   // system write, put together in `line` (one buffer for all units, so that
@@ -62,6 +64,7 @@ class WritingUnit : public UnitFile {
 
   bool discards_;
   OpenError readOnlyBecause_;
+  SystemError readOnlySaid_;
   bool truncateMark_ = true;
   std::uint64_t writeOffset_ = 0;  // where the next written line begins
   std::uint64_t flushStartedAt_ = 0;

@@ -30,8 +30,11 @@ bool refusesNewFiles(OpenError error) {
 }  // namespace
 
 std::string fatalBoxText(const FatalError& error) {
-  return std::string(kFatalPrefix) + ": " + error.severeText() + "\n\n" + plainWords(error) +
-         "\n\nPelk has stopped.";
+  std::string text =
+      std::string(kFatalPrefix) + ": " + error.severeText() + "\n\n" + plainWords(error);
+  std::string said = systemSaid(error);
+  if (!said.empty()) text += "\n\n" + said;
+  return text + "\n\nPelk has stopped.";
 }
 
 Application::Application(MainDialog& dialog, Shell& shell, System& system)

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include <atomic>
 #include <climits>
@@ -52,6 +53,65 @@ extern "C" void noteStopRequest(int signal) {
     ::sigaction(kStopSignals[i], &action, nullptr);
   }
   stopSignalSeen.store(signal, std::memory_order_relaxed);
+}
+
+// The names of the codes a file call can answer with, as the system's
+// headers spell them.
+struct ErrnoName {
+  int code;
+  const char* name;
+};
+
+const ErrnoName kErrnoNames[] = {
+    {EPERM, "EPERM"},
+    {ENOENT, "ENOENT"},
+    {EINTR, "EINTR"},
+    {EIO, "EIO"},
+    {ENXIO, "ENXIO"},
+    {EBADF, "EBADF"},
+    {EAGAIN, "EAGAIN"},
+    {ENOMEM, "ENOMEM"},
+    {EACCES, "EACCES"},
+    {EBUSY, "EBUSY"},
+    {EEXIST, "EEXIST"},
+    {EXDEV, "EXDEV"},
+    {ENODEV, "ENODEV"},
+    {ENOTDIR, "ENOTDIR"},
+    {EISDIR, "EISDIR"},
+    {EINVAL, "EINVAL"},
+    {ENFILE, "ENFILE"},
+    {EMFILE, "EMFILE"},
+    {ETXTBSY, "ETXTBSY"},
+    {EFBIG, "EFBIG"},
+    {ENOSPC, "ENOSPC"},
+    {ESPIPE, "ESPIPE"},
+    {EROFS, "EROFS"},
+    {EMLINK, "EMLINK"},
+    {ENAMETOOLONG, "ENAMETOOLONG"},
+    {ENOTEMPTY, "ENOTEMPTY"},
+    {ELOOP, "ELOOP"},
+    {EILSEQ, "EILSEQ"},
+    {EOVERFLOW, "EOVERFLOW"},
+    {ENOTSUP, "ENOTSUP"},
+    {ESTALE, "ESTALE"},
+    {EDQUOT, "EDQUOT"},
+    {ENOTCONN, "ENOTCONN"},
+    {ETIMEDOUT, "ETIMEDOUT"},
+    {ECONNABORTED, "ECONNABORTED"},
+    {ENOLCK, "ENOLCK"},
+};
+
+// What the system said with `code`, an errno value.
+SystemError systemErrorOf(int code) {
+  SystemError error;
+  if (code == 0) return error;
+  error.code = code;
+  error.name = "errno " + std::to_string(code);
+  for (const ErrnoName& known : kErrnoNames) {
+    if (known.code == code) error.name = known.name;
+  }
+  error.text = std::strerror(code);
+  return error;
 }
 
 OpenError openErrorOf(int error) {
@@ -162,22 +222,26 @@ FileIdentity identityOf(const struct stat& info) {
 // created, never through a link; write permission asked of access(), which
 // also sees immutable files and read-only mounts.
 void probeExistingOutput(const std::string& name, Access access, Sharing sharing,
-                         OutputProbe* probe) {
+                         OutputProbe* probe, SystemError* said) {
   int fd = openName(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
+    *said = systemErrorOf(errno);
     probe->error = openErrorOf(errno);
     return;
   }
   struct stat info;
   if (::fstat(fd, &info) != 0) {
+    *said = systemErrorOf(errno);
     probe->error = openErrorOf(errno);
   } else if (!S_ISREG(info.st_mode)) {
     probe->error = notAFile(info.st_mode);
   } else if (access == Access::kReadWrite && ::access(name.c_str(), W_OK) != 0) {
+    *said = systemErrorOf(errno);
     probe->error = openErrorOf(errno);
   } else if (!lockAsShared(fd, Access::kReadOnly, sharing)) {
     // A shared lock meets a run that writes the file, and holds off
     // nobody's reading.
+    *said = systemErrorOf(EWOULDBLOCK);
     probe->error = OpenError::kSharingViolation;
   }
   if (probe->error == OpenError::kNone) probe->file = identityOf(info);
@@ -242,6 +306,7 @@ class PosixFile : public SystemFile {
   }
 
   WriteRefusal refusal() const override { return refusalOf(errno); }
+  SystemError lastError() const override { return systemErrorOf(errno); }
 
   bool seek(std::uint64_t offset) override {
     return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(-1);
@@ -331,6 +396,7 @@ class PosixSystem : public System {
 
   std::unique_ptr<SystemFile> open(const std::string& name, FileRole role, Access access,
                                    Sharing sharing, OpenError* error) override {
+    last_ = SystemError();
     struct stat info;
     std::string createdIn;
     if (role == FileRole::kOutput) {
@@ -348,18 +414,18 @@ class PosixSystem : public System {
     }
     int fd = openName(name, openFlags(role, access));
     if (fd < 0) {
-      *error = openErrorOf(errno);
+      *error = createdIn.empty() ? refused(errno) : refusedNewFile(errno);
       return nullptr;
     }
     *error = OpenError::kNone;
     if (::fstat(fd, &info) != 0) {
-      *error = openErrorOf(errno);
+      *error = refused(errno);
     } else if (role != FileRole::kNullDevice && !S_ISREG(info.st_mode)) {
       *error = notAFile(info.st_mode);  // as on Windows: a folder cannot be opened as a file
     } else if (role != FileRole::kNullDevice && !lockAsShared(fd, access, sharing)) {
-      *error = OpenError::kSharingViolation;
+      *error = refused(errno);
     } else if (role != FileRole::kNullDevice && !clearBlockingFlag(fd)) {
-      *error = openErrorOf(errno);
+      *error = refused(errno);
     }
     if (*error != OpenError::kNone) {
       ::close(fd);
@@ -373,18 +439,20 @@ class PosixSystem : public System {
   // A file that is there may still refuse to be read: only an open tells.
   // Nothing but a regular file is opened, so that no device or pipe sees it.
   OpenError probeRegularFile(const std::string& path) override {
+    last_ = SystemError();
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return openErrorOf(errno);
+    if (::stat(path.c_str(), &info) != 0) return refused(errno);
     if (!S_ISREG(info.st_mode)) return notAFile(info.st_mode);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return openErrorOf(errno);
+    if (fd < 0) return refused(errno);
     ::close(fd);
     return OpenError::kNone;
   }
 
   OpenError probeFolder(const std::string& path) override {
+    last_ = SystemError();
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return openErrorOf(errno);
+    if (::stat(path.c_str(), &info) != 0) return refused(errno);
     return S_ISDIR(info.st_mode) ? OpenError::kNone : OpenError::kNotAFile;
   }
 
@@ -394,15 +462,19 @@ class PosixSystem : public System {
   }
 
   OpenError setCurrentDirectory(const std::string& folder) override {
-    return ::chdir(folder.c_str()) == 0 ? OpenError::kNone : openErrorOf(errno);
+    last_ = SystemError();
+    return ::chdir(folder.c_str()) == 0 ? OpenError::kNone : refused(errno);
   }
 
   OpenError makeFolder(const std::string& path) override {
+    last_ = SystemError();
     if (::mkdir(path.c_str(), 0777) == 0) return OpenError::kNone;
-    return errno == EEXIST ? OpenError::kFolderInTheWay : openErrorOf(errno);
+    OpenError error = refused(errno);
+    return errno == EEXIST ? OpenError::kFolderInTheWay : error;
   }
 
   OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override {
+    last_ = SystemError();
     OutputProbe probe;
     std::string folder = folderPart(name);
     if (folder.empty()) folder = ".";
@@ -410,7 +482,7 @@ class PosixSystem : public System {
     if (::stat(folder.c_str(), &info) == 0) probe.folder = identityOf(info);
     if (::lstat(name.c_str(), &info) != 0) {
       if (errno != ENOENT) {
-        probe.error = openErrorOf(errno);
+        probe.error = refused(errno);
       } else {
         probe.error = probeNewFile(folder);
       }
@@ -421,15 +493,17 @@ class PosixSystem : public System {
       return probe;
     }
     probe.exists = true;
-    probeExistingOutput(name, access, sharing, &probe);
+    probeExistingOutput(name, access, sharing, &probe, &last_);
     return probe;
   }
 
   // A new file needs a folder that may be written and searched; access()
   // also sees immutable folders and read-only mounts.
   OpenError probeNewFile(const std::string& folder) override {
-    return ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0 ? OpenError::kNone
-                                                                             : openErrorOf(errno);
+    last_ = SystemError();
+    return ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0
+               ? OpenError::kNone
+               : refusedNewFile(errno);
   }
 
   bool sameFileName(const std::string& a, const std::string& b) const override { return a == b; }
@@ -458,7 +532,23 @@ class PosixSystem : public System {
 
   int stopSignal() override { return stopSignalSeen.load(std::memory_order_relaxed); }
 
+  SystemError lastError() const override { return last_; }
+
  private:
+  // What `code` means for an open, noted as the system's last answer.
+  OpenError refused(int code) {
+    last_ = systemErrorOf(code);
+    return openErrorOf(code);
+  }
+
+  // The same for a file to be made: EPERM there comes from a folder locked
+  // against changes (immutable), which takes no new file, not from a file
+  // marked read-only, which is not there.
+  OpenError refusedNewFile(int code) {
+    OpenError error = refused(code);
+    return code == EPERM ? OpenError::kAccessDenied : error;
+  }
+
   static std::uint64_t openDescriptorsBelow(std::uint64_t limit) {
     std::uint64_t count = 0;
     if (DIR* folder = ::opendir("/proc/self/fd")) {
@@ -476,6 +566,8 @@ class PosixSystem : public System {
     }
     return count;
   }
+
+  SystemError last_;
 };
 
 }  // namespace

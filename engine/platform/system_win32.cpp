@@ -85,6 +85,79 @@ OpenError openErrorOf(DWORD error) {
   }
 }
 
+// The names of the codes a file call can answer with, as the system's
+// headers spell them.
+struct ErrorName {
+  DWORD code;
+  const char* name;
+};
+
+const ErrorName kErrorNames[] = {
+    {ERROR_FILE_NOT_FOUND, "ERROR_FILE_NOT_FOUND"},
+    {ERROR_PATH_NOT_FOUND, "ERROR_PATH_NOT_FOUND"},
+    {ERROR_TOO_MANY_OPEN_FILES, "ERROR_TOO_MANY_OPEN_FILES"},
+    {ERROR_ACCESS_DENIED, "ERROR_ACCESS_DENIED"},
+    {ERROR_INVALID_HANDLE, "ERROR_INVALID_HANDLE"},
+    {ERROR_NOT_ENOUGH_MEMORY, "ERROR_NOT_ENOUGH_MEMORY"},
+    {ERROR_INVALID_DRIVE, "ERROR_INVALID_DRIVE"},
+    {ERROR_WRITE_PROTECT, "ERROR_WRITE_PROTECT"},
+    {ERROR_BAD_UNIT, "ERROR_BAD_UNIT"},
+    {ERROR_NOT_READY, "ERROR_NOT_READY"},
+    {ERROR_CRC, "ERROR_CRC"},
+    {ERROR_SEEK, "ERROR_SEEK"},
+    {ERROR_WRITE_FAULT, "ERROR_WRITE_FAULT"},
+    {ERROR_READ_FAULT, "ERROR_READ_FAULT"},
+    {ERROR_GEN_FAILURE, "ERROR_GEN_FAILURE"},
+    {ERROR_SHARING_VIOLATION, "ERROR_SHARING_VIOLATION"},
+    {ERROR_LOCK_VIOLATION, "ERROR_LOCK_VIOLATION"},
+    {ERROR_HANDLE_DISK_FULL, "ERROR_HANDLE_DISK_FULL"},
+    {ERROR_NOT_SUPPORTED, "ERROR_NOT_SUPPORTED"},
+    {ERROR_BAD_NETPATH, "ERROR_BAD_NETPATH"},
+    {ERROR_DEV_NOT_EXIST, "ERROR_DEV_NOT_EXIST"},
+    {ERROR_NETNAME_DELETED, "ERROR_NETNAME_DELETED"},
+    {ERROR_BAD_NET_NAME, "ERROR_BAD_NET_NAME"},
+    {ERROR_FILE_EXISTS, "ERROR_FILE_EXISTS"},
+    {ERROR_INVALID_PARAMETER, "ERROR_INVALID_PARAMETER"},
+    {ERROR_DISK_FULL, "ERROR_DISK_FULL"},
+    {ERROR_INVALID_NAME, "ERROR_INVALID_NAME"},
+    {ERROR_BAD_PATHNAME, "ERROR_BAD_PATHNAME"},
+    {ERROR_ALREADY_EXISTS, "ERROR_ALREADY_EXISTS"},
+    {ERROR_FILENAME_EXCED_RANGE, "ERROR_FILENAME_EXCED_RANGE"},
+    {ERROR_FILE_TOO_LARGE, "ERROR_FILE_TOO_LARGE"},
+    {ERROR_DIRECTORY, "ERROR_DIRECTORY"},
+    {ERROR_PIPE_BUSY, "ERROR_PIPE_BUSY"},
+    {665, "ERROR_FILE_SYSTEM_LIMITATION"},  // not in every SDK's headers
+    {ERROR_DEVICE_NOT_CONNECTED, "ERROR_DEVICE_NOT_CONNECTED"},
+    {1295, "ERROR_DISK_QUOTA_EXCEEDED"},
+    {ERROR_CANT_ACCESS_FILE, "ERROR_CANT_ACCESS_FILE"},
+};
+
+// What the system said with `code`, a GetLastError() value: its name and
+// its own message, without the line end and full stop it ends with.
+SystemError systemErrorOf(DWORD code) {
+  SystemError error;
+  if (code == ERROR_SUCCESS) return error;
+  error.code = static_cast<int>(code);
+  error.name = "error " + std::to_string(code);
+  for (const ErrorName& known : kErrorNames) {
+    if (known.code == code) error.name = known.name;
+  }
+  wchar_t* text = nullptr;
+  DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length > 0 && text) {
+    std::wstring message(text, length);
+    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' ||
+                                message.back() == L' ' || message.back() == L'.')) {
+      message.pop_back();
+    }
+    error.text = utf8(message);
+  }
+  if (text) LocalFree(text);
+  return error;
+}
+
 // No file system of Windows takes a name of more than 255 characters in
 // one folder; Windows tells a longer one apart from a missing file only
 // while the whole path is short.
@@ -201,7 +274,7 @@ FileIdentity folderIdentity(const std::string& folder) {
 // write permission; a read with the open's sharing meets a program that
 // writes the file.
 void probeExistingOutput(const std::string& name, DWORD attributes, Access access, Sharing sharing,
-                         OutputProbe* probe) {
+                         OutputProbe* probe, SystemError* said) {
   if (access == Access::kReadWrite && (attributes & FILE_ATTRIBUTE_READONLY)) {
     probe->error = OpenError::kReadOnlyFile;
     return;
@@ -210,7 +283,9 @@ void probeExistingOutput(const std::string& name, DWORD attributes, Access acces
   HANDLE handle = CreateFileW(widePath(name).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    probe->error = openErrorOf(GetLastError(), name);
+    DWORD code = GetLastError();
+    *said = systemErrorOf(code);
+    probe->error = openErrorOf(code, name);
     return;
   }
   probe->error = notAFile(handle);
@@ -242,6 +317,7 @@ class Win32File : public SystemFile {
   }
 
   WriteRefusal refusal() const override { return refusalOf(GetLastError()); }
+  SystemError lastError() const override { return systemErrorOf(GetLastError()); }
 
   bool seek(std::uint64_t offset) override {
     LARGE_INTEGER distance;
@@ -293,6 +369,7 @@ class Win32System : public System {
 
   std::unique_ptr<SystemFile> open(const std::string& name, FileRole role, Access access,
                                    Sharing sharing, OpenError* error) override {
+    last_ = SystemError();
     // A folder or a link under an output's name is refused before it is
     // opened; the open itself does not follow a link either.
     if (role == FileRole::kOutput) {
@@ -310,7 +387,7 @@ class Win32System : public System {
     HANDLE handle =
         CreateFileW(widePath(name).c_str(), desired, share, nullptr, creation, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-      *error = openErrorOf(GetLastError(), name);
+      *error = refused(GetLastError(), name);
       if (*error == OpenError::kPathNotFound && onMissingDrive(name)) *error = OpenError::kNoDevice;
       if (*error == OpenError::kAccessDenied) *error = accessDeniedCause(name);
       return nullptr;
@@ -327,13 +404,14 @@ class Win32System : public System {
 
   // Devices such as NUL or COM1 have attributes too: ask the open handle.
   OpenError probeRegularFile(const std::string& path) override {
+    last_ = SystemError();
     // Wine refuses to open some of them at all: known by name, they are
     // still no regular file.
     if (readAsDevice(utf16(path))) return OpenError::kNotAFile;
     HANDLE handle = CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return openErrorOf(GetLastError(), path);
+    if (handle == INVALID_HANDLE_VALUE) return refused(GetLastError(), path);
     OpenError error = notAFile(handle);
     CloseHandle(handle);
     if (error != OpenError::kNone) return error;
@@ -341,14 +419,15 @@ class Win32System : public System {
     handle = CreateFileW(widePath(path).c_str(), GENERIC_READ,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return openErrorOf(GetLastError(), path);
+    if (handle == INVALID_HANDLE_VALUE) return refused(GetLastError(), path);
     CloseHandle(handle);
     return OpenError::kNone;
   }
 
   OpenError probeFolder(const std::string& path) override {
+    last_ = SystemError();
     DWORD attributes = GetFileAttributesW(widePath(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return openErrorOf(GetLastError(), path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return refused(GetLastError(), path);
     return attributes & FILE_ATTRIBUTE_DIRECTORY ? OpenError::kNone : OpenError::kNotAFile;
   }
 
@@ -358,19 +437,23 @@ class Win32System : public System {
   }
 
   OpenError makeFolder(const std::string& path) override {
+    last_ = SystemError();
     if (CreateDirectoryW(widePath(path).c_str(), nullptr)) return OpenError::kNone;
     DWORD error = GetLastError();
-    return error == ERROR_ALREADY_EXISTS ? OpenError::kFolderInTheWay : openErrorOf(error, path);
+    OpenError refusal = refused(error, path);
+    return error == ERROR_ALREADY_EXISTS ? OpenError::kFolderInTheWay : refusal;
   }
 
   OpenError setCurrentDirectory(const std::string& folder) override {
     // Windows holds the current folder to MAX_PATH unless long paths are
     // switched on; it then refuses a longer one as too long.
+    last_ = SystemError();
     return SetCurrentDirectoryW(utf16(folder).c_str()) ? OpenError::kNone
-                                                       : openErrorOf(GetLastError(), folder);
+                                                       : refused(GetLastError(), folder);
   }
 
   OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override {
+    last_ = SystemError();
     OutputProbe probe;
     std::string folder = folderPart(name);
     probe.folder = folderIdentity(folder.empty() ? "." : folder);
@@ -379,7 +462,7 @@ class Win32System : public System {
       // A missing file: that the folder takes a new one is assumed.
       DWORD error = GetLastError();
       if (error != ERROR_FILE_NOT_FOUND) {
-        probe.error = openErrorOf(error, name);
+        probe.error = refused(error, name);
         if (probe.error == OpenError::kPathNotFound && onMissingDrive(name)) {
           probe.error = OpenError::kNoDevice;
         }
@@ -389,7 +472,7 @@ class Win32System : public System {
     probe.error = notAFile(attributes);
     if (probe.error != OpenError::kNone) return probe;
     probe.exists = true;
-    probeExistingOutput(name, attributes, access, sharing, &probe);
+    probeExistingOutput(name, attributes, access, sharing, &probe, &last_);
     return probe;
   }
 
@@ -397,6 +480,7 @@ class Win32System : public System {
   // read-only share all let the folder be looked at and opened. The trial
   // file is hidden, empty and deleted when its handle closes.
   OpenError probeNewFile(const std::string& folder) override {
+    last_ = SystemError();
     std::string base = folder.empty() ? std::string(".\\") : folder;
     if (base.back() != '\\' && base.back() != '/') base += '\\';
     const std::string stem = "Pelk-" + std::to_string(GetCurrentProcessId()) + "-";
@@ -411,7 +495,7 @@ class Win32System : public System {
       }
       DWORD error = GetLastError();
       if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-        return openErrorOf(error, name);
+        return refused(error, name);
       }
     }
     return OpenError::kOther;
@@ -436,7 +520,16 @@ class Win32System : public System {
 
   int stopSignal() override { return stopSignalSeen.load(std::memory_order_relaxed); }
 
+  SystemError lastError() const override { return last_; }
+
  private:
+  // What `code` means for an open or a look at `name`, noted as the
+  // system's last answer.
+  OpenError refused(DWORD code, const std::string& name) {
+    last_ = systemErrorOf(code);
+    return openErrorOf(code, name);
+  }
+
   // `name` with its first `at` bytes expanded and the rest as it is: the
   // first part is expanded with a plain name in place of the rest.
   std::string expandedUpTo(const std::string& name, std::size_t at) {
@@ -446,6 +539,8 @@ class Win32System : public System {
     std::string path = head.substr(0, head.size() - 1) + name.substr(at);
     return utf16(path).size() > kMaxFullPath ? name : path;
   }
+
+  SystemError last_;
 };
 
 }  // namespace

@@ -221,7 +221,11 @@ class DryRunTest(DayTestCase):
                                                                      preexec_fn=limit)
                 self.assertEqual(status, split_status)
                 self.assertEqual(status, number)
-                self.assertEqual(stderr, split_stderr)
+                # The dry run asks the system less than the split does: what
+                # the system said to the split alone is not foretold.
+                told = [line for line in split_stderr.splitlines(True)
+                        if not line.startswith("pelk-split: The system said: ")]
+                self.assertEqual(stderr, "".join(told))
                 self.assertEqual(stdout[:len(split_stdout)], split_stdout)
 
     def test_a_folder_under_an_output_name_is_fatal_9(self):

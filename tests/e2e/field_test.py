@@ -73,8 +73,7 @@ class DamageTest(FieldTestCase):
             ("a block number", b"1$7       1", '"1$7       1"', SEVERE_NUMBER,
              "A block at line {} (byte {}) of survey.raw does not begin with its block number: "
              "{}. Mend that line in a text editor and split again. Or split with --keep-going, "
-             "which splits a block with a damaged number like any other and goes on. The "
-             "outputs now hold the blocks before that line."),
+             "which splits a block with a damaged number like any other and goes on."),
             ("a value too long", b"7" * 2100, '"' + "7" * 40 + '..."',
              "pelk-split: severe (59): list-directed I/O syntax error, unit 10, file ",
              "A value at line {} (byte {}) of survey.raw cannot be read (a quote never closed, "
@@ -217,9 +216,10 @@ class OutputFolderTest(FieldTestCase):
             self.skipTest("no chattr here")
         status, _, stderr = run_split(folder, "card/survey.raw")
         self.assertEqual(status, 9, "beside the raw file, nothing may be written")
-        self.assertTrue(stderr.endswith(" Or leave the raw file where it is and write the outputs "
-                                        "into a folder you can write: pelk-split -o DIR.\n"),
-                        stderr)
+        plain_line = stderr.splitlines()[1]
+        self.assertTrue(plain_line.endswith(" Or leave the raw file where it is and write the "
+                                            "outputs into a folder you can write: pelk-split -o "
+                                            "DIR."), stderr)
         status, _, stderr = run_split(folder, "-o", "Проект/day 3", "card/survey.raw")
         self.assertEqual((status, stderr), (0, ""))
         self.assertIn(b"CRL100.raw", folder.files("Проект/day 3"))

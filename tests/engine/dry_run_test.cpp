@@ -90,7 +90,7 @@ TEST(DryRunTest, CountsWhatASplitWritesAndWritesNothing) {
   SplitPreview preview = previewSplit(dry, kRaw, options(), nullptr);
   EXPECT_EQ(snapshot(dry), before);
   EXPECT_EQ(preview.statusLines, split.lines);
-  EXPECT_EQ(preview.fatal.number, 0);
+  EXPECT_FALSE(preview.fatal);
 
   const std::map<std::string, std::pair<bool, std::int32_t>> expected = {{"CR100.raw", {true, 1}},
                                                                          {"Pelk.log", {false, 0}},
@@ -164,8 +164,10 @@ TEST(DryRunTest, MeetsTheFatalErrorsOfARealSplit) {
     const auto before = snapshot(dry);
     SplitPreview preview = previewSplit(dry, kRaw, options(), nullptr);
     EXPECT_EQ(snapshot(dry), before);
-    EXPECT_EQ(preview.fatal.number, split.number);
-    EXPECT_EQ(preview.fatal.severeText, severeText(split.number, split.unit, split.path));
+    EXPECT_EQ(preview.fatal ? preview.fatal->number() : 0, split.number);
+    if (preview.fatal) {
+      EXPECT_EQ(preview.fatal->severeText(), severeText(split.number, split.unit, split.path));
+    }
     EXPECT_EQ(preview.statusLines, split.lines);
   }
 }

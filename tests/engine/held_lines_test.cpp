@@ -102,9 +102,10 @@ std::vector<std::string> run(const std::vector<Call>& calls) {
   Unit number = 10;
   for (char name : std::string("ABLNRP")) {
     units[name] = std::make_unique<WritingUnit>(
-        number++, std::make_unique<RecordingFile>(std::string(1, name), name == 'R', journal),
+        number++, Subject::kOutput,
+        std::make_unique<RecordingFile>(std::string(1, name), name == 'R', journal),
         std::string(1, name), name == 'N',
-        name == 'P' ? OpenError::kReadOnlyFile : OpenError::kNone);
+        name == 'P' ? OpenError::kReadOnlyFile : OpenError::kNone, SystemError());
   }
   HeldLines held;
   held.start();

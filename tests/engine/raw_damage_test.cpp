@@ -106,7 +106,7 @@ FatalError failureOf(const std::string& raw) {
     return error;
   }
   ADD_FAILURE() << "the split did not fail";
-  return FatalError(Cause::kUnknown, 0, "");
+  return FatalError(Cause::kUnknown, Subject::kRawFile, 0, "");
 }
 
 TEST(RawDamageTest, FailuresOfTheContentNameTheirPlace) {

@@ -45,6 +45,7 @@ struct Outcome {
   std::string path;
   Cause cause = Cause::kUnknown;
   std::string plainWords;
+  std::string systemSaid;
   std::map<std::string, std::string> files;     // what exists of kWritten afterwards
   std::map<std::string, std::string> journals;  // their calls: FakeFile::journal
   std::vector<std::string> destinations;        // each copied block's file, "" for the sink
@@ -72,6 +73,7 @@ Outcome split(const std::string& raw, const std::function<void(FakeSystem&)>& fa
     outcome.path = error.path();
     outcome.cause = error.cause();
     outcome.plainWords = plainWords(error);
+    outcome.systemSaid = systemSaid(error);
     EXPECT_EQ(error.severeText(), severeText(error.number(), error.unit(), error.path()))
         << "the severe line is the same whatever the cause";
   }
@@ -217,7 +219,7 @@ TEST_P(FatalErrorTableTest, EveryFatalNumberInEveryFileRole) {
        Cause::kStepBackFailed, "The raw file could not be read"},
       {"raw: folder cannot be made current",
        [](FakeSystem& s) { s.failChangeDirectory(OpenError::kAccessDenied); }, 9, 10, "/s/",
-       Cause::kAccessDenied, "no right to read the raw file"},
+       Cause::kAccessDenied, "You have no right to make or enter the folder /s/ that the outputs"},
       {"raw: token too long", [](FakeSystem&) {}, 59, 10, kRaw, Cause::kBadValue,
        "a value over 2049 characters long", longToken + "\nCR\nd\nd\n"},
       {"raw: quoted token never closed", [](FakeSystem&) {}, 59, 10, kRaw, Cause::kBadValue,
@@ -328,6 +330,12 @@ TEST_P(FatalErrorTableTest, EveryFatalNumberInEveryFileRole) {
     EXPECT_EQ(outcome.path, c.path);
     EXPECT_EQ(outcome.cause, c.cause);
     EXPECT_NE(outcome.plainWords.find(c.words), std::string::npos) << outcome.plainWords;
+    // Pelk's own findings have no answer of the system to show; every
+    // refusal of the system has.
+    const bool pelksOwn = c.cause == Cause::kRawFileIsOutput || c.cause == Cause::kOutputTwice ||
+                          c.cause == Cause::kKeyWithSlash || c.cause == Cause::kDeviceName ||
+                          c.cause == Cause::kBadValue || c.cause == Cause::kNotANumber;
+    EXPECT_EQ(outcome.systemSaid.empty(), pelksOwn) << outcome.systemSaid;
     for (const auto& [path, content] : outcome.files) {
       SCOPED_TRACE(path);
       if (c.cause == Cause::kOutputTwice && path == c.path) continue;  // the other's lines

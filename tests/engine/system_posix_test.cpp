@@ -225,9 +225,20 @@ TEST_F(PosixSystemTest, NewFilesAreAskedOfTheFolder) {
   EXPECT_EQ(system_.probeNewFile(folder_ + "/card"), OpenError::kNone);
   EXPECT_EQ(system_.probeNewFile("missing"), OpenError::kPathNotFound);
   if (std::system("chattr +i card 2>/dev/null") != 0) return;  // root only
-  EXPECT_EQ(system_.probeNewFile("card/"), OpenError::kReadOnlyFile);
+  // A folder locked against changes takes no new file: the folder refuses,
+  // not a file marked read-only, which is not there. The system's answer
+  // stays as it gave it.
+  EXPECT_EQ(system_.probeNewFile("card/"), OpenError::kAccessDenied);
+  EXPECT_EQ(system_.lastError().name, "EPERM");
   EXPECT_EQ(system_.probeOutput("card/x.raw", Access::kReadWrite, Sharing::kOthersRead).error,
-            OpenError::kReadOnlyFile);
+            OpenError::kAccessDenied);
+  OpenError error = OpenError::kNone;
+  EXPECT_EQ(system_.open("card/x.raw", FileRole::kOutput, Access::kReadWrite, Sharing::kOthersRead,
+                         &error),
+            nullptr);
+  EXPECT_EQ(error, OpenError::kAccessDenied);
+  EXPECT_EQ(system_.lastError().name, "EPERM");
+  EXPECT_EQ(system_.lastError().text, "Operation not permitted");
   std::system("chattr -i card");
   EXPECT_EQ(std::system("test -z \"$(ls -A card)\""), 0);
 }

@@ -309,7 +309,8 @@ TEST_F(SystemWin32Test, KeyBytesNameFilesInTheAnsiCodePage) {
 }
 
 TEST_F(SystemWin32Test, APathTooLongForThisWindowsSaysHowLongPathsAreSwitchedOn) {
-  FatalError error(causeOf(OpenError::kNameTooLong), kRawUnit, "C:\\deep\\survey.raw");
+  FatalError error(causeOf(OpenError::kNameTooLong), Subject::kRawFile, kRawUnit,
+                   "C:\\deep\\survey.raw");
   std::string words = plainWords(error);
   EXPECT_NE(words.find("longer than the system takes"), std::string::npos) << words;
   EXPECT_NE(words.find("LongPathsEnabled"), std::string::npos) << words;

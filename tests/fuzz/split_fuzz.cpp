@@ -80,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fresh.addFolder("/o");
     pelk::SplitPreview preview = pelk::previewSplit(fresh, "/s/in.raw", options, nullptr);
     std::vector<std::string> lines(status.lines.begin(), status.lines.end());
-    if (preview.statusLines != lines || preview.fatal.number != fatalNumber) std::abort();
+    if (preview.statusLines != lines ||
+        (preview.fatal ? preview.fatal->number() : 0) != fatalNumber)
+      std::abort();
     const pelk::DamagedBlocks& damaged = engine.damagedBlocks();
     if (preview.damagedBlocks.count() != damaged.count()) std::abort();
     if (preview.damagedBlocks.places().size() != damaged.places().size()) std::abort();

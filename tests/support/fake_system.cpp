@@ -30,7 +30,10 @@ class FakeOpenFile : public SystemFile {
     if (file_->readsBeforeFailure >= 0 && reads_++ >= file_->readsBeforeFailure) {
       file_->failReads = true;
     }
-    if (file_->failReads) return -1;
+    if (file_->failReads) {
+      said({5, "EIO", "Input/output error"});
+      return -1;
+    }
     if (device_ || position_ >= file_->content.size()) return 0;
     std::size_t n = std::min<std::size_t>(size, file_->content.size() - position_);
     std::memcpy(data, file_->content.data() + position_, n);
@@ -68,11 +71,18 @@ class FakeOpenFile : public SystemFile {
       if (file_->keepHistory) file_->history.push_back(content);
       if (*changed_) (*changed_)();
     }
-    return reaching > 0 || size == 0 ? static_cast<std::int64_t>(reaching) : -1;
+    if (reaching == 0 && size != 0) {
+      said(FakeSystem::answerFor(refusal_));
+      return -1;
+    }
+    return static_cast<std::int64_t>(reaching);
   }
 
   bool seek(std::uint64_t offset) override {
-    if (file_->failSeeks) return false;
+    if (file_->failSeeks) {
+      said({5, "EIO", "Input/output error"});
+      return false;
+    }
     position_ = offset;
     return true;
   }
@@ -103,12 +113,17 @@ class FakeOpenFile : public SystemFile {
     ++file_->flushCalls;
     file_->journal += 'f';
     refusal_ = file_->refusal;
+    if (file_->failFlushes) said(FakeSystem::answerFor(refusal_));
     return !file_->failFlushes;
   }
 
   WriteRefusal refusal() const override { return refusal_; }
+  SystemError lastError() const override { return last_; }
 
  private:
+  // Notes what the system says for a failed read, write, seek or flush.
+  void said(SystemError fitting) { last_ = file_->said.known() ? file_->said : std::move(fitting); }
+
   std::shared_ptr<FakeFile> file_;
   bool device_;
   std::uint64_t* freeSpace_;
@@ -117,6 +132,7 @@ class FakeOpenFile : public SystemFile {
   std::uint64_t position_ = 0;
   int reads_ = 0;
   WriteRefusal refusal_ = WriteRefusal::kOther;
+  SystemError last_;
 };
 
 }  // namespace
@@ -157,10 +173,11 @@ std::string FakeSystem::fullPath(const std::string& name) {
 
 std::unique_ptr<SystemFile> FakeSystem::open(const std::string& name, FileRole role, Access access,
                                              Sharing, OpenError* error) {
+  last_ = SystemError();
   std::string path = resolve(name);
   auto fault = openFaults_.find(path);
   if (fault != openFaults_.end()) {
-    *error = fault->second;
+    *error = refuse(fault->second);
     return nullptr;
   }
   auto it = files_.find(path);
@@ -169,17 +186,17 @@ std::unique_ptr<SystemFile> FakeSystem::open(const std::string& name, FileRole r
   bool refusedAsNotAFile =
       it != files_.end() && isNotAFile(it->second->inTheWay) && role != FileRole::kInput;
   if (!refusedAsNotAFile && freeFileSlots() == 0) {
-    *error = OpenError::kTooManyFiles;
+    *error = refuse(OpenError::kTooManyFiles);
     return nullptr;
   }
   if (it == files_.end()) {
     std::string folder = parentOf(path);
     if (role == FileRole::kInput || !folderExists(folder)) {
-      *error = OpenError::kPathNotFound;
+      *error = refuse(OpenError::kPathNotFound);
       return nullptr;
     }
     if (protectedFolders_.count(folder) != 0) {
-      *error = OpenError::kAccessDenied;
+      *error = refuse(OpenError::kAccessDenied);
       return nullptr;
     }
     addFile(path, "");
@@ -191,23 +208,23 @@ std::unique_ptr<SystemFile> FakeSystem::open(const std::string& name, FileRole r
                      ? isNotAFile(file.inTheWay) && file.inTheWay != OpenError::kLinkInTheWay
                      : isNotAFile(file.inTheWay);
   if (refused) {
-    *error = file.inTheWay;
+    *error = refuse(file.inTheWay);
     return nullptr;
   }
   if (file.denied) {
-    *error = OpenError::kAccessDenied;
+    *error = refuse(OpenError::kAccessDenied);
     return nullptr;
   }
   if (access == Access::kReadWrite && file.readOnly) {
-    *error = OpenError::kReadOnlyFile;
+    *error = refuse(OpenError::kReadOnlyFile);
     return nullptr;
   }
   if (access == Access::kReadWrite && file.writeProtected) {
-    *error = OpenError::kWriteProtected;
+    *error = refuse(OpenError::kWriteProtected);
     return nullptr;
   }
   if (access == Access::kReadWrite && file.heldByOther) {
-    *error = OpenError::kSharingViolation;
+    *error = refuse(OpenError::kSharingViolation);
     return nullptr;
   }
   ++openCount_;
@@ -276,17 +293,21 @@ OpenError FakeSystem::probeRegularFile(const std::string& path) {
 }
 
 OpenError FakeSystem::probeNewFile(const std::string& folder) {
+  last_ = SystemError();
   std::string resolved = folder.empty() ? cwd_ : resolve(folder);
   if (resolved.size() > 1 && resolved.back() == '/') resolved.pop_back();
-  if (!folderExists(resolved)) return OpenError::kPathNotFound;
-  return protectedFolders_.count(resolved) != 0 ? OpenError::kAccessDenied : OpenError::kNone;
+  if (!folderExists(resolved)) return refuse(OpenError::kPathNotFound);
+  return protectedFolders_.count(resolved) != 0 ? refuse(OpenError::kAccessDenied)
+                                                : OpenError::kNone;
 }
 
 OpenError FakeSystem::probeFolder(const std::string& path) {
+  last_ = SystemError();
   std::string resolved = resolve(path);
   if (resolved.size() > 1 && resolved.back() == '/') resolved.pop_back();
   if (folderExists(resolved)) return OpenError::kNone;
-  return files_.count(resolved) != 0 ? OpenError::kNotAFile : OpenError::kPathNotFound;
+  return files_.count(resolved) != 0 ? refuse(OpenError::kNotAFile)
+                                     : refuse(OpenError::kPathNotFound);
 }
 
 std::string FakeSystem::folderPart(const std::string& path) const {
@@ -295,22 +316,72 @@ std::string FakeSystem::folderPart(const std::string& path) const {
 }
 
 OpenError FakeSystem::setCurrentDirectory(const std::string& folder) {
-  if (changeDirectoryFault_ != OpenError::kNone) return changeDirectoryFault_;
+  last_ = SystemError();
+  if (changeDirectoryFault_ != OpenError::kNone) return refuse(changeDirectoryFault_);
   std::string path = resolve(folder);
   if (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (!folderExists(path)) return OpenError::kPathNotFound;
+  if (!folderExists(path)) return refuse(OpenError::kPathNotFound);
   cwd_ = path;
   return OpenError::kNone;
 }
 
 OpenError FakeSystem::makeFolder(const std::string& path) {
+  last_ = SystemError();
   std::string folder = resolve(path);
   if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (folderExists(folder) || files_.count(folder) != 0) return OpenError::kFolderInTheWay;
-  if (!folderExists(parentOf(folder))) return OpenError::kPathNotFound;
-  if (protectedFolders_.count(parentOf(folder)) != 0) return OpenError::kAccessDenied;
+  if (folderExists(folder) || files_.count(folder) != 0) return refuse(OpenError::kFolderInTheWay);
+  if (!folderExists(parentOf(folder))) return refuse(OpenError::kPathNotFound);
+  if (protectedFolders_.count(parentOf(folder)) != 0) return refuse(OpenError::kAccessDenied);
   folders_.insert(folder);
   return OpenError::kNone;
+}
+
+SystemError FakeSystem::answerFor(OpenError error) {
+  switch (error) {
+    case OpenError::kNone:
+      return {};
+    case OpenError::kAccessDenied:
+      return {13, "EACCES", "Permission denied"};
+    case OpenError::kReadOnlyFile:
+      return {1, "EPERM", "Operation not permitted"};
+    case OpenError::kWriteProtected:
+      return {30, "EROFS", "Read-only file system"};
+    case OpenError::kSharingViolation:
+      return {11, "EAGAIN", "Resource temporarily unavailable"};
+    case OpenError::kPathNotFound:
+      return {2, "ENOENT", "No such file or directory"};
+    case OpenError::kNoDevice:
+      return {19, "ENODEV", "No such device"};
+    case OpenError::kBadName:
+      return {84, "EILSEQ", "Invalid or incomplete multibyte or wide character"};
+    case OpenError::kNameTooLong:
+      return {36, "ENAMETOOLONG", "File name too long"};
+    case OpenError::kFolderInTheWay:
+      return {21, "EISDIR", "Is a directory"};
+    case OpenError::kLinkInTheWay:
+      return {40, "ELOOP", "Too many levels of symbolic links"};
+    case OpenError::kNotAFile:
+      return {6, "ENXIO", "No such device or address"};
+    case OpenError::kTooManyFiles:
+      return {24, "EMFILE", "Too many open files"};
+    case OpenError::kOther:
+      break;
+  }
+  return {5, "EIO", "Input/output error"};
+}
+
+SystemError FakeSystem::answerFor(WriteRefusal refusal) {
+  switch (refusal) {
+    case WriteRefusal::kDiskFull:
+      return {28, "ENOSPC", "No space left on device"};
+    case WriteRefusal::kFileTooLarge:
+      return {27, "EFBIG", "File too large"};
+    case WriteRefusal::kInterrupted:
+      return {4, "EINTR", "Interrupted system call"};
+    case WriteRefusal::kOther:
+      break;
+  }
+  return {5, "EIO", "Input/output error"};
 }
 
 }  // namespace pelk::testing

@@ -36,6 +36,9 @@ struct FakeFile {
   std::size_t failingWriteReaches = 0;  // bytes that still reach the file once writes fail
   bool failSeeks = false;
   bool failFlushes = false;
+  // What the system says when a read, write, seek or flush of the file
+  // fails; when its code is 0, an answer that fits the failure.
+  SystemError said;
   int writeCalls = 0;
   int flushCalls = 0;
   // The calls that change the file, in order: 'w' write, 't' truncate,
@@ -113,8 +116,19 @@ class FakeSystem : public System {
   std::uint64_t freeFileSlots() override;
   std::uint64_t openFileLimit() override { return fileLimit_; }
   int stopSignal() override { return stopSignal_; }
+  SystemError lastError() const override { return last_; }
+
+  // The answer a POSIX system gives for `error` (EACCES for kAccessDenied,
+  // ...): what the fake says when it refuses.
+  static SystemError answerFor(OpenError error);
+  static SystemError answerFor(WriteRefusal refusal);
 
  private:
+  OpenError refuse(OpenError error) {
+    last_ = answerFor(error);
+    return error;
+  }
+
   std::string resolve(const std::string& name) const;
   bool folderExists(const std::string& folder) const { return folders_.count(folder) != 0; }
 
@@ -131,6 +145,7 @@ class FakeSystem : public System {
   int openCount_ = 0;
   std::uint64_t fileLimit_ = kNoFileLimit;
   int stopSignal_ = 0;
+  SystemError last_;
   // Files open now; shared with each, which counts itself out when closed.
   std::shared_ptr<std::uint64_t> openNow_ = std::make_shared<std::uint64_t>(0);
 };

@@ -181,7 +181,8 @@ void QtShellTest::fileDialogCancelled() {
 
 void QtShellTest::fatalErrorBox() {
   QtShell shell;
-  pelk::FatalError error(pelk::Cause::kOpenedReadOnlyMarked, 12, "/survey/Pelk.log");
+  pelk::FatalError error(pelk::Cause::kOpenedReadOnlyMarked, pelk::Subject::kLog, 12,
+                         "/survey/Pelk.log");
   BoxSeen seen = seeBox([&] { shell.showFatalError(error); });
   QCOMPARE(seen.icon, QMessageBox::Critical);
   QVERIFY(seen.title.endsWith("run-time error"));
@@ -197,24 +198,30 @@ void QtShellTest::fatalBoxSaysWhatHappened_data() {
   QTest::addColumn<int>("number");
   QTest::addColumn<QString>("plainWords");
   QTest::addColumn<QString>("severeEnd");  // how the severe line ends, where it matters
+  QTest::addColumn<QString>("systemSaid");
   QTest::newRow("a folder in the way")
       << "folder" << 9 << "A folder named CR100.raw stands where Pelk must write an output file."
+      << ""
       << "";
   QTest::newRow("Pelk.log immutable") << "immutable" << 47 << "Pelk.log is read-only"
-                                      << "";
+                                      << ""
+                                      << "The system said: EPERM, Operation not permitted.";
   QTest::newRow("a full disk") << "full" << 38 << "The disk is full."
-                               << "";
+                               << ""
+                               << "The system said: ENOSPC, No space left on device.";
   QTest::newRow("a damaged block number")
       << "number" << 59
       << "A block at line 17 (byte 107) of survey.raw does not begin with its block number: "
          "\"4$7\". Mend that line in a text editor and split again."
-      << "list-directed I/O syntax error, unit -5, file Internal List-Directed Read";
+      << "list-directed I/O syntax error, unit -5, file Internal List-Directed Read"
+      << "";
   QTest::newRow("a value too long")
       << "long" << 59
       << "A value at line 17 (byte 107) of survey.raw cannot be read (a quote never closed, or a "
          "value over 2049 characters long): \"" +
              QString(40, '4') + "...\". Mend that line in a text editor and split again."
-      << "/survey.raw";
+      << "/survey.raw"
+      << "";
 }
 
 // Real failures on the real system, and the box that the window shows for
@@ -225,6 +232,7 @@ void QtShellTest::fatalBoxSaysWhatHappened() {
   QFETCH(int, number);
   QFETCH(QString, plainWords);
   QFETCH(QString, severeEnd);
+  QFETCH(QString, systemSaid);
   QTemporaryDir folder;
   QVERIFY(folder.isValid());
   const QString path = folder.path();
@@ -290,7 +298,12 @@ void QtShellTest::fatalBoxSaysWhatHappened() {
 
   QCOMPARE(seen.icon, QMessageBox::Critical);
   QCOMPARE(seen.title, QString("Pelk run-time error"));
-  const QStringList paragraphs = seen.text.split("\n\n");
+  QStringList paragraphs = seen.text.split("\n\n");
+  // What the system said, where it refused, stands under the plain words.
+  if (!systemSaid.isEmpty()) {
+    QCOMPARE(paragraphs.size(), 4);
+    QCOMPARE(paragraphs.takeAt(2), systemSaid);
+  }
   QCOMPARE(paragraphs.size(), 3);
   QVERIFY2(paragraphs[0].startsWith(QString("pelk: severe (%1): ").arg(number)),
            qPrintable(seen.text));
