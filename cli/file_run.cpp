@@ -35,14 +35,6 @@ void makeOutputFolder(System& system, const OutputFolder& folder) {
 
 }  // namespace
 
-void StartFolder::enter() {
-  OpenError error = system_.setCurrentDirectory(path_);
-  if (error != OpenError::kNone) {
-    throw FatalError(causeOf(error), Subject::kOutputFolder, kRawUnit, path_)
-        .withSystemError(system_.lastError());
-  }
-}
-
 std::uint64_t sizeOfFiles(System& system, const std::vector<std::string>& files) {
   std::uint64_t size = 0;
   for (const std::string& file : files) {
@@ -112,16 +104,8 @@ int reportPreview(const SplitPreview& preview, StandardOutput& status) {
   return preview.refused ? kExitRefused : kExitSplit;
 }
 
-SplitPreview preview(System& system, StartFolder& start, const std::string& file,
-                     const Settings& settings, const OutputFolder& folder, StandardOutput& status) {
-  try {
-    start.enter();
-  } catch (const FatalError& error) {
-    SplitPreview failed;
-    failed.rawFile = file;
-    failed.fatal = error;
-    return failed;
-  }
+SplitPreview preview(System& system, const std::string& file, const Settings& settings,
+                     const OutputFolder& folder, StandardOutput& status) {
   return previewSplit(system, file, optionsFor(settings, folder), &status, folder.toMake);
 }
 

@@ -1,6 +1,7 @@
 // What a call of pelk-split does with each FILE: its split or its dry run,
-// each begun in the folder the call began in, and the fatal error either
-// meets told on standard error.
+// and the fatal error either meets told on standard error. FILEs and
+// folders are named as the call named them, relative to the folder it began
+// in, which no split changes.
 #pragma once
 
 #include <cstdint>
@@ -17,21 +18,6 @@
 
 namespace pelk::cli {
 
-// Every FILE is named relative to the folder the call began in; each split
-// moves into its file's folder.
-class StartFolder {
- public:
-  explicit StartFolder(System& system) : system_(system), path_(system.fullPath(".")) {}
-  // False when the folder has no full path to come back by.
-  bool known() const { return path_ != "."; }
-  // Throws as a split does when it cannot move into a folder.
-  void enter();
-
- private:
-  System& system_;
-  std::string path_;
-};
-
 // The size of every FILE together, as far as they can be opened now: the
 // whole that the progress line tells.
 std::uint64_t sizeOfFiles(System& system, const std::vector<std::string>& files);
@@ -45,9 +31,9 @@ void reportFatal(const FatalError& error, StandardOutput& status);
 FileReport splitFile(System& system, const std::string& file, const Settings& settings,
                      const OutputFolder& folder, StandardOutput& status);
 
-// What a split of FILE into `folder` would do, from the start folder.
-SplitPreview preview(System& system, StartFolder& start, const std::string& file,
-                     const Settings& settings, const OutputFolder& folder, StandardOutput& status);
+// What a split of FILE into `folder` would do.
+SplitPreview preview(System& system, const std::string& file, const Settings& settings,
+                     const OutputFolder& folder, StandardOutput& status);
 
 // Shows a dry run's status lines and table; returns the exit status the
 // split would end with.

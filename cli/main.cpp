@@ -41,7 +41,6 @@ using pelk::cli::reportPreview;
 using pelk::cli::Settings;
 using pelk::cli::splitFile;
 using pelk::cli::StandardOutput;
-using pelk::cli::StartFolder;
 
 // Whether the raw file of `output` is one that `writer` writes, under the
 // name it has: a FILE that an earlier split made.
@@ -105,10 +104,6 @@ int main(int argc, char** argv) {
     if (!problem.empty()) return filesUsageError(problem, settings);
   }
   bool several = settings.files.size() > 1;
-  StartFolder start(system);
-  if (several && !start.known()) {
-    return filesUsageError("the current folder's path is too long", settings);
-  }
 
   pelk::watchStopRequests();
   pelk::cli::StandardErrorTerminal terminal;
@@ -122,7 +117,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < settings.files.size(); ++i) {
       const std::string& file = settings.files[i];
       progress.start(settings.dryRun ? file : "checking " + file);
-      previews.push_back(preview(system, start, file, settings, folders[i], status));
+      previews.push_back(preview(system, file, settings, folders[i], status));
       if (pelk::cli::checkStopped(previews)) break;
     }
     progress.erase();
@@ -150,7 +145,6 @@ int main(int argc, char** argv) {
     } else {
       progress.start(file);
       try {
-        if (several) start.enter();
         fileReport = splitFile(system, file, settings, folders[i], status);
       } catch (const pelk::FatalError& error) {
         reportFatal(error, status);

@@ -87,8 +87,8 @@ std::unique_ptr<SystemFile> CountingSystem::open(const std::string& name, FileRo
   std::unique_ptr<SystemFile> file = real().open(name, role, access, sharing, error);
   if (!file || role != FileRole::kOutput) return file;
   WrittenFile written;
-  written.name = name;
-  written.path = real().fullPath(name);
+  written.name = name.substr(real().folderPart(name).size());
+  written.path = real().outputFullPath(name);
   files_.push_back(written);
   return std::make_unique<CountingFile>(std::move(file), &files_.back());
 }

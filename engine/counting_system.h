@@ -17,7 +17,7 @@ namespace pelk {
 
 // What a split wrote to one output file or the log.
 struct WrittenFile {
-  std::string name;  // as opened: a bare name in the raw file's folder
+  std::string name;  // its name in its folder
   std::string path;  // full path, as messages show it
   std::uint64_t lines = 0;
   std::uint64_t bytes = 0;

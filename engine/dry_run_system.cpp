@@ -59,7 +59,8 @@ std::unique_ptr<SystemFile> DryRunSystem::open(const std::string& name, FileRole
     return file;
   }
   OutputProbe probe;
-  if (!inPlannedFolder_ || !real().folderPart(name).empty()) {
+  const bool planned = inMissingPlannedFolder(name);
+  if (!planned) {
     probe = real().probeOutput(name, access, sharing);
     if (probe.error != OpenError::kNone) lastError_ = real().lastError();
   }
@@ -68,30 +69,29 @@ std::unique_ptr<SystemFile> DryRunSystem::open(const std::string& name, FileRole
   if (*error != OpenError::kNone) return nullptr;
   ++opened_;
   DryOutput output;
-  output.name = name;
-  output.path = fullPath(name);
+  output.name = name.substr(real().folderPart(name).size());
+  output.path = real().outputFullPath(name);
   output.exists = probe.exists;
   output.file = probe.file;
   output.folder = probe.folder;
-  if (inPlannedFolder_) output.plannedFolder = real().fullPath(plannedFolder_);
+  if (planned) output.plannedFolder = real().fullPath(plannedFolder_);
   outputs_.push_back(output);
   return std::make_unique<DryFile>(&outputs_.back());
 }
 
-std::string DryRunSystem::fullPath(const std::string& name) {
-  if (inPlannedFolder_ && real().folderPart(name).empty()) {
-    return real().fullPath(plannedFolder_ + "/" + name);
+OpenError DryRunSystem::probeFolder(const std::string& path) {
+  OpenError error = real().probeFolder(path);
+  if (error == OpenError::kPathNotFound && !plannedFolder_.empty() && path == plannedFolder_) {
+    return OpenError::kNone;
   }
-  return real().fullPath(name);
+  return error;
 }
 
-// The current folder stays where it was while the planned folder is
-// current: names in it are made full by fullPath and probed by nobody.
-OpenError DryRunSystem::setCurrentDirectory(const std::string& folder) {
-  inPlannedFolder_ = !plannedFolder_.empty() && folder == plannedFolder_ &&
-                     real().probeFolder(folder) == OpenError::kPathNotFound;
-  if (inPlannedFolder_) return OpenError::kNone;
-  return real().setCurrentDirectory(folder);
+// Names in a folder still to be made are probed by nobody.
+bool DryRunSystem::inMissingPlannedFolder(const std::string& name) {
+  return !plannedFolder_.empty() &&
+         real().folderPart(name) == real().nameInFolder(plannedFolder_, "") &&
+         real().probeFolder(plannedFolder_) == OpenError::kPathNotFound;
 }
 
 }  // namespace pelk

@@ -2,7 +2,7 @@
 // anywhere (dry_run.h).
 //
 // DryRunSystem decorates the real system. The raw file is opened for reading
-// as usual and the current folder changes as usual; an output or the log is
+// as usual; an output or the log is
 // only probed (System::probeOutput), so its open fails where the real one
 // would, and otherwise gives a file that counts what would be written to it.
 // The null device is one in memory. Nothing is created, opened for writing
@@ -21,7 +21,7 @@ namespace pelk {
 
 // What a split would write to one output file or the log.
 struct DryOutput {
-  std::string name;  // as opened: a bare name in the raw file's folder
+  std::string name;  // its name in its folder
   std::string path;  // full path, as messages show it
   bool exists = false;
   FileIdentity file;    // of the existing file
@@ -47,15 +47,15 @@ class DryRunSystem : public SystemWrapper {
   const std::vector<FileIdentity>& inputs() const { return inputs_; }
 
   // A folder that the split makes before it begins (a folder of its own
-  // for each raw file): while it is missing, making it current makes the
-  // dry run take it as an empty folder, in which every output is new.
+  // for each raw file): while it is missing, the dry run takes it as an
+  // empty folder, in which every output is new.
   void planFolder(const std::string& folder) { plannedFolder_ = folder; }
 
   std::unique_ptr<SystemFile> open(const std::string& name, FileRole role, Access access,
                                    Sharing sharing, OpenError* error) override;
-  std::string fullPath(const std::string& name) override;
-  OpenError setCurrentDirectory(const std::string& folder) override;
   OpenError makeFolder(const std::string&) override { return OpenError::kNone; }
+  // The planned folder is there, as the split will have made it.
+  OpenError probeFolder(const std::string& path) override;
   // What the real system said to the last probe or open that found a
   // refusal; nothing for the refusals foretold here (a limit of open files).
   SystemError lastError() const override { return lastError_; }
@@ -71,8 +71,10 @@ class DryRunSystem : public SystemWrapper {
   std::uint64_t freeSlots_;
   std::uint64_t opened_ = 0;
   std::deque<DryOutput> outputs_;  // a deque: the files point into it
+  // Whether `name` lies in the planned folder while that is missing.
+  bool inMissingPlannedFolder(const std::string& name);
+
   std::string plannedFolder_;
-  bool inPlannedFolder_ = false;
   std::vector<FileIdentity> inputs_;
   SystemError lastError_;
 };

@@ -20,9 +20,15 @@ void LineFiles::openUnit(Unit unit, const std::string& name, FileRole role) {
   openUnit(unit, name, role, subject);
 }
 
-void LineFiles::openUnit(Unit unit, const std::string& name, FileRole role, Subject subject) {
+std::string LineFiles::outputPathOf(const std::string& name) {
+  return system_.outputFullPath(system_.nameInFolder(outputFolder_, name));
+}
+
+void LineFiles::openUnit(Unit unit, const std::string& given, FileRole role, Subject subject) {
   if (isOpen(unit)) throw std::logic_error("unit " + std::to_string(unit) + " is already open");
-  std::string path = system_.fullPath(name);
+  const bool output = role == FileRole::kOutput;
+  const std::string name = output ? system_.nameInFolder(outputFolder_, given) : given;
+  std::string path = output ? system_.outputFullPath(name) : system_.fullPath(name);
   OpenError error = OpenError::kNone;
   Access access = role == FileRole::kInput ? Access::kReadOnly : Access::kReadWrite;
   OpenError readOnlyBecause = OpenError::kNone;

@@ -49,8 +49,18 @@ class LineFiles {
   // `subject`: what the file is to the user, which the words of its
   // failures name; by default what `role` opens (the raw file, an output,
   // the null device).
+  // An output or the log is named by its name alone: it is opened in the
+  // output folder (see setOutputFolder).
   void openUnit(Unit unit, const std::string& name, FileRole role, Subject subject);
   void openUnit(Unit unit, const std::string& name, FileRole role);
+
+  // The folder that outputs and the log are opened in ("": the current
+  // folder, as relative names start from it). Set before the first output
+  // is opened.
+  void setOutputFolder(std::string folder) { outputFolder_ = std::move(folder); }
+  // The full path of the output or log `name` in that folder, as messages
+  // show it.
+  std::string outputPathOf(const std::string& name);
 
   // Reads the next line into `buffer`: its first 512 characters, padded with
   // blanks; the rest of a longer line is passed over. False at the end.
@@ -151,6 +161,7 @@ class LineFiles {
   WritingUnit* findWriter(Unit unit) const;
 
   System& system_;
+  std::string outputFolder_;
   // Indexed by unit; a unit is open in at most one of them.
   std::vector<std::unique_ptr<ReadingUnit>> readers_;
   std::vector<std::unique_ptr<WritingUnit>> writers_;

@@ -19,7 +19,7 @@ struct OptionFlags {
   // a block ends the split with a fatal error.
   bool keepGoing = false;
   // The folder the outputs and the log are written into (relative names
-  // against the current folder at the raw file's opening); empty: the raw
+  // against the process's current folder, which no split changes); empty: the raw
   // file's own folder.
   std::string outputFolder;
 };

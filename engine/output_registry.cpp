@@ -64,7 +64,7 @@ Unit OutputRegistry::registerOutput(std::string_view key) {
   Unit unit = kFirstOutputUnit + static_cast<Unit>(registryNames_.size());
   std::string name = files_.system().fileNameOfKey(trimmed(key)) + kOutputExtension;
   if (std::optional<Cause> cause = outputNameError(key)) {
-    throw FatalError(*cause, Subject::kOutput, unit, files_.system().fullPath(name));
+    throw FatalError(*cause, Subject::kOutput, unit, files_.outputPathOf(name));
   }
   files_.openUnit(unit, name, FileRole::kOutput, Subject::kOutput);
   registryNames_.push_back(lookupKey);

@@ -2,7 +2,7 @@
 //
 // A key is compared without regard to the case of a-z. The first time a key
 // comes it gets the next unit from 100 on, its file "<key>.raw" is opened
-// in the current folder (named in the letter case of that first time), and
+// in the output folder (named in the letter case of that first time), and
 // the status list gains "split block(s) to file:<key>.raw". Later calls
 // return the same unit and do nothing else. Output files stay open until the
 // process ends.
@@ -29,7 +29,7 @@ class OutputRegistry {
   OutputRegistry(LineFiles& files, StatusList& status) : files_(files), status_(status) {}
 
   // The unit of `key`'s output file, opening the file the first time. A key
-  // that could name a file outside the current folder, or one the file
+  // that could name a file outside the output folder, or one the file
   // system would refuse or treat as a device, is fatal before anything is
   // opened: it must split the same way on every platform.
   Unit registerOutput(std::string_view key);

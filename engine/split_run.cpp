@@ -56,17 +56,19 @@ void Engine::openDiscardSink() {
 void Engine::openRawFile(const std::string& path) {
   files_.openUnit(kRawUnit, path, FileRole::kInput, Subject::kRawFile);
   rawFileSize_ = files_.sizeOf(kRawUnit);
-  // Outputs and the log are opened by bare names: they land beside the raw
-  // file (or in the folder chosen for them) or nowhere.
+  // Outputs and the log land beside the raw file (or in the folder chosen
+  // for them) or nowhere: a folder that cannot be used stops the split
+  // before anything is created.
   std::string folder =
       options_.outputFolder.empty() ? system_.folderPart(path) : options_.outputFolder;
   if (!folder.empty()) {
-    OpenError error = system_.setCurrentDirectory(folder);
+    OpenError error = system_.probeFolder(folder);
     if (error != OpenError::kNone) {
       throw FatalError(causeOf(error), Subject::kOutputFolder, kRawUnit, folder)
           .withSystemError(system_.lastError());
     }
   }
+  files_.setOutputFolder(folder);
   status_.appendStatusLine(kOpenedRawText);
 }
 

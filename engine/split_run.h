@@ -53,10 +53,11 @@ class Engine {
   // Opens unit 11 on the null device; the first thing a program run does.
   void openDiscardSink();
 
-  // Opens `path` for reading as unit 10 at its start, makes its folder (or
-  // the options' output folder) the current one, so that outputs and log
-  // land there (when the folder cannot be made current that is fatal,
-  // before anything is created), and reports "Open file OK!".
+  // Opens `path` for reading as unit 10 at its start, takes its folder (or
+  // the options' output folder) as the one outputs and the log are opened
+  // in (when that folder cannot be used that is fatal, before anything is
+  // created), and reports "Open file OK!". The process's current folder
+  // stays as it is.
   void openRawFile(const std::string& path);
 
   // Splits the open raw file from its first block to its end, then closes

@@ -198,8 +198,16 @@ class System {
   // "" when it has none.
   virtual std::string folderPart(const std::string& path) const = 0;
 
-  // kNone when `folder` is now the current one, else why not.
-  virtual OpenError setCurrentDirectory(const std::string& folder) = 0;
+  // The name of `name` in `folder` ("" for the current one): the two joined
+  // by the platform's separator.
+  virtual std::string nameInFolder(const std::string& folder, const std::string& name) const = 0;
+
+  // The full path of an output or the log named `name` (in a folder or
+  // not), as messages show it: its folder's full path as the system gives
+  // the current folder's when it is that folder (links resolved), then its
+  // last component; that component alone when the result would be longer
+  // than 256 characters.
+  virtual std::string outputFullPath(const std::string& name) = 0;
 
   // Makes the folder `path`, whose parent exists; kNone when it was made,
   // else why not (kFolderInTheWay when something is there already).

@@ -26,8 +26,11 @@ class SystemWrapper : public System {
   }
   OpenError probeFolder(const std::string& path) override { return real_.probeFolder(path); }
   std::string folderPart(const std::string& path) const override { return real_.folderPart(path); }
-  OpenError setCurrentDirectory(const std::string& folder) override {
-    return real_.setCurrentDirectory(folder);
+  std::string nameInFolder(const std::string& folder, const std::string& name) const override {
+    return real_.nameInFolder(folder, name);
+  }
+  std::string outputFullPath(const std::string& name) override {
+    return real_.outputFullPath(name);
   }
   OpenError makeFolder(const std::string& path) override { return real_.makeFolder(path); }
   OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override {

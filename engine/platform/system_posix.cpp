@@ -461,9 +461,21 @@ class PosixSystem : public System {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   }
 
-  OpenError setCurrentDirectory(const std::string& folder) override {
-    last_ = SystemError();
-    return ::chdir(folder.c_str()) == 0 ? OpenError::kNone : refused(errno);
+  std::string nameInFolder(const std::string& folder, const std::string& name) const override {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+  }
+
+  // The folder's path as getcwd() would give it there: every link and ".."
+  // resolved.
+  std::string outputFullPath(const std::string& name) override {
+    std::string folder = folderPart(name);
+    if (folder.empty()) return fullPath(name);
+    std::vector<char> resolved(PATH_MAX + 1);
+    if (!::realpath(folder.c_str(), resolved.data())) return fullPath(name);
+    std::string last = name.substr(folder.size());
+    std::string path = nameInFolder(resolved.data(), last);
+    return path.size() > kMaxFullPath ? last : path;
   }
 
   OpenError makeFolder(const std::string& path) override {

@@ -346,7 +346,17 @@ class Win32File : public SystemFile {
 
 class Win32System : public System {
  public:
-  std::string fullPath(const std::string& name) override {
+  std::string fullPath(const std::string& name) override { return expanded(name, false); }
+
+  // GetFullPathNameW makes a folder's path full as the current folder's is
+  // kept: "." and ".." taken out, no link followed. A result too long is
+  // named by its last component alone, as it is beside the current folder.
+  std::string outputFullPath(const std::string& name) override { return expanded(name, true); }
+
+  // `name` expanded against the current folder; when the result is longer
+  // than 256 characters, `name` itself or, with `lastWhenLong`, its last
+  // component.
+  std::string expanded(const std::string& name, bool lastWhenLong) {
     // No Windows path holds a NUL; a name that does (a key the registry
     // refuses) is expanded up to it, so that the message shows all of it.
     std::size_t nul = name.find('\0');
@@ -356,7 +366,8 @@ class Win32System : public System {
     if (needed == 0) return name;
     std::vector<wchar_t> path(needed);
     DWORD length = GetFullPathNameW(wide.c_str(), needed, path.data(), nullptr);
-    if (length == 0 || length >= needed || length > kMaxFullPath) return name;
+    if (length == 0 || length >= needed) return name;
+    if (length > kMaxFullPath) return lastWhenLong ? name.substr(folderPart(name).size()) : name;
     std::wstring full(path.data(), length);
     // A name that Windows reads as a device (CON, NUL.x, CONIN$) expands to
     // the device (\\.\CON), which is no place the user knows: it is named in
@@ -436,20 +447,20 @@ class Win32System : public System {
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
   }
 
+  std::string nameInFolder(const std::string& folder, const std::string& name) const override {
+    if (folder.empty()) return name;
+    char last = folder.back();
+    return last == '\\' || last == '/' || (folder.size() == 2 && last == ':')
+               ? folder + name
+               : folder + "\\" + name;
+  }
+
   OpenError makeFolder(const std::string& path) override {
     last_ = SystemError();
     if (CreateDirectoryW(widePath(path).c_str(), nullptr)) return OpenError::kNone;
     DWORD error = GetLastError();
     OpenError refusal = refused(error, path);
     return error == ERROR_ALREADY_EXISTS ? OpenError::kFolderInTheWay : refusal;
-  }
-
-  OpenError setCurrentDirectory(const std::string& folder) override {
-    // Windows holds the current folder to MAX_PATH unless long paths are
-    // switched on; it then refuses a longer one as too long.
-    last_ = SystemError();
-    return SetCurrentDirectoryW(utf16(folder).c_str()) ? OpenError::kNone
-                                                       : refused(GetLastError(), folder);
   }
 
   OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override {

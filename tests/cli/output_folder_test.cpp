@@ -25,7 +25,7 @@ TEST(OutputFolderOfTest, ChecksAndNamesTheFolder) {
   testing::FakeSystem system;
   system.addFolder("/w/out/day");
   system.addFile("/w/card/day.raw", "");
-  system.setCurrentDirectory("/w");
+  system.setCurrentFolder("/w");
   struct Case {
     const char* pattern;
     const char* file;

@@ -68,7 +68,7 @@ class BlockReaderTest : public ::testing::Test {
  protected:
   void open(const std::string& raw) {
     system_.addFile("/survey/line.raw", raw);
-    system_.setCurrentDirectory("/survey");
+    system_.setCurrentFolder("/survey");
     files_.openUnit(kRawUnit, "/survey/line.raw", FileRole::kInput);
   }
 

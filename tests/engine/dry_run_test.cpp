@@ -137,8 +137,8 @@ TEST(DryRunTest, MeetsTheFatalErrorsOfARealSplit) {
          s.addFile(kLog, "old\r\n");
          s.protectFolder("/s");
        }},
-      {"folder cannot be made current",
-       [](FakeSystem& s) { s.failChangeDirectory(OpenError::kAccessDenied); }},
+      {"folder cannot be used",
+       [](FakeSystem& s) { s.failFolder("/s", OpenError::kAccessDenied); }},
       {"raw file denied", onFile(kRaw, [](FakeFile& f) { f.denied = true; })},
       {"bad block number", [](FakeSystem&) {}, "12abc\nCR\nd\nd\n"},
       {"key with a question mark", [](FakeSystem&) {}, testing::headBlock(7, "CR?", "     100")},

@@ -281,7 +281,7 @@ TEST_F(LineFilesTest, OpenAndWriteFailuresCarryNumberUnitAndFullPath) {
     SCOPED_TRACE(c.name);
     FakeSystem system;
     system.addFolder("/d");
-    system.setCurrentDirectory("/d");
+    system.setCurrentFolder("/d");
     c.setUp(system);
     LineFiles files(system);
     std::string path = "/d/" + c.fileName;
@@ -306,7 +306,7 @@ TEST_F(LineFilesTest, OpenAndWriteFailuresCarryNumberUnitAndFullPath) {
 TEST_F(LineFilesTest, AFileAlreadyOpenOnAnotherUnitIsRefused) {
   system_.addFile("/survey/cr100.raw", "1\n");
   files_.openUnit(kRawUnit, "/survey/cr100.raw", FileRole::kInput);
-  system_.setCurrentDirectory("/survey");
+  system_.setCurrentFolder("/survey");
   EXPECT_FATAL(files_.openUnit(100, "cr100.raw", FileRole::kOutput), 30, 100, "/survey/cr100.raw");
   EXPECT_EQ(system_.contentOf("/survey/cr100.raw"), "1\n");
 }

@@ -19,7 +19,7 @@ class OutputRegistryTest : public ::testing::Test {
  protected:
   OutputRegistryTest() {
     system_.addFolder("/survey");
-    system_.setCurrentDirectory("/survey");
+    system_.setCurrentFolder("/survey");
   }
 
   FakeSystem system_;

@@ -137,7 +137,7 @@ std::map<std::string, std::string> splitInto(const std::string& outputFolder) {
   for (const char* folder : {"/", "/survey", "/out"})
     system.addFolder(folder);
   system.addFile("/survey/line.raw", kWorkedExampleRaw);
-  system.setCurrentDirectory("/");
+  system.setCurrentFolder("/");
   RecordingStatus status;
   OptionFlags options;
   options.outputFolder = outputFolder;

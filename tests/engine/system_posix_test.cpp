@@ -25,7 +25,7 @@ class PosixSystemTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(name), nullptr);
     folder_ = name;
     ASSERT_EQ(getcwd(oldCwd_, sizeof oldCwd_), oldCwd_);
-    ASSERT_EQ(system_.setCurrentDirectory(folder_), OpenError::kNone);
+    ASSERT_EQ(chdir(folder_.c_str()), 0);
   }
   void TearDown() override {
     ASSERT_EQ(chdir(oldCwd_), 0);
@@ -272,7 +272,27 @@ TEST_F(PosixSystemTest, PathsAndFolders) {
   EXPECT_EQ(system_.folderPart("/survey/day 1/line.raw"), "/survey/day 1/");
   EXPECT_EQ(system_.folderPart("/a.raw"), "/");
   EXPECT_EQ(system_.folderPart("a.raw"), "");
-  EXPECT_EQ(system_.setCurrentDirectory(folder_ + "/missing/"), OpenError::kPathNotFound);
+  EXPECT_EQ(system_.nameInFolder("", "x.raw"), "x.raw");
+  EXPECT_EQ(system_.nameInFolder("out", "x.raw"), "out/x.raw");
+  EXPECT_EQ(system_.nameInFolder("out/", "x.raw"), "out/x.raw");
+}
+
+// An output's path in messages names its folder as the folder's own path,
+// links and ".." resolved, as the current folder's path is named.
+TEST_F(PosixSystemTest, OutputPathsNameTheirFolderAsItIs) {
+  ASSERT_EQ(mkdir("a", 0777), 0);
+  ASSERT_EQ(mkdir("a/b", 0777), 0);
+  ASSERT_EQ(symlink("a", "link"), 0);
+  EXPECT_EQ(system_.outputFullPath("x.raw"), folder_ + "/x.raw");
+  EXPECT_EQ(system_.outputFullPath("link/./b/x.raw"), folder_ + "/a/b/x.raw");
+  EXPECT_EQ(system_.outputFullPath("a/b/../b/x.raw"), folder_ + "/a/b/x.raw");
+  EXPECT_EQ(system_.outputFullPath("missing/x.raw"), folder_ + "/missing/x.raw");
+  std::string deep = "a";
+  while (deep.size() < 300) {
+    deep += "/d";
+    ASSERT_EQ(mkdir(deep.c_str(), 0777), 0);
+  }
+  EXPECT_EQ(system_.outputFullPath(deep + "/x.raw"), "x.raw") << "too long: its name alone";
 }
 
 }  // namespace

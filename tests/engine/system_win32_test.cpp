@@ -28,13 +28,13 @@ class SystemWin32Test : public ::testing::Test {
     previous_ = here;
     folder_ = previous_ + "\\system-test-" + std::to_string(GetCurrentProcessId());
     ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
-    ASSERT_EQ(system_.setCurrentDirectory(folder_), OpenError::kNone);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder_.c_str()));
     folder_ = system_.fullPath(".") + "\\";
   }
 
   void TearDown() override {
     files_.closeAll();
-    system_.setCurrentDirectory(previous_);
+    SetCurrentDirectoryA(previous_.c_str());
     testing::removeTree(longForm(folder_));
   }
 
@@ -285,16 +285,16 @@ TEST_F(SystemWin32Test, AnyLettersAndAnyDepthOpenAndBecomeTheCurrentFolder) {
     EXPECT_EQ(line.trimmedView(), "line");
     files_.closeUnit(kRawUnit);
 
-    // A split opens its outputs by bare names in the raw file's folder.
-    ASSERT_EQ(system_.setCurrentDirectory(path), OpenError::kNone);
+    // A split opens its outputs by name in the raw file's folder.
+    files_.setOutputFolder(path);
     files_.openUnit(101, "SYNC1.raw", FileRole::kOutput);
     files_.writeLine(101, "sync");
     files_.closeUnit(101);
+    files_.setOutputFolder("");
     EXPECT_EQ(system_.probeRegularFile(path + "SYNC1.raw"), OpenError::kNone);
     if (path.size() <= 256) {
-      EXPECT_EQ(system_.fullPath(file), path + file);
+      EXPECT_EQ(system_.outputFullPath(system_.nameInFolder(path, file)), path + file);
     }
-    ASSERT_EQ(system_.setCurrentDirectory(folder_), OpenError::kNone);
     EXPECT_TRUE(
         system_.sameFileName(path + file, path + "\xd0\x9b\xd0\x98\xd0\x9d\xd0\x98\xd0\xaf.RAW"));
   }
@@ -306,6 +306,21 @@ TEST_F(SystemWin32Test, KeyBytesNameFilesInTheAnsiCodePage) {
   if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is not 1252";
   EXPECT_EQ(system_.fileNameOfKey("\xe9t\xe9"), "\xc3\xa9t\xc3\xa9");
   EXPECT_EQ(system_.fileNameOfKey("\x80X"), "\xe2\x82\xacX");
+}
+
+// What Windows answered is kept with its name and its own message.
+TEST_F(SystemWin32Test, ARefusalKeepsWhatTheSystemSaid) {
+  OpenError error = OpenError::kNone;
+  EXPECT_EQ(system_.open(folder_ + "missing\\x.raw", FileRole::kOutput, Access::kReadWrite,
+                         Sharing::kOthersRead, &error),
+            nullptr);
+  EXPECT_EQ(error, OpenError::kPathNotFound);
+  SystemError said = system_.lastError();
+  EXPECT_EQ(said.code, static_cast<int>(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(said.name, "ERROR_PATH_NOT_FOUND");
+  ASSERT_FALSE(said.text.empty());
+  EXPECT_NE(said.text.back(), '.');
+  EXPECT_NE(said.text.back(), '\n');
 }
 
 TEST_F(SystemWin32Test, APathTooLongForThisWindowsSaysHowLongPathsAreSwitchedOn) {

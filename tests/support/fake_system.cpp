@@ -305,6 +305,8 @@ OpenError FakeSystem::probeFolder(const std::string& path) {
   last_ = SystemError();
   std::string resolved = resolve(path);
   if (resolved.size() > 1 && resolved.back() == '/') resolved.pop_back();
+  auto fault = folderFaults_.find(resolved);
+  if (fault != folderFaults_.end()) return refuse(fault->second);
   if (folderExists(resolved)) return OpenError::kNone;
   return files_.count(resolved) != 0 ? refuse(OpenError::kNotAFile)
                                      : refuse(OpenError::kPathNotFound);
@@ -315,9 +317,24 @@ std::string FakeSystem::folderPart(const std::string& path) const {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-OpenError FakeSystem::setCurrentDirectory(const std::string& folder) {
+void FakeSystem::failFolder(const std::string& path, OpenError error) {
+  std::string folder = resolve(path);
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  folderFaults_[folder] = error;
+}
+
+std::string FakeSystem::nameInFolder(const std::string& folder, const std::string& name) const {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string FakeSystem::outputFullPath(const std::string& name) {
+  std::string path = resolve(name);
+  return path.size() > 256 ? name.substr(folderPart(name).size()) : path;
+}
+
+OpenError FakeSystem::setCurrentFolder(const std::string& folder) {
   last_ = SystemError();
-  if (changeDirectoryFault_ != OpenError::kNone) return refuse(changeDirectoryFault_);
   std::string path = resolve(folder);
   if (path.size() > 1 && path.back() == '/') path.pop_back();
   if (!folderExists(path)) return refuse(OpenError::kPathNotFound);

@@ -74,8 +74,8 @@ class FakeSystem : public System {
   // From now on files may grow by `bytes` in all; a write that does not fit
   // takes what still fits and fails, as on a full disk.
   void setFreeSpace(std::uint64_t bytes) { freeSpace_ = bytes; }
-  // Changing into any folder fails with `error`.
-  void failChangeDirectory(OpenError error) { changeDirectoryFault_ = error; }
+  // Looking at the folder `path` (probeFolder) fails with `error`.
+  void failFolder(const std::string& path, OpenError error);
   // At most `count` files may be open at once; opens beyond fail with
   // kTooManyFiles, as at a process's descriptor limit.
   void setFileLimit(std::uint64_t count) { fileLimit_ = count; }
@@ -107,7 +107,12 @@ class FakeSystem : public System {
   OpenError probeRegularFile(const std::string& path) override;
   OpenError probeFolder(const std::string& path) override;
   std::string folderPart(const std::string& path) const override;
-  OpenError setCurrentDirectory(const std::string& folder) override;
+  std::string nameInFolder(const std::string& folder, const std::string& name) const override;
+  std::string outputFullPath(const std::string& name) override;
+  // Makes `folder` the one relative names start from, as a process's
+  // current folder: tests set up with it. Nothing above the system changes
+  // its current folder.
+  OpenError setCurrentFolder(const std::string& folder);
   OpenError makeFolder(const std::string& path) override;
   OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override;
   OpenError probeNewFile(const std::string& folder) override;
@@ -137,7 +142,7 @@ class FakeSystem : public System {
   std::set<std::string> protectedFolders_;
   std::map<std::string, OpenError> openFaults_;
   std::set<std::string> probeBlind_;
-  OpenError changeDirectoryFault_ = OpenError::kNone;
+  std::map<std::string, OpenError> folderFaults_;
   std::uint64_t freeSpace_ = UINT64_MAX;
   std::function<void()> changed_;
   std::map<std::string, std::shared_ptr<FakeFile>> files_;

@@ -355,9 +355,10 @@ void MainWindowTest::workedExampleSplitThroughWindow() {
 
   run.click("IDC_SAVE_SKIP");  // keep the sync block, discard the skipped one, keep the log
   run.shell.answers = {rawPath.toStdString()};
+  const QDir startFolder = QDir::current();
   run.click("IDC_OPEN_RAW");
   QCOMPARE(run.lines(), QStringList{"Open file OK!"});
-  QCOMPARE(QDir::current(), QDir(folder.path()));
+  QCOMPARE(QDir::current(), startFolder);  // the outputs find their folder without it
   QVERIFY(!run.button("IDC_OPEN_RAW")->isEnabled());
   QVERIFY(run.button("IDC_SPLIT")->isEnabled());
 
@@ -547,7 +548,7 @@ void MainWindowTest::handedFileOpensAsIfChosen() {
     run.app.openHandedFiles({"/survey/line.raw"}, pelk::ui::HandedBy::kCommandLine);
   }
   QCOMPARE(run.lines(), QStringList{"Open file OK!"});
-  QCOMPARE(system.currentDirectory(), std::string("/survey"));
+  QCOMPARE(system.currentDirectory(), std::string("/"));  // the process's stays as it was
   QVERIFY(!run.button("IDC_OPEN_RAW")->isEnabled());
   QVERIFY(run.button("IDC_SPLIT")->isEnabled());
   QCOMPARE(run.focused(), QString("IDC_SPLIT"));
