@@ -57,6 +57,15 @@ void reportFatal(const FatalError& error, StandardOutput& status) {
   writeStandardText(stderr, text);
 }
 
+// What a split that stopped left: the earlier files kept, the new ones
+// begun.
+void reportRemains(const SplitRemains& remains, StandardOutput& status) {
+  std::string words = remainsWords(remains);
+  if (words.empty()) return;
+  status.pause();
+  writeStandardText(stderr, std::string(kProgram) + ": " + words + "\n");
+}
+
 FileReport splitFile(System& system, const std::string& file, const Settings& settings,
                      const OutputFolder& folder, StandardOutput& status) {
   FileReport report;
@@ -73,11 +82,14 @@ FileReport splitFile(System& system, const std::string& file, const Settings& se
     report.exitStatus = refused ? kExitRefused : kExitSplit;
     if (outcome == SplitOutcome::kInterrupted) {
       reportInterruption(file, engine.stoppedAt(), true, system.stopSignal(), report, status);
+      reportRemains(engine.remains(), status);
     }
   } catch (const FatalError& error) {
     reportFatal(error, status);
+    reportRemains(engine.remains(), status);
     setFatal(report, error);
   }
+  report.remains = engine.remains();
   report.counters = engine.counters();
   report.damagedBlocks = engine.damagedBlocks();
   if (settings.json) report.outputs = writtenReport(writtenFiles(counting, engine));

@@ -13,8 +13,7 @@ int interruptedExitStatus(int signal) {
 
 std::string interruptedText(const std::string& file, const RawPlace& stoppedAt, bool wrote) {
   std::string text = "interrupted at line " + groupedDigits(stoppedAt.line) + " of " + file + ": ";
-  return text + (wrote ? "the outputs hold the blocks before it; split again to finish"
-                       : "nothing was written");
+  return text + (wrote ? "split again to finish" : "nothing was written");
 }
 
 void reportInterruption(const std::string& file, const RawPlace& stoppedAt, bool wrote, int signal,

@@ -17,8 +17,8 @@ namespace pelk::cli {
 // 130 for Ctrl+C.
 int interruptedExitStatus(int signal);
 
-// "interrupted at line L of FILE: " and what the files hold: the blocks
-// before L when the split wrote, nothing when it only looked.
+// "interrupted at line L of FILE: " and what to do: split again when the
+// split wrote (what it left is told apart), nothing when it only looked.
 std::string interruptedText(const std::string& file, const RawPlace& stoppedAt, bool wrote);
 
 // Tells on standard error where the split of `file` stopped, and marks its

@@ -98,6 +98,20 @@ Json fileJson(const FileReport& file, const OptionFlags& options) {
     json["fatal"] = fatal;
   }
   if (file.outcome == Outcome::kInterrupted) json["interrupted_at"] = placeJson(file.stoppedAt);
+  if (file.remains.stopped) {
+    const SplitRemains& remains = file.remains;
+    json["earlier_files_kept"] = remains.keptEarlier;
+    json["new_files"] = Json::array();
+    for (const std::string& path : remains.made)
+      json["new_files"].push_back(replacedUtf8(path.substr(path.find_last_of("/\\") + 1)));
+    if (!remains.allBlocksCopied) json["new_files_hold_blocks_before"] = placeJson(remains.before);
+    if (!remains.replaced.empty()) {
+      json["earlier_files_replaced"] = Json::array();
+      for (const std::string& path : remains.replaced)
+        json["earlier_files_replaced"].push_back(
+            replacedUtf8(path.substr(path.find_last_of("/\\") + 1)));
+    }
+  }
   json["outputs"] = Json::array();
   for (const OutputReport& output : file.outputs)
     json["outputs"].push_back(outputJson(output));

@@ -16,6 +16,7 @@
 #include "fatal_causes.h"
 #include "fatal_error.h"
 #include "options.h"
+#include "split_remains.h"
 
 namespace pelk::cli {
 
@@ -42,6 +43,7 @@ struct FileReport {
   std::optional<FatalError> fatal;
   RawPlace stoppedAt;           // where an interrupted split stopped
   DamagedBlocks damagedBlocks;  // kept going past (OptionFlags::keepGoing)
+  SplitRemains remains;         // what a split that stopped left
   std::vector<OutputReport> outputs;
 };
 

@@ -53,6 +53,16 @@ class CountingFile : public SystemFile {
   FileIdentity identity() const override { return real_->identity(); }
   std::uint64_t size() const override { return real_->size(); }
   bool flush() override { return real_->flush(); }
+  bool existedBefore() const override { return real_->existedBefore(); }
+  OpenError beginReplacement() override { return real_->beginReplacement(); }
+  OpenError finishReplacement() override { return real_->finishReplacement(); }
+  // What was written went with the new file: the name holds none of it.
+  void abandonReplacement() override {
+    real_->abandonReplacement();
+    counts_->lines = 0;
+    counts_->bytes = 0;
+    position_ = 0;
+  }
   void startFlush(std::uint64_t from, std::uint64_t to) override { real_->startFlush(from, to); }
 
  private:

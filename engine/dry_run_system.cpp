@@ -27,6 +27,9 @@ class DryFile : public SystemFile {
   FileIdentity identity() const override { return output_ ? output_->file : FileIdentity(); }
   std::uint64_t size() const override { return output_ ? output_->bytes : 0; }
   bool flush() override { return true; }
+  bool existedBefore() const override { return output_ && output_->exists; }
+  // The new content is counted as the old file's, where it would end up.
+  OpenError beginReplacement() override { return OpenError::kNone; }
 
  private:
   DryOutput* output_;

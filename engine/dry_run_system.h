@@ -54,6 +54,7 @@ class DryRunSystem : public SystemWrapper {
   std::unique_ptr<SystemFile> open(const std::string& name, FileRole role, Access access,
                                    Sharing sharing, OpenError* error) override;
   OpenError makeFolder(const std::string&) override { return OpenError::kNone; }
+  void removeLeftoverReplacements(const std::string&) override {}
   // The planned folder is there, as the split will have made it.
   OpenError probeFolder(const std::string& path) override;
   // What the real system said to the last probe or open that found a

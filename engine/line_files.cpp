@@ -229,6 +229,52 @@ void LineFiles::flushWrittenFiles() {
   }
 }
 
+void LineFiles::flushNewFilesAfterFailure() noexcept {
+  for (const auto& unit : writers_) {
+    if (!unit || !unit->written() || unit->fate() != WritingUnit::Fate::kNew) continue;
+    try {
+      unit->flush();
+    } catch (const FatalError&) {
+    }
+  }
+}
+
+void LineFiles::finishReplacements() {
+  for (const auto& unit : writers_) {
+    if (unit) unit->finishReplacement();
+  }
+}
+
+void LineFiles::abandonReplacements() noexcept {
+  for (const auto& unit : writers_) {
+    if (unit) unit->abandonReplacement();
+  }
+}
+
+void LineFiles::removeLeftoverReplacements() {
+  system_.removeLeftoverReplacements(outputFolder_);
+}
+
+LineFiles::Fates LineFiles::fates() const {
+  Fates fates;
+  for (const auto& unit : writers_) {
+    if (!unit || unit->discards()) continue;
+    switch (unit->fate()) {
+      case WritingUnit::Fate::kNew:
+        fates.made.push_back(unit->path());
+        break;
+      case WritingUnit::Fate::kReplaced:
+        fates.replaced.push_back(unit->path());
+        break;
+      case WritingUnit::Fate::kKept:
+      case WritingUnit::Fate::kReplacing:
+        ++fates.kept;
+        break;
+    }
+  }
+  return fates;
+}
+
 bool LineFiles::isOpen(Unit unit) const {
   return find(unit) != nullptr;
 }

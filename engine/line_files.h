@@ -137,6 +137,29 @@ class LineFiles {
   // onto the medium (see SystemFile::flush), in the order of the units. A
   // refusal is fatal (38).
   void flushWrittenFiles();
+  // After a failure: the same for the files this split made, whatever
+  // refuses (the failure that came first is the one to report).
+  void flushNewFilesAfterFailure() noexcept;
+
+  // Files of an earlier split get their new content in place only now, in
+  // the order of the units (see WritingUnit): after flushWrittenFiles(), once
+  // the split has finished. A refusal is fatal; the files not yet replaced
+  // then stay as they were.
+  void finishReplacements();
+  // A split that stops leaves every file of an earlier split as it was.
+  void abandonReplacements() noexcept;
+  // Removes from the output folder what replacements of a split that was
+  // killed left there.
+  void removeLeftoverReplacements();
+
+  // What the files written to are now, for telling a user what a split
+  // that stopped left.
+  struct Fates {
+    std::uint64_t kept = 0;             // there before, as they were
+    std::vector<std::string> made;      // made by this split, by full path
+    std::vector<std::string> replaced;  // there before, now holding this split's lines
+  };
+  Fates fates() const;
 
   bool isOpen(Unit unit) const;
   // The full path shown in messages for an open unit.

@@ -87,29 +87,68 @@ SplitOutcome Engine::splitRun() {
   }
 
   files_.setBlockWrites(options_.blockWrites);
-  Unit logUnit = kDiscardUnit;
-  if (options_.saveLogFile) {
-    files_.openUnit(kLogUnit, kLogFileName, FileRole::kOutput, Subject::kLog);
-    files_.writeLine(kLogUnit, kLogHeader);
-    logUnit = kLogUnit;
-  }
-
-  bool wholeFile = true;
-  try {
-    wholeFile = copyBlocks(logUnit);
-  } catch (const FatalError&) {
-    // What was copied before the failure goes to its files, in whole lines.
-    files_.writeHeldLinesAfterFailure();
-    throw;
-  }
-
-  // The summary tells the user the files are done: they must be on the
-  // medium by then, also on a stick pulled out right after. A stopped split
-  // flushes too: what it wrote is kept and the user is told where it ends.
-  files_.flushWrittenFiles();
+  bool wholeFile = splitBlocks();
   if (wholeFile) reportSummary();
   files_.closeUnit(kRawUnit);
   return wholeFile ? SplitOutcome::kCompleted : SplitOutcome::kInterrupted;
+}
+
+// The summary tells the user the files are done: they must be on the
+// medium by then, also on a stick pulled out right after, and the files of
+// an earlier split replaced. A stopped split flushes too: what it wrote is
+// kept and the user is told where it ends; every file of an earlier split
+// stays as it was.
+bool Engine::splitBlocks() {
+  bool copied = false;
+  try {
+    files_.removeLeftoverReplacements();
+    Unit logUnit = kDiscardUnit;
+    if (options_.saveLogFile) {
+      files_.openUnit(kLogUnit, kLogFileName, FileRole::kOutput, Subject::kLog);
+      files_.writeLine(kLogUnit, kLogHeader);
+      logUnit = kLogUnit;
+    }
+    if (!copyBlocks(logUnit)) {
+      files_.writeHeldLines();
+      files_.abandonReplacements();
+      files_.flushWrittenFiles();
+      noteRemains(stoppedAt_, false);
+      return false;
+    }
+    copied = true;
+    files_.flushWrittenFiles();
+    files_.finishReplacements();
+    return true;
+  } catch (const FatalError& error) {
+    // What was copied before the failure goes to its files, in whole lines.
+    files_.writeHeldLinesAfterFailure();
+    RawPlace before = copied ? RawPlace() : placeOfFailure(error);
+    files_.abandonReplacements();
+    files_.flushNewFilesAfterFailure();
+    noteRemains(before, copied);
+    throw;
+  }
+}
+
+void Engine::noteRemains(const RawPlace& before, bool allBlocksCopied) {
+  LineFiles::Fates fates = files_.fates();
+  remains_.stopped = true;
+  remains_.allBlocksCopied = allBlocksCopied;
+  remains_.before = before;
+  remains_.keptEarlier = fates.kept;
+  remains_.made = std::move(fates.made);
+  remains_.replaced = std::move(fates.replaced);
+}
+
+// Where the raw file's content failed, or else the line the split had come
+// to: the files hold the blocks before it.
+RawPlace Engine::placeOfFailure(const FatalError& error) {
+  if (error.place().line != 0) return error.place();
+  try {
+    return files_.placeOfLine(kRawUnit);
+  } catch (const FatalError&) {
+    return RawPlace();
+  }
 }
 
 // One look per block, not per line: a block is copied whole or not at all.

@@ -26,6 +26,7 @@
 #include "line_files.h"
 #include "options.h"
 #include "output_registry.h"
+#include "split_remains.h"
 #include "status_list.h"
 #include "system.h"
 
@@ -61,7 +62,11 @@ class Engine {
   void openRawFile(const std::string& path);
 
   // Splits the open raw file from its first block to its end, then closes
-  // it. The log and output files stay open while the Engine lives.
+  // it. The log and output files stay open while the Engine lives. Files
+  // that an earlier split left under the names of the outputs and the log
+  // get their new content only when the split has finished; a split that
+  // stops (a fatal error, an interrupt) leaves them as they were, and its
+  // new files hold the blocks before the place it stopped (remains()).
   SplitOutcome splitRun();
 
   // The three steps above in a row, as a run without a window takes them.
@@ -87,12 +92,19 @@ class Engine {
   std::map<std::string, std::int32_t> blocksPerOutput() const;
   // Where the next block would have begun when the split was interrupted.
   const RawPlace& stoppedAt() const { return stoppedAt_; }
+  // What a split that did not finish left; nothing for one that finished.
+  const SplitRemains& remains() const { return remains_; }
   // The blocks whose number was damaged, split all the same (keepGoing).
   const DamagedBlocks& damagedBlocks() const { return reader_.damagedBlocks(); }
 
  private:
   // False when the split was asked to stop before the next block.
   bool copyBlocks(Unit logUnit);
+  // The split from its log on: true when every block was copied and every
+  // file is in place.
+  bool splitBlocks();
+  void noteRemains(const RawPlace& before, bool allBlocksCopied);
+  RawPlace placeOfFailure(const FatalError& error);
   bool stopRequested();
   void countBlockTo(Unit destUnit);
   void reportSummary();
@@ -109,6 +121,7 @@ class Engine {
   BlockListener blockCopied_;
   std::vector<std::int32_t> outputBlocks_;  // by unit, from kFirstOutputUnit on
   RawPlace stoppedAt_;
+  SplitRemains remains_;
 };
 
 }  // namespace pelk

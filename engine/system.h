@@ -142,6 +142,24 @@ class SystemFile {
   // a power cut after it loses none of it. False when the system refuses.
   virtual bool flush() = 0;
 
+  // Whether the open found the file there rather than making it: an output
+  // or the log of an earlier split.
+  virtual bool existedBefore() const { return false; }
+
+  // Replacing a file that existed: from now on every write, truncate, seek
+  // and flush goes to a new, empty file beside it, named by
+  // replacementFileName(), while the old one stays as it was and stays held
+  // as it was opened. kNone, or why the new file could not be made.
+  virtual OpenError beginReplacement() { return OpenError::kOther; }
+  // Puts the new file in place of the old one (renamed over it; the folder
+  // brought to the medium, or the rename written through): the old one is
+  // gone, the name holds the new content. kNone, or why the system refused;
+  // the old file is then as it was.
+  virtual OpenError finishReplacement() { return OpenError::kNone; }
+  // Removes the new file; the old one stays as it was. A replacement neither
+  // finished nor abandoned is abandoned when the file is closed.
+  virtual void abandonReplacement() {}
+
   // Asks the system to begin bringing the bytes from `from` up to `to`,
   // written already, to the medium, without waiting for it: a flush later
   // finds less left to do. Only a hint: it returns nothing, and a failure it
@@ -247,6 +265,11 @@ class System {
   // How many files the process may hold open at once, or kNoFileLimit.
   virtual std::uint64_t openFileLimit() = 0;
 
+  // Removes from `folder` ("" for the current one) every file that a
+  // replacement left behind (replacementFileName()) and that no split holds
+  // any more: what a split that was killed before it finished left.
+  virtual void removeLeftoverReplacements(const std::string& folder) = 0;
+
   // What the system answered to the last call here that failed or found a
   // refusal (an open, a probe, making a folder); asked right after it.
   // Nothing (code 0) where Pelk itself refused, e.g. a folder under an
@@ -259,6 +282,14 @@ class System {
   // event on Windows). A split looks at it between two blocks.
   virtual int stopSignal() { return 0; }
 };
+
+// The name of the file that holds the new content of the file `fileName`
+// while a split replaces it: one that no output, no log and no raw file of
+// a receiver has (hidden where a leading dot hides a file).
+std::string replacementFileName(const std::string& fileName);
+// Whether `fileName` is such a name, and the name of the file it replaces.
+bool isReplacementFileName(const std::string& fileName);
+std::string replacedFileName(const std::string& replacementFileName);
 
 // The running platform's implementation; lives for the whole process.
 System& platformSystem();

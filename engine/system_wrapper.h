@@ -45,6 +45,9 @@ class SystemWrapper : public System {
   }
   std::uint64_t freeFileSlots() override { return real_.freeFileSlots(); }
   std::uint64_t openFileLimit() override { return real_.openFileLimit(); }
+  void removeLeftoverReplacements(const std::string& folder) override {
+    real_.removeLeftoverReplacements(folder);
+  }
   SystemError lastError() const override { return real_.lastError(); }
   int stopSignal() override { return real_.stopSignal(); }
 

@@ -21,13 +21,41 @@ void WritingUnit::failWrite(const char* data, std::size_t written) {
   fail(cause, said);
 }
 
-// The first line written replaces what the file held. The old content goes
-// right before that line is written, not after: a process killed between
-// the two leaves an empty file, never a new line followed by the rest of
-// an old one.
+// The first line written replaces what the file held. A file of an earlier
+// split keeps it until the split has finished: the new lines go to a new
+// file, which a split that stops leaves nowhere. A file this split made has
+// nothing to lose; anything in it goes right before that line is written,
+// not after, so a process killed between the two never leaves a new line
+// followed by the rest of an old one.
 void WritingUnit::truncateOldContent() {
-  if (!file_->truncateHere()) fail(causeOf(file_->refusal()), file_->lastError());
+  if (fate_ == Fate::kKept) {
+    OpenError error = file_->beginReplacement();
+    if (error != OpenError::kNone) fail(causeOf(error), file_->lastError());
+    fate_ = Fate::kReplacing;
+  } else if (!file_->truncateHere()) {
+    fail(causeOf(file_->refusal()), file_->lastError());
+  }
   truncateMark_ = false;
+}
+
+void WritingUnit::finishReplacement() {
+  if (fate_ != Fate::kReplacing) return;
+  OpenError error = file_->finishReplacement();
+  if (error != OpenError::kNone) {
+    SystemError said = file_->lastError();
+    abandonReplacement();
+    fail(causeOf(error), said);
+  }
+  fate_ = Fate::kReplaced;
+}
+
+void WritingUnit::abandonReplacement() noexcept {
+  if (fate_ != Fate::kReplacing) return;
+  file_->abandonReplacement();
+  fate_ = Fate::kKept;
+  // A line that still came would begin a new replacement, never reach the
+  // old file.
+  truncateMark_ = true;
 }
 
 void WritingUnit::startFlush() {

@@ -2,9 +2,14 @@
 //
 // Every line goes to the system in a write of its own, ended by CR LF, so a
 // file on disk always holds every line written so far. The first line
-// written replaces what the file held (the truncate mark). A file holds
-// whole lines only: the piece of a line that a refused write let through is
-// cut off again before the failure is raised.
+// written replaces what the file held (the truncate mark): a file this
+// split made gets its lines at once; one that was there (an earlier
+// split's) keeps its old content until the split has finished, and its new
+// lines go to a new file beside it that then takes its place
+// (finishReplacement), or is removed when the split stops
+// (abandonReplacement). A file holds whole lines only: the piece of a line
+// that a refused write let through is cut off again before the failure is
+// raised.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +53,17 @@ class WritingUnit : public UnitFile {
   // Brings the file to the medium; a refusal is fatal (38).
   void flush();
 
+  // What became of the file: made by this split; there before and not
+  // (or not yet) replaced; replaced by this split's lines.
+  enum class Fate { kNew, kKept, kReplacing, kReplaced };
+  Fate fate() const { return fate_; }
+  // Puts the new content in place of the old file; a refusal is fatal, and
+  // the old file then stays as it was.
+  void finishReplacement();
+  // Removes the new content of a file being replaced; the old file stays as
+  // it was. Never fails.
+  void abandonReplacement() noexcept;
+
  private:
   // The system is asked to begin bringing the file to the medium each time
   // this much more was written to it, so that the flush at the end of a
@@ -66,6 +82,7 @@ class WritingUnit : public UnitFile {
   OpenError readOnlyBecause_;
   SystemError readOnlySaid_;
   bool truncateMark_ = true;
+  Fate fate_ = file_->existedBefore() ? Fate::kKept : Fate::kNew;
   std::uint64_t writeOffset_ = 0;  // where the next written line begins
   std::uint64_t flushStartedAt_ = 0;
 };

@@ -281,14 +281,93 @@ std::uint64_t startedSinceBackgroundFlush = 0;
 // 0.03 s with these background flushes (8 MiB: 16 and 64 were slower).
 constexpr std::uint64_t kBackgroundFlushBytes = 8 * 1024 * 1024;
 
+// The name `path` would have if it were in the same folder under
+// `fileName`.
+std::string besideIt(const std::string& path, const std::string& fileName) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? fileName : path.substr(0, slash + 1) + fileName;
+}
+
+std::string lastComponent(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string folderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
 class PosixFile : public SystemFile {
  public:
-  // `createdIn`: the folder of a file this open created, else "".
-  PosixFile(int fd, const struct stat& info, std::string createdIn)
-      : fd_(fd), info_(info), createdIn_(std::move(createdIn)) {}
+  // `name`: as opened. `createdIn`: the folder of a file this open created,
+  // else "". `existed`: an output or the log found there.
+  PosixFile(int fd, const struct stat& info, std::string name, std::string createdIn, bool existed)
+      : fd_(fd),
+        info_(info),
+        name_(std::move(name)),
+        createdIn_(std::move(createdIn)),
+        existed_(existed) {}
   ~PosixFile() override {
     finishBackgroundFlush(true);
+    abandonReplacement();
     ::close(fd_);
+  }
+
+  bool existedBefore() const override { return existed_; }
+
+  // The new file is made with the old one's permissions, locked as the old
+  // one is (so that a second split meets it, and a later split's sweep
+  // leaves it alone), and emptied: one a split that was killed left is
+  // taken over, as the old file's lock says no other split writes it.
+  OpenError beginReplacement() override {
+    std::string path = besideIt(name_, replacementFileName(lastComponent(name_)));
+    struct stat there;
+    if (::lstat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode))
+      return notAFile(there.st_mode);
+    int fd = openName(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return openErrorOf(errno);
+    OpenError error = OpenError::kNone;
+    if (!lockAsShared(fd, Access::kReadWrite, Sharing::kOthersRead)) {
+      error = OpenError::kSharingViolation;
+    } else if (!clearBlockingFlag(fd) || ::ftruncate(fd, 0) != 0) {
+      error = openErrorOf(errno);
+    }
+    if (error != OpenError::kNone) {
+      int code = errno;
+      ::close(fd);
+      errno = code;  // for lastError()
+      return error;
+    }
+    ::fchmod(fd, info_.st_mode & 07777);  // a mode it cannot take leaves the default
+    originalFd_ = fd_;
+    fd_ = fd;
+    replacementPath_ = path;
+    return OpenError::kNone;
+  }
+
+  // The old file's lock is let go only when its name holds the new file,
+  // which is locked as well.
+  OpenError finishReplacement() override {
+    if (originalFd_ < 0) return OpenError::kNone;
+    if (::rename(replacementPath_.c_str(), name_.c_str()) != 0) return openErrorOf(errno);
+    replacementPath_.clear();
+    ::close(originalFd_);
+    originalFd_ = -1;
+    if (!syncFolder(folderOf(name_))) return openErrorOf(errno);
+    return OpenError::kNone;
+  }
+
+  // Unlinked while still locked, so that no sweep takes it for a leftover
+  // in between.
+  void abandonReplacement() override {
+    if (originalFd_ < 0) return;
+    finishBackgroundFlush(true);
+    ::unlink(replacementPath_.c_str());
+    ::close(fd_);
+    fd_ = originalFd_;
+    originalFd_ = -1;
+    replacementPath_.clear();
   }
 
   std::int64_t read(char* data, std::size_t size) override {
@@ -376,7 +455,13 @@ class PosixFile : public SystemFile {
 
   int fd_;
   struct stat info_;
+  std::string name_;
   std::string createdIn_;
+  bool existed_;
+  // While a replacement runs: the old file, held as it was opened, and the
+  // new file's name (fd_ is the new file).
+  int originalFd_ = -1;
+  std::string replacementPath_;
   struct aiocb flushRequest_ = {};
   bool flushRequested_ = false;
   int backgroundError_ = 0;
@@ -431,7 +516,8 @@ class PosixSystem : public System {
       ::close(fd);
       return nullptr;
     }
-    return std::make_unique<PosixFile>(fd, info, createdIn);
+    bool existed = role == FileRole::kOutput && createdIn.empty();
+    return std::make_unique<PosixFile>(fd, info, name, createdIn, existed);
   }
 
   std::string nullDeviceName() const override { return kNullDevice; }
@@ -516,6 +602,32 @@ class PosixSystem : public System {
     return ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0
                ? OpenError::kNone
                : refusedNewFile(errno);
+  }
+
+  // A leftover is removed only where it and its old file can both be
+  // locked: a split that runs holds them.
+  void removeLeftoverReplacements(const std::string& folder) override {
+    DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!listing) return;
+    std::vector<std::string> leftovers;
+    while (const struct dirent* entry = ::readdir(listing)) {
+      if (isReplacementFileName(entry->d_name)) leftovers.push_back(entry->d_name);
+    }
+    ::closedir(listing);
+    for (const std::string& leftover : leftovers) {
+      std::string path = nameInFolder(folder, leftover);
+      std::string old = nameInFolder(folder, replacedFileName(leftover));
+      int fd = openName(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0) continue;
+      struct stat info;
+      int oldFd = openName(old, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      bool unheld = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                    lockAsShared(fd, Access::kReadWrite, Sharing::kOthersRead) &&
+                    (oldFd < 0 || lockAsShared(oldFd, Access::kReadWrite, Sharing::kOthersRead));
+      if (unheld) ::unlink(path.c_str());
+      if (oldFd >= 0) ::close(oldFd);
+      ::close(fd);
+    }
   }
 
   bool sameFileName(const std::string& a, const std::string& b) const override { return a == b; }

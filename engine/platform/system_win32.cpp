@@ -293,13 +293,84 @@ void probeExistingOutput(const std::string& name, DWORD attributes, Access acces
   CloseHandle(handle);
 }
 
+// The name `path` would have if it were in the same folder under
+// `fileName`.
+std::string besideIt(const std::string& path, const std::string& fileName) {
+  std::size_t separator = path.find_last_of("\\/");
+  return separator == std::string::npos ? fileName : path.substr(0, separator + 1) + fileName;
+}
+
+std::string lastComponent(const std::string& path) {
+  std::size_t separator = path.find_last_of("\\/");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
 class Win32File : public SystemFile {
  public:
-  explicit Win32File(HANDLE handle)
-      : handle_(handle), isDisk_(GetFileType(handle) == FILE_TYPE_DISK) {}
-  ~Win32File() override { CloseHandle(handle_); }
+  // `name`: as opened; `existed`: an output or the log found there.
+  Win32File(HANDLE handle, std::string name, bool existed)
+      : handle_(handle),
+        isDisk_(GetFileType(handle) == FILE_TYPE_DISK),
+        name_(std::move(name)),
+        existed_(existed) {}
+  ~Win32File() override {
+    abandonReplacement();
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+
+  bool existedBefore() const override { return existed_; }
+
+  // The new file is shared for reading only, as the old one is: a second
+  // split meets it, and no sweep can delete it while it is written. One a
+  // split that was killed left is emptied and taken over.
+  OpenError beginReplacement() override {
+    std::string path = besideIt(name_, replacementFileName(lastComponent(name_)));
+    HANDLE made =
+        CreateFileW(widePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (made == INVALID_HANDLE_VALUE) return openErrorOf(GetLastError(), path);
+    original_ = handle_;
+    handle_ = made;
+    replacementPath_ = path;
+    return OpenError::kNone;
+  }
+
+  // Windows renames over a file only when nobody holds it: the old file is
+  // let go first. The rename is written through before it returns.
+  OpenError finishReplacement() override {
+    if (original_ == INVALID_HANDLE_VALUE) return OpenError::kNone;
+    CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    CloseHandle(original_);
+    original_ = INVALID_HANDLE_VALUE;
+    std::wstring from = widePath(replacementPath_);
+    if (MoveFileExW(from.c_str(), widePath(name_).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      replacementPath_.clear();
+      return OpenError::kNone;
+    }
+    DWORD code = GetLastError();
+    DeleteFileW(from.c_str());
+    replacementPath_.clear();
+    SetLastError(code);  // for lastError()
+    // Denied access to a file that is not read-only: another program has it.
+    if (code == ERROR_ACCESS_DENIED && accessDeniedCause(name_) == OpenError::kAccessDenied) {
+      return OpenError::kSharingViolation;
+    }
+    return code == ERROR_ACCESS_DENIED ? accessDeniedCause(name_) : openErrorOf(code, name_);
+  }
+
+  void abandonReplacement() override {
+    if (original_ == INVALID_HANDLE_VALUE) return;
+    CloseHandle(handle_);
+    DeleteFileW(widePath(replacementPath_).c_str());
+    handle_ = original_;
+    original_ = INVALID_HANDLE_VALUE;
+    replacementPath_.clear();
+  }
 
   std::int64_t read(char* data, std::size_t size) override {
+    if (handle_ == INVALID_HANDLE_VALUE) return -1;
     DWORD got = 0;
     if (!ReadFile(handle_, data, static_cast<DWORD>(std::min(size, kMaxTransfer)), &got, nullptr)) {
       return -1;
@@ -336,12 +407,21 @@ class Win32File : public SystemFile {
     return static_cast<std::uint64_t>(size.QuadPart);
   }
 
-  // Also writes the file's entry in its folder.
-  bool flush() override { return !isDisk_ || FlushFileBuffers(handle_) != 0; }
+  // Also writes the file's entry in its folder. A file put in place of
+  // another is on the medium already, and let go.
+  bool flush() override {
+    return !isDisk_ || handle_ == INVALID_HANDLE_VALUE || FlushFileBuffers(handle_) != 0;
+  }
 
  private:
   HANDLE handle_;
   bool isDisk_;
+  std::string name_;
+  bool existed_;
+  // While a replacement runs: the old file, held as it was opened, and the
+  // new file's name (handle_ is the new file).
+  HANDLE original_ = INVALID_HANDLE_VALUE;
+  std::string replacementPath_;
 };
 
 class Win32System : public System {
@@ -397,13 +477,14 @@ class Win32System : public System {
         FILE_ATTRIBUTE_NORMAL | (role == FileRole::kOutput ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     HANDLE handle =
         CreateFileW(widePath(name).c_str(), desired, share, nullptr, creation, flags, nullptr);
+    const bool existed = role == FileRole::kOutput && GetLastError() == ERROR_ALREADY_EXISTS;
     if (handle == INVALID_HANDLE_VALUE) {
       *error = refused(GetLastError(), name);
       if (*error == OpenError::kPathNotFound && onMissingDrive(name)) *error = OpenError::kNoDevice;
       if (*error == OpenError::kAccessDenied) *error = accessDeniedCause(name);
       return nullptr;
     }
-    auto file = std::make_unique<Win32File>(handle);
+    auto file = std::make_unique<Win32File>(handle, name, existed);
     if (role != FileRole::kNullDevice) {
       *error = notAFile(handle);
       if (*error != OpenError::kNone) return nullptr;
@@ -510,6 +591,25 @@ class Win32System : public System {
       }
     }
     return OpenError::kOther;
+  }
+
+  // A split that runs holds its new files without letting anybody delete
+  // them: only a leftover is deleted.
+  void removeLeftoverReplacements(const std::string& folder) override {
+    std::string pattern = nameInFolder(folder, replacementFileName("*"));
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(widePath(pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    std::vector<std::string> leftovers;
+    do {
+      std::string name = utf8(found.cFileName);
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && isReplacementFileName(name)) {
+        leftovers.push_back(name);
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    for (const std::string& leftover : leftovers)
+      DeleteFileW(widePath(nameInFolder(folder, leftover)).c_str());
   }
 
   bool sameFileName(const std::string& a, const std::string& b) const override {

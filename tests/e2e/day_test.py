@@ -222,10 +222,12 @@ class DryRunTest(DayTestCase):
                 self.assertEqual(status, split_status)
                 self.assertEqual(status, number)
                 # The dry run asks the system less than the split does: what
-                # the system said to the split alone is not foretold.
+                # the system said to the split alone is not foretold, nor
+                # what the split left (a last line), as it writes nothing.
                 told = [line for line in split_stderr.splitlines(True)
                         if not line.startswith("pelk-split: The system said: ")]
-                self.assertEqual(stderr, "".join(told))
+                self.assertEqual(stderr, "".join(told[:-1]))
+                self.assertRegex(told[-1], r" (is|are) new and holds? only the blocks before")
                 self.assertEqual(stdout[:len(split_stdout)], split_stdout)
 
     def test_a_folder_under_an_output_name_is_fatal_9(self):

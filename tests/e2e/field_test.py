@@ -84,7 +84,10 @@ class DamageTest(FieldTestCase):
             with self.subTest(what=what):
                 raw = spoiled(SAMPLE, line, text)
                 status, _, stderr, _ = self.split(raw)
-                [severe_line, plain_line] = stderr.splitlines()
+                [severe_line, plain_line, remains_line] = stderr.splitlines()
+                self.assertTrue(remains_line.endswith(
+                    " are new and hold only the blocks before line %s." % grouped(line)),
+                    remains_line)
                 self.assertEqual(status, 59)
                 self.assertTrue(severe_line.startswith(severe), severe_line)
                 self.assertEqual(plain_line, "pelk-split: " +

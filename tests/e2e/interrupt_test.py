@@ -32,8 +32,11 @@ from safety_test import reference_split, survey  # noqa: E402
 # 40 MB: seconds of splitting in a debug build, so that a stop asked for
 # once the first output has content lands well before the end.
 RAW = survey(keys=4, blocks_per_key=36000)
-MESSAGE = re.compile(r"pelk-split: interrupted at line ([\d,]+) of line\.raw: the outputs hold "
-                     r"the blocks before it; split again to finish")
+MESSAGE = re.compile(r"pelk-split: interrupted at line ([\d,]+) of line\.raw: split again to "
+                     r"finish")
+# What a split into a folder of its own left when it stopped.
+NEW_FILES = re.compile(r"pelk-split: (?:Pelk\.log|CR100\.raw)(?:, \S+)*(?: and \S+)? are new and "
+                       r"hold only the blocks before line ([\d,]+)\.")
 F_SETPIPE_SZ = 1031
 WRITE_SYSCALL = 1  # x86-64
 
@@ -88,6 +91,26 @@ class InterruptTestCase(unittest.TestCase):
 
 @unittest.skipUnless(shutil.which("tmux"), "needs tmux")
 class CtrlCTest(InterruptTestCase):
+    def test_ctrl_c_in_a_split_again_keeps_the_complete_split(self):
+        """The files of a complete split stay byte for byte when a second
+        split of the same raw file is stopped half-way; nothing is left
+        beside them, and the user is told so."""
+        complete = reference_split(RAW)
+        for name, content in complete.items():
+            self.write(name, content)
+        new_content = self.path(".CR100.raw.pelk-part")
+        self.start(["line.raw"])
+        wait_for(lambda: os.path.exists(new_content) and os.path.getsize(new_content) > 0,
+                 "the new content of CR100.raw")
+        self.tmux("send-keys", "C-c")
+        self.assertEqual(self.exit_status(), 130)
+        self.assertEqual(self.outputs(), complete)
+        self.assertEqual(sorted(os.listdir(self.folder)),
+                         sorted(list(complete) + ["line.raw", "out.txt", "status"]))
+        screen = "\n".join(self.screen())
+        self.assertIn("pelk-split: Every file there from an earlier split was kept as it was; "
+                      "this split had begun to replace", screen)
+
     def setUp(self):
         super().setUp()
         self.new_server("")
@@ -214,8 +237,10 @@ class SignalTest(InterruptTestCase):
                 process.send_signal(sent)
                 stdout, stderr = process.communicate(timeout=300)
                 self.assertEqual(process.returncode, status)
-                match = MESSAGE.fullmatch(stderr.decode().strip())
+                [stopped, remains] = stderr.decode().splitlines()
+                match = MESSAGE.fullmatch(stopped)
                 self.assertTrue(match, stderr)
+                self.assertEqual(NEW_FILES.fullmatch(remains).group(1), match.group(1), stderr)
                 self.assert_blocks_before(int(match.group(1).replace(",", "")))
 
     def test_the_next_file_is_not_begun_and_the_report_says_where(self):

@@ -124,8 +124,18 @@ class JsonReportTest(JsonTestCase):
                 fatal = entry["fatal"]
                 self.assertEqual((fatal["number"], fatal["unit"], fatal["path"]),
                                  (59, -5, "Internal List-Directed Read"))
-                self.assertEqual(stderr.splitlines(), ["pelk-split: " + fatal["message"],
-                                                       "pelk-split: " + fatal["plain_words"]])
+                told = ["pelk-split: " + fatal["message"], "pelk-split: " + fatal["plain_words"]]
+                if "-n" not in args:
+                    # What the split left, which a dry run never writes.
+                    self.assertEqual((entry["earlier_files_kept"], entry["new_files"]),
+                                     (0, ["Pelk.log", "CR100.raw"]))
+                    before = entry["new_files_hold_blocks_before"]
+                    self.assertEqual(before, fatal["place"])
+                    told.append("pelk-split: Pelk.log and CR100.raw are new and hold only the "
+                                "blocks before line %d." % before["line"])
+                else:
+                    self.assertNotIn("new_files", entry)
+                self.assertEqual(stderr.splitlines(), told)
                 self.assertEqual(entry["counts"], {"found": 2, "copied": 2, "discarded": 0})
                 self.assertEqual([(o["name"], o["blocks"]) for o in entry["outputs"]],
                                  [("CR100.raw", 2), ("Pelk.log", 0)])

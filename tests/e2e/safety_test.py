@@ -13,6 +13,7 @@ by another program) are skipped under Wine.
 """
 import fcntl
 import os
+import re
 import random
 import resource
 import shutil
@@ -247,12 +248,15 @@ class TornLinesTest(SafetyTestCase):
 @unittest.skipIf(UNDER_WINE or not shutil.which("strace"), "strace stops POSIX programs")
 class KilledRunTest(SafetyTestCase):
     def test_a_kill_at_any_call_leaves_whole_lines(self):
-        """The process killed as it enters each of its first truncations and
-        writes: an output or log that held lines before keeps them all, or
-        holds whole lines of the new split, never a mix."""
+        """The process killed as it enters each of its first truncations,
+        writes and renames: an output or log that held lines before keeps
+        them all, or holds all of the new split, never a mix; a new file
+        holds whole lines of the new split. What the kill left beside an old
+        file (its new content, begun) the next split in the folder removes."""
         old = b"".join(b"OLD LINE %04d of an earlier split\r\n" % i for i in range(20))
         complete = reference_split(WORKED_EXAMPLE)
-        moments = [("ftruncate", n) for n in (1, 2, 3)] + [("write", n) for n in range(1, 40)]
+        moments = ([("ftruncate", n) for n in (1, 2, 3)] + [("write", n) for n in range(1, 40)] +
+                   [("rename", n) for n in (1, 2)])
         for call, when in moments:
             with self.subTest(call=call, when=when):
                 place = self.place(WORKED_EXAMPLE)
@@ -265,11 +269,21 @@ class KilledRunTest(SafetyTestCase):
                                stderr=subprocess.DEVNULL, timeout=60, check=False)
                 self.assert_untouched(place)
                 for name, content in place.regular_files().items():
-                    if name == place.raw_name or content == old:
+                    if name == place.raw_name:
                         continue
                     with self.subTest(file=name):
+                        replaced = re.fullmatch(r"\.(.*)\.pelk-part", name)
+                        if name in ("CR100.raw", "Pelk.log"):
+                            self.assertIn(content, (old, complete[name]), "a mix of two splits")
+                            continue
+                        target = replaced.group(1) if replaced else name
                         self.assertTrue(content == b"" or content.endswith(b"\r\n"), content)
-                        self.assertTrue(complete[name].startswith(content), content[:40])
+                        self.assertTrue(complete[target].startswith(content), content[:40])
+                status, _, _ = run(place, "line.raw")
+                self.assertEqual(status, 0)
+                files = place.regular_files()
+                del files[place.raw_name]
+                self.assertEqual(files, complete, "the next split leaves its files alone")
 
 
     def test_a_failed_background_flush_fails_the_split(self):

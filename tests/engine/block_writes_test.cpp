@@ -156,11 +156,13 @@ bool endsABlock(const std::string& content) {
 }
 
 // What a process killed after any system call leaves, in every file at
-// once: each output holds its old content, or the beginning of what the
-// complete split writes there, ended by a whole block (in a block larger
-// than the buffer, by a whole line); the log names no block that is not
-// whole in its file. The survey fills the buffer of held lines with one
-// block and the log's with thousands of small ones.
+// once: an output of an earlier split holds its old content or all of the
+// new; what is being written (a new file, or the new content beside an old
+// one) is the beginning of what the complete split writes there, ended by
+// a whole block (in a block larger than the buffer, by a whole line); the
+// log names no block that is not whole in its file. The survey fills the
+// buffer of held lines with one block and the log's with thousands of
+// small ones.
 TEST(BlockWritesTest, AKillAtAnyMomentLeavesWholeBlocksAndALogBehindThem) {
   std::string raw = testing::headBlock(1, "CR", "     100", ' ', 40) + testing::dataBlock(2) +
                     bigBlock(3, 3000) + testing::dataBlock(4) +
@@ -181,21 +183,35 @@ TEST(BlockWritesTest, AKillAtAnyMomentLeavesWholeBlocksAndALogBehindThem) {
   engine.setBlockListener([&](BlockType, Unit dest) {
     destinations.push_back(dest == kDiscardUnit ? "" : engine.pathOf(dest));
   });
-  std::vector<std::map<std::string, std::string>> moments;
-  system.setChangeListener([&] {
+  // Each file at each moment, and what is being written for it: its new
+  // content beside it while it is replaced, else the file itself.
+  struct Moment {
     std::map<std::string, std::string> files;
-    for (const char* path : {"/s/CR100.raw", "/s/TD200.raw", "/s/Pelk.log"})
-      files[path] = system.exists(path) ? system.contentOf(path) : "";
-    moments.push_back(std::move(files));
+    std::map<std::string, std::string> written;
+  };
+  std::vector<Moment> moments;
+  const char* const kReplacement = "/s/.CR100.raw.pelk-part";
+  system.setChangeListener([&] {
+    Moment now;
+    for (const char* path : {"/s/CR100.raw", "/s/TD200.raw", "/s/Pelk.log"}) {
+      now.files[path] = system.exists(path) ? system.contentOf(path) : "";
+      now.written[path] = now.files[path];
+    }
+    if (system.exists(kReplacement)) now.written["/s/CR100.raw"] = system.contentOf(kReplacement);
+    moments.push_back(std::move(now));
   });
   engine.splitRawFile(kRaw);
   ASSERT_EQ(destinations.size(), 3602u);
-  const std::map<std::string, std::string> complete = moments.back();
+  const std::map<std::string, std::string> complete = moments.back().files;
+  EXPECT_FALSE(system.exists(kReplacement));
 
   int insideTheBigBlock = 0;
   for (std::size_t moment = 0; moment < moments.size(); ++moment) {
     SCOPED_TRACE(moment);
-    const std::map<std::string, std::string>& files = moments[moment];
+    const std::string& old = moments[moment].files.at("/s/CR100.raw");
+    EXPECT_TRUE(old == kOld || old == complete.at("/s/CR100.raw"))
+        << "an earlier split's file, torn";
+    const std::map<std::string, std::string>& files = moments[moment].written;
     const std::string& log = files.at("/s/Pelk.log");
     EXPECT_EQ(complete.at("/s/Pelk.log").compare(0, log.size(), log), 0);
     const long lines = std::count(log.begin(), log.end(), '\n');

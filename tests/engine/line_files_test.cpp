@@ -221,8 +221,8 @@ TEST_F(LineFilesTest, StepBackOverALastLineWithoutLineFeed) {
 }
 
 TEST_F(LineFilesTest, WriteLineEndsEachLineWithCrLfInOneSystemWrite) {
-  FakeFile& out = system_.addFile("/out.raw", "");
   files_.openUnit(100, "/out.raw", FileRole::kOutput);
+  FakeFile& out = system_.file("/out.raw");
   files_.writeLine(100, "ab ");
   files_.writeLine(100, "");
   files_.writeLine(100, std::string("\t\xe9\0", 3));
@@ -230,21 +230,43 @@ TEST_F(LineFilesTest, WriteLineEndsEachLineWithCrLfInOneSystemWrite) {
   EXPECT_EQ(out.writeCalls, 3);
 }
 
+// A file that was there gets its new lines beside it, in the place only
+// when the split has finished; a new file gets them at once; a file that
+// gets none keeps what it held. Stopped, the old files stay as they were.
 TEST_F(LineFilesTest, FirstWriteReplacesTheOldContentAndUnwrittenFilesKeepIt) {
   std::string hundredLines;
   for (int i = 0; i < 100; ++i)
     hundredLines += "old line " + std::to_string(i) + "\r\n";
-  system_.addFile("/written.raw", hundredLines);
-  system_.addFile("/untouched.raw", hundredLines);
-  files_.openUnit(100, "/written.raw", FileRole::kOutput);
-  files_.openUnit(101, "/untouched.raw", FileRole::kOutput);
-  files_.openUnit(102, "/new.raw", FileRole::kOutput);
-  for (const char* line : {"a", "b", "c"})
-    files_.writeLine(100, line);
-  EXPECT_EQ(system_.contentOf("/written.raw"), "a\r\nb\r\nc\r\n");
-  EXPECT_EQ(system_.contentOf("/untouched.raw"), hundredLines);
-  EXPECT_TRUE(system_.exists("/new.raw"));
-  EXPECT_EQ(system_.contentOf("/new.raw"), "");
+  for (bool finished : {true, false}) {
+    SCOPED_TRACE(finished ? "finished" : "stopped");
+    FakeSystem system;
+    LineFiles files(system);
+    system.addFile("/written.raw", hundredLines);
+    system.addFile("/untouched.raw", hundredLines);
+    files.openUnit(100, "/written.raw", FileRole::kOutput);
+    files.openUnit(101, "/untouched.raw", FileRole::kOutput);
+    files.openUnit(102, "/new.raw", FileRole::kOutput);
+    for (const char* line : {"a", "b", "c"}) {
+      files.writeLine(100, line);
+      files.writeLine(102, line);
+    }
+    EXPECT_EQ(system.contentOf("/written.raw"), hundredLines) << "replaced before the end";
+    EXPECT_EQ(system.contentOf("/.written.raw.pelk-part"), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(system.contentOf("/new.raw"), "a\r\nb\r\nc\r\n");
+    if (finished) {
+      files.flushWrittenFiles();
+      files.finishReplacements();
+      EXPECT_EQ(system.contentOf("/written.raw"), "a\r\nb\r\nc\r\n");
+      EXPECT_EQ(files.fates().replaced, std::vector<std::string>{"/written.raw"});
+    } else {
+      files.abandonReplacements();
+      EXPECT_EQ(system.contentOf("/written.raw"), hundredLines);
+      EXPECT_EQ(files.fates().kept, 2u);
+    }
+    EXPECT_FALSE(system.exists("/.written.raw.pelk-part"));
+    EXPECT_EQ(system.contentOf("/untouched.raw"), hundredLines);
+    EXPECT_EQ(files.fates().made, std::vector<std::string>{"/new.raw"});
+  }
 }
 
 TEST_F(LineFilesTest, WritesToTheNullDeviceVanish) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ struct Outcome {
   std::map<std::string, std::string> files;     // what exists of kWritten afterwards
   std::map<std::string, std::string> journals;  // their calls: FakeFile::journal
   std::vector<std::string> destinations;        // each copied block's file, "" for the sink
+  std::set<std::string> earlier;  // of kWritten, there before the split: kept as they were
 };
 
 Outcome split(const std::string& raw, const std::function<void(FakeSystem&)>& fault,
@@ -56,12 +58,15 @@ Outcome split(const std::string& raw, const std::function<void(FakeSystem&)>& fa
   FakeSystem system;
   system.addFile(kRaw, raw);
   fault(system);
+  Outcome outcome;
+  for (const char* path : kWritten) {
+    if (system.exists(path)) outcome.earlier.insert(path);
+  }
   testing::RecordingStatus status;
   OptionFlags options;
   options.saveSkipBlocks = false;
   options.blockWrites = blockWrites;
   Engine engine(system, status, options);
-  Outcome outcome;
   engine.setBlockListener([&](BlockType, Unit dest) {
     outcome.destinations.push_back(dest == kDiscardUnit ? "" : engine.pathOf(dest));
   });
@@ -109,7 +114,8 @@ int wholeBlocks(const std::string& content) {
 }
 
 // The blocks the log of `outcome` names, the first of `complete`'s blocks,
-// must each be whole in the file it went to.
+// must each be whole in the file it went to, unless that file, one of an
+// earlier split, was kept as it was.
 void expectLogNotAhead(const Outcome& outcome, const Outcome& complete) {
   auto log = outcome.files.find(kLog);
   if (log == outcome.files.end()) return;
@@ -119,7 +125,7 @@ void expectLogNotAhead(const Outcome& outcome, const Outcome& complete) {
   for (int block = 0; block < named; ++block)
     ++needed[complete.destinations.at(block)];
   for (const auto& [path, blocks] : needed) {
-    if (path.empty() || path == kSink) continue;
+    if (path.empty() || path == kSink || outcome.earlier.count(path) != 0) continue;
     const auto file = outcome.files.find(path);
     const int whole = file == outcome.files.end() ? 0 : wholeBlocks(file->second);
     EXPECT_GE(whole, blocks) << "the log names a block not whole in " << path;
@@ -149,8 +155,15 @@ std::function<void(FakeSystem&)> failOpen(const char* path, OpenError error) {
   return [=](FakeSystem& s) { s.failOpen(path, error); };
 }
 
+// Sets up the file at `path`, or the one the split makes there.
 std::function<void(FakeSystem&)> onFile(const char* path, std::function<void(FakeFile&)> set) {
-  return [=](FakeSystem& s) { set(s.exists(path) ? s.file(path) : s.addFile(path, "")); };
+  return [=](FakeSystem& s) {
+    if (s.exists(path)) {
+      set(s.file(path));
+    } else {
+      s.whenMade(path, set);
+    }
+  };
 }
 
 // The `n`th write of `path` fails after `reaching` bytes of it were taken.
@@ -339,11 +352,13 @@ TEST_P(FatalErrorTableTest, EveryFatalNumberInEveryFileRole) {
     for (const auto& [path, content] : outcome.files) {
       SCOPED_TRACE(path);
       if (c.cause == Cause::kOutputTwice && path == c.path) continue;  // the other's lines
-      const bool flushFault = std::string(c.name).find("flush") != std::string::npos;
-      if (!flushFault) {
-        EXPECT_EQ(outcome.journals.at(path).find('f'), std::string::npos)
-            << "flushed although the split failed";
-      }
+      // A split that stops still brings what its new files hold to the
+      // medium, after their last line (once more where that was refused).
+      const std::string& journal = outcome.journals.at(path);
+      const std::size_t flushed = journal.find('f');
+      EXPECT_TRUE(flushed == std::string::npos ||
+                  journal.find_first_not_of('f', flushed) == std::string::npos)
+          << journal;
       EXPECT_TRUE(endsOnALine(content)) << "a torn line at the end";
       EXPECT_EQ(complete.files.at(path).compare(0, content.size(), content), 0)
           << "not the beginning of what a complete split writes";
@@ -363,46 +378,179 @@ INSTANTIATE_TEST_SUITE_P(LineAndBlockWrites, FatalErrorTableTest, ::testing::Boo
                            return info.param ? "BlockWrites" : "LineWrites";
                          });
 
-// A file that already held lines loses them right before its first line is
-// written, so a first line refused outright or torn part-way leaves it
-// empty: never a piece of a new line, never new lines before old ones.
-TEST(SplitFaultTest, AFailedFirstLineLeavesNoTornContent) {
-  const std::string old = "old line 1\r\nold line 2\r\n";
-  for (std::size_t reaching : {0u, 2u}) {
-    SCOPED_TRACE(reaching);
-    Outcome outcome = split(rawFile(), [&](FakeSystem& s) {
-      s.addFile(kOutput, old);
-      failWrite(kOutput, 1, reaching)(s);
-    });
-    EXPECT_EQ(outcome.number, 38);
-    EXPECT_EQ(outcome.files.at(kOutput), "");
+// Every file a split writes, by path, and its content: what lies in /s.
+std::map<std::string, std::string> filesIn(const FakeSystem& system) {
+  std::map<std::string, std::string> files;
+  for (const std::string& path : system.filePaths()) {
+    if (path.rfind("/s/", 0) == 0 && path != kRaw) files[path] = system.contentOf(path);
+  }
+  return files;
+}
+
+bool isReplacement(const std::string& path) {
+  return isReplacementFileName(path.substr(path.rfind('/') + 1));
+}
+
+// A day in the field: a complete split, then a split again of a raw file
+// that has grown (a new line, new blocks) into the same folder.
+struct Resplit {
+  std::string first = testing::headBlock(1, "CR", "     100") + testing::dataBlock(2) +
+                      testing::syncBlock(3) + testing::headBlock(4, "TD", "     200") +
+                      testing::dataBlock(5);
+  std::string grown = first + testing::dataBlock(6) + testing::headBlock(7, "IP", "     300") +
+                      testing::dataBlock(8) + testing::headBlock(9, "CR", "     100") +
+                      testing::dataBlock(10);
+  std::map<std::string, std::string> earlier;  // what the first split left
+};
+
+Resplit firstSplitOf(FakeSystem& system) {
+  Resplit day;
+  system.addFile(kRaw, day.first);
+  testing::RecordingStatus status;
+  OptionFlags options;
+  Engine(system, status, options).splitRawFile(kRaw);
+  day.earlier = filesIn(system);
+  return day;
+}
+
+// A split that stops, for whatever reason, leaves every file of the split
+// before it as it was, byte for byte, and nothing beside them; the files
+// of new names hold the blocks before the place it stopped, whole lines,
+// on the medium; the user is told both.
+TEST(SplitFaultTest, ASplitThatStopsKeepsTheEarlierSplit) {
+  const std::string damaged = "7$7\n";
+  struct Case {
+    const char* name;
+    std::function<void(FakeSystem&, std::string&)> stop;
+    int number;  // 0: interrupted
+  };
+  const std::vector<Case> cases = {
+      {"a damaged block number",
+       [&](FakeSystem&, std::string& raw) { raw.replace(raw.rfind("\n9\n") + 1, 2, damaged); }, 59},
+      {"a full disk", [](FakeSystem& s, std::string&) { s.setFreeSpace(200); }, 38},
+      {"the new file of an output refused",
+       [](FakeSystem& s, std::string&) {
+         s.whenMade("/s/IP300.raw", [](FakeFile& f) {
+           f.writesBeforeFailure = 3;
+           f.refusal = WriteRefusal::kOther;
+         });
+       },
+       38},
+      {"a flush refused at the end",
+       [](FakeSystem& s, std::string&) {
+         s.whenMade("/s/IP300.raw", [](FakeFile& f) { f.failFlushes = true; });
+       },
+       38},
+      {"a replace refused at the end: another program holds the old file",
+       [](FakeSystem& s, std::string&) {
+         s.file("/s/TD200.raw").renameRefusal = OpenError::kSharingViolation;
+       },
+       30},
+      {"interrupted", [](FakeSystem& s, std::string&) { s.requestStop(2); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSystem system;
+    Resplit day = firstSplitOf(system);
+    std::string grown = day.grown;
+    c.stop(system, grown);
+    system.addFile(kRaw, grown);
+    if (c.number == 0) {
+      // Asked to stop once the first blocks were split.
+      int blocks = 0;
+      system.setChangeListener([&] {
+        if (++blocks == 30) system.requestStop(2);
+      });
+      system.requestStop(0);
+    }
+    testing::RecordingStatus status;
+    OptionFlags options;
+    Engine engine(system, status, options);
+    int number = 0;
+    try {
+      EXPECT_EQ(engine.splitRawFile(kRaw), SplitOutcome::kInterrupted);
+    } catch (const FatalError& error) {
+      number = error.number();
+    }
+    EXPECT_EQ(number, c.number);
+    const std::map<std::string, std::string> after = filesIn(system);
+    for (const auto& [path, content] : day.earlier) {
+      if (c.number == 30 && path != "/s/TD200.raw") continue;  // replaced before it
+      EXPECT_EQ(after.at(path), content) << path << " of the split before, changed";
+    }
+    const SplitRemains& remains = engine.remains();
+    EXPECT_TRUE(remains.stopped);
+    for (const auto& [path, content] : after) {
+      EXPECT_FALSE(isReplacement(path)) << path << " left behind";
+      if (day.earlier.count(path) != 0) continue;
+      EXPECT_EQ(path, "/s/IP300.raw") << "the one new name";
+      EXPECT_TRUE(endsOnALine(content));
+      EXPECT_EQ(remains.made, std::vector<std::string>{path});
+      if (c.number != 30) {
+        EXPECT_EQ(system.file(path).journal.back(), 'f') << "not on the medium";
+      }
+    }
+    // Counted are those it had opened, the earlier split's log first.
+    if (c.number != 30) {
+      EXPECT_GE(remains.keptEarlier, 1u);
+      EXPECT_LE(remains.keptEarlier, day.earlier.size());
+      const std::string kept =
+          "Every file there from an earlier split was kept as it was; this split had begun to "
+          "replace " +
+          std::to_string(remains.keptEarlier) + " of them.";
+      EXPECT_EQ(remainsWords(remains).rfind(kept, 0), 0u) << remainsWords(remains);
+    }
   }
 }
 
-// What a process killed at any moment leaves: the file after each of the
-// system calls that change it. Each is the old content whole, or whole new
-// lines that begin what the split writes there.
-TEST(SplitFaultTest, AKillAtAnyMomentLeavesWholeLines) {
-  std::string old;
-  for (int i = 0; i < 20; ++i)
-    old += "OLD LINE " + std::to_string(1000 + i) + " of an earlier split\r\n";
-  FakeSystem system;
-  system.addFile(kRaw, testing::headBlock(1, "CR", "     100") + testing::dataBlock(2) +
-                           testing::dataBlock(3));
-  FakeFile& output = system.addFile(kOutput, old);
-  output.keepHistory = true;
-  testing::RecordingStatus status;
-  OptionFlags options;
-  Engine engine(system, status, options);
-  engine.splitRawFile(kRaw);
-  const std::string& complete = system.contentOf(kOutput);
-  ASSERT_GT(output.history.size(), 2u);
-  for (std::size_t call = 0; call < output.history.size(); ++call) {
-    SCOPED_TRACE(call);
-    const std::string& content = output.history[call];
-    if (content == old) continue;
-    EXPECT_TRUE(endsOnALine(content));
-    EXPECT_EQ(complete.compare(0, content.size(), content), 0);
+// What a re-split killed at any moment leaves (the files after each system
+// call that changes one): each file of the split before holds its old
+// content or all of the new one, never a mix; each new name the beginning
+// of its complete split, whole lines. A new file beside an old one may be
+// left by the kill: the next split removes it.
+TEST(SplitFaultTest, AKillAtAnyMomentOfAResplitLeavesEachEarlierFileWhole) {
+  for (bool blockWrites : {false, true}) {
+    SCOPED_TRACE(blockWrites ? "block writes" : "line writes");
+    FakeSystem system;
+    Resplit day = firstSplitOf(system);
+    system.addFile(kRaw, day.grown);
+    std::vector<std::map<std::string, std::string>> moments;
+    system.setChangeListener([&] { moments.push_back(filesIn(system)); });
+    testing::RecordingStatus status;
+    OptionFlags options;
+    options.blockWrites = blockWrites;
+    Engine(system, status, options).splitRawFile(kRaw);
+    system.setChangeListener(nullptr);
+    const std::map<std::string, std::string> complete = filesIn(system);
+    ASSERT_GT(moments.size(), 10u);
+    std::map<std::string, std::string> leftover;
+    for (std::size_t moment = 0; moment < moments.size(); ++moment) {
+      SCOPED_TRACE(moment);
+      for (const auto& [path, content] : moments[moment]) {
+        SCOPED_TRACE(path);
+        if (isReplacement(path)) {
+          std::string replaced = path.substr(0, path.rfind('/') + 1) +
+                                 replacedFileName(path.substr(path.rfind('/') + 1));
+          EXPECT_TRUE(endsOnALine(content));
+          EXPECT_EQ(complete.at(replaced).compare(0, content.size(), content), 0);
+          leftover = {{path, content}};
+        } else if (day.earlier.count(path) != 0) {
+          EXPECT_TRUE(content == day.earlier.at(path) || content == complete.at(path))
+              << "a mix of two splits";
+        } else {
+          EXPECT_TRUE(endsOnALine(content));
+          EXPECT_EQ(complete.at(path).compare(0, content.size(), content), 0);
+        }
+      }
+    }
+    // A split in that folder after a kill removes what the kill left.
+    ASSERT_FALSE(leftover.empty());
+    for (const auto& [path, content] : leftover)
+      system.addFile(path, content);
+    system.addFile(kRaw, day.first);
+    Engine(system, status, options).splitRawFile(kRaw);
+    for (const auto& [path, content] : filesIn(system))
+      EXPECT_FALSE(isReplacement(path)) << path;
   }
 }
 

@@ -264,6 +264,61 @@ TEST_F(PosixSystemTest, NullDeviceSwallowsWritesAndHasNoEndToSet) {
   EXPECT_EQ(system_.probeRegularFile(system_.nullDeviceName()), OpenError::kNotAFile);
 }
 
+// A file of an earlier split keeps its content, its mode and its lock
+// while its new content is written beside it, until that is put in place;
+// abandoned, the new content goes and the old file is as it was.
+TEST_F(PosixSystemTest, AnEarlierFileIsReplacedOnlyWhenFinished) {
+  for (bool finish : {true, false}) {
+    SCOPED_TRACE(finish ? "finished" : "abandoned");
+    std::ofstream("old.raw") << "old\r\n";
+    ASSERT_EQ(chmod("old.raw", 0640), 0);
+    auto file = openOutput("old.raw");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->existedBefore());
+    ASSERT_EQ(file->beginReplacement(), OpenError::kNone);
+    ASSERT_EQ(file->write("new\r\n", 5), 5u);
+    EXPECT_EQ(read("old.raw"), "old\r\n");
+    EXPECT_EQ(read(".old.raw.pelk-part"), "new\r\n");
+    OpenError second = OpenError::kNone;
+    EXPECT_EQ(openOutput("old.raw", &second), nullptr) << "a second split meets it";
+    EXPECT_EQ(second, OpenError::kSharingViolation);
+    system_.removeLeftoverReplacements("");
+    EXPECT_EQ(access(".old.raw.pelk-part", F_OK), 0) << "removed while a split writes it";
+    if (finish) {
+      ASSERT_EQ(file->finishReplacement(), OpenError::kNone);
+      EXPECT_EQ(read("old.raw"), "new\r\n");
+      struct stat info;
+      ASSERT_EQ(stat("old.raw", &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, 0640u);
+    } else {
+      file->abandonReplacement();
+      EXPECT_EQ(read("old.raw"), "old\r\n");
+    }
+    EXPECT_NE(access(".old.raw.pelk-part", F_OK), 0);
+    file.reset();
+    EXPECT_FALSE(openOutput("new.raw")->existedBefore());
+    unlink("new.raw");
+  }
+}
+
+// What a killed split left is removed by the next one; what a running split
+// holds is not, nor anything else.
+TEST_F(PosixSystemTest, OnlyLeftoversNobodyHoldsAreRemoved) {
+  std::ofstream(".left.raw.pelk-part") << "begun";
+  std::ofstream(".Pelk.log.pelk-part") << "begun";
+  std::ofstream("held.raw") << "old";
+  auto held = openOutput("held.raw");
+  ASSERT_EQ(held->beginReplacement(), OpenError::kNone);
+  std::ofstream("keep.pelk-part") << "a user's";
+  std::ofstream("left.raw") << "a user's";
+  system_.removeLeftoverReplacements(folder_);
+  EXPECT_NE(access(".left.raw.pelk-part", F_OK), 0);
+  EXPECT_NE(access(".Pelk.log.pelk-part", F_OK), 0);
+  EXPECT_EQ(access(".held.raw.pelk-part", F_OK), 0);
+  EXPECT_EQ(read("keep.pelk-part"), "a user's");
+  EXPECT_EQ(read("left.raw"), "a user's");
+}
+
 TEST_F(PosixSystemTest, PathsAndFolders) {
   EXPECT_EQ(system_.fullPath("x.raw"), folder_ + "/x.raw");
   EXPECT_EQ(system_.fullPath("/abs/x.raw"), "/abs/x.raw");

@@ -93,6 +93,9 @@ TEST_F(SystemWin32Test, OpenCreatesOrKeepsAFileUntilItsFirstLineReplacesIt) {
   files_.writeLine(101, "a b ");
   files_.writeLine(101, "");
   EXPECT_EQ(readFile("kept.raw"), "one\r\ntwo\r\n");
+  EXPECT_EQ(readFile("replaced.raw"), "one\r\ntwo\r\nthree\r\n") << "replaced before the end";
+  files_.flushWrittenFiles();
+  files_.finishReplacements();
   EXPECT_EQ(readFile("replaced.raw"), "a b \r\n\r\n");
   EXPECT_EQ(readFile("new.raw"), "");
   EXPECT_EQ(files_.pathOf(102), folder_ + "new.raw");
@@ -306,6 +309,40 @@ TEST_F(SystemWin32Test, KeyBytesNameFilesInTheAnsiCodePage) {
   if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is not 1252";
   EXPECT_EQ(system_.fileNameOfKey("\xe9t\xe9"), "\xc3\xa9t\xc3\xa9");
   EXPECT_EQ(system_.fileNameOfKey("\x80X"), "\xe2\x82\xacX");
+}
+
+// A file of an earlier split keeps its content while its new content is
+// written beside it, until that is put in place; abandoned, the new content
+// goes and the old file is as it was. A leftover nobody holds is removed.
+TEST_F(SystemWin32Test, AnEarlierFileIsReplacedOnlyWhenFinished) {
+  const std::string old = folder_ + "old.raw";
+  const std::string part = folder_ + ".old.raw.pelk-part";
+  for (bool finish : {true, false}) {
+    SCOPED_TRACE(finish ? "finished" : "abandoned");
+    writeFile(old, "old\r\n");
+    OpenError error = OpenError::kNone;
+    auto file =
+        system_.open(old, FileRole::kOutput, Access::kReadWrite, Sharing::kOthersRead, &error);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->existedBefore());
+    ASSERT_EQ(file->beginReplacement(), OpenError::kNone);
+    ASSERT_EQ(file->write("new\r\n", 5), 5u);
+    EXPECT_EQ(readFile(old), "old\r\n");
+    EXPECT_EQ(readFile(part), "new\r\n");
+    system_.removeLeftoverReplacements(folder_);
+    EXPECT_EQ(readFile(part), "new\r\n") << "removed while a split writes it";
+    if (finish) {
+      ASSERT_EQ(file->finishReplacement(), OpenError::kNone);
+      EXPECT_EQ(readFile(old), "new\r\n");
+    } else {
+      file->abandonReplacement();
+      EXPECT_EQ(readFile(old), "old\r\n");
+    }
+    EXPECT_EQ(system_.probeRegularFile(part), OpenError::kPathNotFound);
+  }
+  writeFile(folder_ + ".left.raw.pelk-part", "begun");
+  system_.removeLeftoverReplacements(folder_);
+  EXPECT_EQ(system_.probeRegularFile(folder_ + ".left.raw.pelk-part"), OpenError::kPathNotFound);
 }
 
 // What Windows answered is kept with its name and its own message.

@@ -15,16 +15,55 @@ std::string parentOf(const std::string& path) {
 
 class FakeOpenFile : public SystemFile {
  public:
-  FakeOpenFile(std::shared_ptr<FakeFile> file, bool device, std::uint64_t* freeSpace,
-               std::shared_ptr<std::uint64_t> openNow, const std::function<void()>* changed)
-      : file_(std::move(file)),
+  FakeOpenFile(FakeSystem& system, std::string path, bool existed, std::shared_ptr<FakeFile> file,
+               bool device, std::uint64_t* freeSpace, std::shared_ptr<std::uint64_t> openNow,
+               const std::function<void()>* changed)
+      : system_(system),
+        path_(std::move(path)),
+        existed_(existed),
+        file_(std::move(file)),
         device_(device),
         freeSpace_(freeSpace),
         openNow_(std::move(openNow)),
         changed_(changed) {
     ++*openNow_;
+    ++file_->handles;
   }
-  ~FakeOpenFile() override { --*openNow_; }
+  ~FakeOpenFile() override {
+    abandonReplacement();
+    --file_->handles;
+    --*openNow_;
+  }
+
+  bool existedBefore() const override { return existed_; }
+
+  OpenError beginReplacement() override {
+    original_ = file_;
+    file_ = system_.makeReplacement(path_, *original_);
+    ++file_->handles;
+    position_ = 0;
+    return OpenError::kNone;
+  }
+
+  OpenError finishReplacement() override {
+    if (!original_) return OpenError::kNone;
+    if (original_->renameRefusal != OpenError::kNone) {
+      last_ = FakeSystem::answerFor(original_->renameRefusal);
+      return original_->renameRefusal;
+    }
+    system_.putInPlace(replacementPath(), path_);
+    --original_->handles;
+    original_.reset();
+    return OpenError::kNone;
+  }
+
+  void abandonReplacement() override {
+    if (!original_) return;
+    system_.removeFile(replacementPath());
+    --file_->handles;
+    file_ = std::move(original_);
+    position_ = 0;
+  }
 
   std::int64_t read(char* data, std::size_t size) override {
     if (file_->readsBeforeFailure >= 0 && reads_++ >= file_->readsBeforeFailure) {
@@ -121,10 +160,19 @@ class FakeOpenFile : public SystemFile {
   SystemError lastError() const override { return last_; }
 
  private:
+  std::string replacementPath() const {
+    std::size_t slash = path_.rfind('/');
+    return path_.substr(0, slash + 1) + replacementFileName(path_.substr(slash + 1));
+  }
+
   // Notes what the system says for a failed read, write, seek or flush.
   void said(SystemError fitting) { last_ = file_->said.known() ? file_->said : std::move(fitting); }
 
+  FakeSystem& system_;
+  std::string path_;
+  bool existed_;
   std::shared_ptr<FakeFile> file_;
+  std::shared_ptr<FakeFile> original_;  // while a replacement runs
   bool device_;
   std::uint64_t* freeSpace_;
   std::shared_ptr<std::uint64_t> openNow_;
@@ -189,6 +237,7 @@ std::unique_ptr<SystemFile> FakeSystem::open(const std::string& name, FileRole r
     *error = refuse(OpenError::kTooManyFiles);
     return nullptr;
   }
+  const bool existed = it != files_.end() && role == FileRole::kOutput;
   if (it == files_.end()) {
     std::string folder = parentOf(path);
     if (role == FileRole::kInput || !folderExists(folder)) {
@@ -199,7 +248,9 @@ std::unique_ptr<SystemFile> FakeSystem::open(const std::string& name, FileRole r
       *error = refuse(OpenError::kAccessDenied);
       return nullptr;
     }
-    addFile(path, "");
+    FakeFile& made = addFile(path, "");
+    auto setUp = whenMade_.find(path);
+    if (setUp != whenMade_.end()) setUp->second(made);
     it = files_.find(path);
   }
   FakeFile& file = *it->second;
@@ -228,8 +279,8 @@ std::unique_ptr<SystemFile> FakeSystem::open(const std::string& name, FileRole r
     return nullptr;
   }
   ++openCount_;
-  return std::make_unique<FakeOpenFile>(it->second, path == "/dev/null", &freeSpace_, openNow_,
-                                        &changed_);
+  return std::make_unique<FakeOpenFile>(*this, path, existed, it->second, path == "/dev/null",
+                                        &freeSpace_, openNow_, &changed_);
 }
 
 std::uint64_t FakeSystem::freeFileSlots() {
@@ -351,6 +402,47 @@ OpenError FakeSystem::makeFolder(const std::string& path) {
   if (protectedFolders_.count(parentOf(folder)) != 0) return refuse(OpenError::kAccessDenied);
   folders_.insert(folder);
   return OpenError::kNone;
+}
+
+std::shared_ptr<FakeFile> FakeSystem::makeReplacement(const std::string& path,
+                                                      const FakeFile& like) {
+  std::string replacement = parentOf(path) + (parentOf(path) == "/" ? "" : "/") +
+                            replacementFileName(path.substr(path.rfind('/') + 1));
+  FakeFile& made = addFile(replacement, "");
+  made.failWrites = like.failWrites;
+  made.writesBeforeFailure = like.writesBeforeFailure;
+  made.refusal = like.refusal;
+  made.failingWriteReaches = like.failingWriteReaches;
+  made.failFlushes = like.failFlushes;
+  made.said = like.said;
+  made.keepHistory = like.keepHistory;
+  if (changed_) changed_();
+  return files_.at(replacement);
+}
+
+void FakeSystem::putInPlace(const std::string& replacement, const std::string& path) {
+  files_[path] = files_.at(replacement);
+  files_.erase(replacement);
+  if (changed_) changed_();
+}
+
+void FakeSystem::removeFile(const std::string& path) {
+  files_.erase(path);
+  if (changed_) changed_();
+}
+
+void FakeSystem::removeLeftoverReplacements(const std::string& folder) {
+  std::string resolved = folder.empty() ? cwd_ : resolve(folder);
+  if (resolved.size() > 1 && resolved.back() == '/') resolved.pop_back();
+  std::vector<std::string> leftovers;
+  for (const auto& [path, file] : files_) {
+    if (parentOf(path) == resolved && file->handles == 0 &&
+        isReplacementFileName(path.substr(path.rfind('/') + 1))) {
+      leftovers.push_back(path);
+    }
+  }
+  for (const std::string& path : leftovers)
+    removeFile(path);
 }
 
 SystemError FakeSystem::answerFor(OpenError error) {

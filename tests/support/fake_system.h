@@ -39,6 +39,11 @@ struct FakeFile {
   // What the system says when a read, write, seek or flush of the file
   // fails; when its code is 0, an answer that fits the failure.
   SystemError said;
+  // Putting a new file in this one's place (a replacement) is refused so.
+  OpenError renameRefusal = OpenError::kNone;
+  // Handles open on it now: a replacement's leftover that none holds is
+  // what a later split removes.
+  int handles = 0;
   int writeCalls = 0;
   int flushCalls = 0;
   // The calls that change the file, in order: 'w' write, 't' truncate,
@@ -54,8 +59,20 @@ class FakeSystem : public System {
  public:
   FakeSystem();
 
+  // For the files it opens: a replacement of the file at `path`, made
+  // empty beside it with the same faults; putting it in place; removing it.
+  // Each calls the change listener, as a write does.
+  std::shared_ptr<FakeFile> makeReplacement(const std::string& path, const FakeFile& like);
+  void putInPlace(const std::string& replacement, const std::string& path);
+  void removeFile(const std::string& path);
+
   // Creates or replaces a file; its folder is created too.
   FakeFile& addFile(const std::string& path, const std::string& content);
+  // Sets up the file a split will make at `path` (faults, history) when it
+  // makes it: until then nothing is there.
+  void whenMade(const std::string& path, std::function<void(FakeFile&)> setUp) {
+    whenMade_[resolve(path)] = std::move(setUp);
+  }
   // Gives the file at `existing` a second name (a hard link).
   void addLink(const std::string& path, const std::string& existing) {
     files_[resolve(path)] = files_.at(resolve(existing));
@@ -122,6 +139,7 @@ class FakeSystem : public System {
   std::uint64_t openFileLimit() override { return fileLimit_; }
   int stopSignal() override { return stopSignal_; }
   SystemError lastError() const override { return last_; }
+  void removeLeftoverReplacements(const std::string& folder) override;
 
   // The answer a POSIX system gives for `error` (EACCES for kAccessDenied,
   // ...): what the fake says when it refuses.
@@ -143,6 +161,7 @@ class FakeSystem : public System {
   std::map<std::string, OpenError> openFaults_;
   std::set<std::string> probeBlind_;
   std::map<std::string, OpenError> folderFaults_;
+  std::map<std::string, std::function<void(FakeFile&)>> whenMade_;
   std::uint64_t freeSpace_ = UINT64_MAX;
   std::function<void()> changed_;
   std::map<std::string, std::shared_ptr<FakeFile>> files_;
