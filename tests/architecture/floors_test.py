@@ -24,6 +24,7 @@ its target is given), and fails when
 Usage: floors_test.py [SOURCE_ROOT]
 """
 
+import bisect
 import posixpath
 import re
 import sys
@@ -217,6 +218,46 @@ def check_include(source, where, angled, name, root, sources, floor_of):
     return failures
 
 
+# Comments, and the literals that a comment's marks may stand in unharmed.
+# A mark after a letter or a digit is no character literal but a digit
+# separator (1'000); a literal not closed ends with its line.
+LEXEMES = re.compile(
+    r"//[^\n]*|/\*.*?(?:\*/|\Z)"
+    r'|(?:u8|[uUL])?R"([^()\\\s]{0,16})\(.*?\)\1"'
+    r'|"(?:\\.|[^"\\\n])*"?'
+    r"|(?:(?<!\w)(?:u8|[uUL])|(?<!\w))'(?:\\.|[^'\\\n])*'?",
+    re.S,
+)
+
+
+def preprocessor_lines(text):
+    """(number, line): the lines of `text` as the preprocessor reads its
+    directives, each numbered by its first line in the file. A backslash at
+    the end of a line joins the next one to it; a comment is one blank."""
+    joined, numbers = [], []
+    for number, line in enumerate(text.replace("\r\n", "\n").split("\n"), 1):
+        if joined and joined[-1].endswith("\\"):
+            joined[-1] = joined[-1][:-1] + line
+        else:
+            joined.append(line)
+            numbers.append(number)
+    spliced = "\n".join(joined)
+    starts = [0] + [at + 1 for at, char in enumerate(spliced) if char == "\n"]
+    in_comments = {
+        m.start() + at
+        for m in LEXEMES.finditer(spliced)
+        if m.group().startswith("/*")
+        for at, char in enumerate(m.group())
+        if char == "\n"
+    }
+    # A line of the result begins after each line end outside a comment.
+    begins = [0] + [start for start in starts[1:] if start - 1 not in in_comments]
+    lines = LEXEMES.sub(
+        lambda m: " " if m.group().startswith(("//", "/*")) else m.group(), spliced
+    ).split("\n")
+    return [(numbers[bisect.bisect_right(starts, b) - 1], line) for b, line in zip(begins, lines)]
+
+
 def check(root):
     floors = read_floors((root / PAGE).read_text(encoding="utf-8"))
     floor_of = {}  # room -> (rank, floor name); rank 0 is the lowest floor
@@ -240,8 +281,8 @@ def check(root):
         else:
             used_rooms.add(room)
         text = (root / source).read_text(encoding="utf-8")
-        for number, line in enumerate(text.splitlines(), 1):
-            directive = re.match(r"\s*#\s*(include\w*)(.*)", line)
+        for number, line in preprocessor_lines(text):
+            directive = re.match(r"\s*(?:#|%:)\s*(include\w*)(.*)", line)
             if not directive:
                 continue
             where = f"{source}:{number}"
