@@ -125,6 +125,23 @@ class Bench:
         shutil.rmtree(out)
         return results
 
+    def resplit(self, size, runs, names):
+        """Splits again into the same folder: every output and the log are
+        there from the split before, and are replaced."""
+        folder, raw = self.survey(size)
+        out = os.path.join(self.work, "out")
+        os.makedirs(out, exist_ok=True)
+        results = {name: [] for name in names}
+        for name in names:
+            measure(self.commands[name](raw, out), folder)  # the first split, not counted
+        for _ in range(runs):
+            for name in names:
+                os.sync()
+                results[name].append(measure(self.commands[name](raw, out), folder))
+        shutil.rmtree(folder)
+        shutil.rmtree(out)
+        return results
+
     def long_line(self, length, options=()):
         folder = os.path.join(self.work, "long-line")
         os.makedirs(folder, exist_ok=True)
@@ -232,7 +249,7 @@ def main():
     parser.add_argument("--wine-runs", type=int, default=5)
     parser.add_argument("--wine-pelk-split", help="pelk-split.exe, run through --wine-runner")
     parser.add_argument("--wine-runner")
-    parser.add_argument("--only", choices=["damaged"], help="run only this part")
+    parser.add_argument("--only", choices=["damaged", "resplit"], help="run only this part")
     parser.add_argument("--compare", action="append", default=[], metavar="LABEL=PATH",
                         help="another pelk-split, measured beside this one")
     args = parser.parse_args()
@@ -246,6 +263,16 @@ def main():
     bench = Bench(args)
     every = [name for name in bench.commands if "Wine" not in name]
     try:
+        if args.only == "resplit":
+            names = [name for name in bench.commands if name.startswith("pelk-split") and
+                     "discard" not in name and "Wine" not in name]
+            print("Runs alternate; the table shows medians (peak RSS: the largest).")
+            print_throughput("%d MB survey, first split, %d runs" % (args.size // MB, args.runs),
+                             bench.throughput(args.size, args.runs, names))
+            print_throughput("%d MB survey, split again over the first, %d runs"
+                             % (args.size // MB, args.runs),
+                             bench.resplit(args.size, args.runs, names))
+            return
         print("A million damaged block numbers, pelk-split --keep-going")
         print("| file | options | wall s | user s | peak RSS MB | µs per block over clean (user) |")
         print("|---|---|---|---|---|---|")

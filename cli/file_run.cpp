@@ -66,6 +66,16 @@ void reportRemains(const SplitRemains& remains, StandardOutput& status) {
   writeStandardText(stderr, std::string(kProgram) + ": " + words + "\n");
 }
 
+// Lines longer than a line of the format holds, cut in the outputs as it
+// requires, but said: a 300 MB line becomes 512 characters.
+void reportCutLines(const CutLines& cut, StandardOutput& status) {
+  if (cut.count == 0) return;
+  status.pause();
+  writeStandardText(stderr, std::string(kProgram) + ": cut " + groupedDigits(cut.count) +
+                                " line(s) longer than 512 characters: first at line " +
+                                groupedDigits(cut.first.line) + "\n");
+}
+
 FileReport splitFile(System& system, const std::string& file, const Settings& settings,
                      const OutputFolder& folder, StandardOutput& status) {
   FileReport report;
@@ -90,6 +100,8 @@ FileReport splitFile(System& system, const std::string& file, const Settings& se
     setFatal(report, error);
   }
   report.remains = engine.remains();
+  report.cutLines = engine.cutLines();
+  reportCutLines(engine.cutLines(), status);
   report.counters = engine.counters();
   report.damagedBlocks = engine.damagedBlocks();
   if (settings.json) report.outputs = writtenReport(writtenFiles(counting, engine));
@@ -103,6 +115,7 @@ int reportPreview(const SplitPreview& preview, StandardOutput& status) {
   if (!preview.statusLines.empty()) status.appendStatusLine("");
   for (const std::string& line : outputTable(preview))
     status.writeLine(line);
+  reportCutLines(preview.cutLines, status);
   if (preview.fatal) {
     reportFatal(*preview.fatal, status);
     return preview.fatal->number();

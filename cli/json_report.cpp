@@ -80,6 +80,8 @@ Json fileJson(const FileReport& file, const OptionFlags& options) {
     for (const RawPlace& place : file.damagedBlocks.places())
       json["damaged_blocks"].push_back(placeJson(place));
   }
+  json["cut_lines"] = {{"count", file.cutLines.count}};
+  if (file.cutLines.count > 0) json["cut_lines"]["first"] = placeJson(file.cutLines.first);
   if (file.outcome == Outcome::kFatal && file.fatal) {
     const FatalError& error = *file.fatal;
     Json fatal;
@@ -151,6 +153,7 @@ FileReport previewReport(const SplitPreview& preview, int exitStatus) {
   report.counters = preview.counters;
   report.fatal = preview.fatal;
   report.damagedBlocks = preview.damagedBlocks;
+  report.cutLines = preview.cutLines;
   for (const DryOutput& dry : preview.outputs) {
     OutputReport output = countsOf(dry);
     output.onDisk = !dry.exists ? "new" : dry.lines > 0 ? "replaced" : "kept";

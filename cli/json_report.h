@@ -17,6 +17,7 @@
 #include "fatal_error.h"
 #include "options.h"
 #include "split_remains.h"
+#include "split_run.h"
 
 namespace pelk::cli {
 
@@ -44,6 +45,7 @@ struct FileReport {
   RawPlace stoppedAt;           // where an interrupted split stopped
   DamagedBlocks damagedBlocks;  // kept going past (OptionFlags::keepGoing)
   SplitRemains remains;         // what a split that stopped left
+  CutLines cutLines;            // lines cut to 512 characters
   std::vector<OutputReport> outputs;
 };
 

@@ -59,6 +59,7 @@ SplitPreview previewSplit(System& real, const std::string& rawFile, const Option
     }
     preview.counters = engine.counters();
     preview.damagedBlocks = engine.damagedBlocks();
+    preview.cutLines = engine.cutLines();
     addBlockCounts(engine, system.outputs());
   }
   preview.outputs = system.outputs();

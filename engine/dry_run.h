@@ -16,6 +16,7 @@
 #include "dry_run_system.h"
 #include "fatal_causes.h"
 #include "options.h"
+#include "split_run.h"
 #include "status_list.h"
 #include "system.h"
 
@@ -35,6 +36,7 @@ struct SplitPreview {
   std::optional<FatalError> fatal;  // the fatal error the split would meet
   // The blocks with a damaged number that a split keeping going would pass.
   DamagedBlocks damagedBlocks;
+  CutLines cutLines;  // the lines the split would cut to 512 characters
 };
 
 // Splits `rawFile` through a DryRunSystem over `real`. `progress` (may be

@@ -207,6 +207,14 @@ std::uint64_t LineFiles::offsetOf(Unit unit) const {
   return readerFor(unit).offset();
 }
 
+std::uint64_t LineFiles::cutLinesOf(Unit unit) const {
+  return readerFor(unit).cutLines();
+}
+
+RawPlace LineFiles::placeOfFirstCutLine(Unit unit) {
+  return readerFor(unit).placeOfFirstCutLine();
+}
+
 void LineFiles::closeUnit(Unit unit) {
   if (findReader(unit)) {
     readers_[unit].reset();

@@ -127,6 +127,10 @@ class LineFiles {
   // The offset of the line at the position of a unit open for reading,
   // known without any disk access.
   std::uint64_t offsetOf(Unit unit) const;
+  // The lines of a unit open for reading that were longer than a line read
+  // takes (kLineLength), and where the first lies (read from disk).
+  std::uint64_t cutLinesOf(Unit unit) const;
+  RawPlace placeOfFirstCutLine(Unit unit);
 
   // Releases the unit, dropping lines still held for it; closing a free unit
   // does nothing.

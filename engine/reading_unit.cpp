@@ -89,12 +89,24 @@ std::size_t ReadingUnit::takeRestOfLine(char* out, std::size_t capacity) {
     if (lf) {
       ++position_;
       if (last == kCarriageReturn && copied == length) out[--copied] = kBlank;
+      if (last == kCarriageReturn) --length;
       break;
     }
     if (!fill()) break;  // a last line without LF
   }
   atLineStart_ = true;
+  restLength_ = length;
   return copied;
+}
+
+// Out of line: the line read runs for every line, a cut is rare. A line
+// read again after a step back lies at or before the last one counted.
+void ReadingUnit::noteCutLine() {
+  std::uint64_t start = lineStarts_.back();
+  if (cutLines_ > 0 && start <= lastCutStart_) return;
+  if (cutLines_ == 0) firstCutStart_ = start;
+  ++cutLines_;
+  lastCutStart_ = start;
 }
 
 bool ReadingUnit::readToken(LineBuffer& buffer) {

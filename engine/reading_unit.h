@@ -82,6 +82,11 @@ class ReadingUnit : public UnitFile {
   RawPlace placeOfLineHere() { return placeOfLineAt(offset()); }
   // The offset in the file of the position.
   std::uint64_t offset() const { return bufferOffset_ + position_; }
+  // The lines longer than kLineLength that readLine() cut, each counted
+  // once however often it was read, and the place of the first (read from
+  // disk).
+  std::uint64_t cutLines() const { return cutLines_; }
+  RawPlace placeOfFirstCutLine() { return placeOfLineAt(firstCutStart_); }
 
  private:
   static constexpr int kEndOfFile = -1;
@@ -97,6 +102,7 @@ class ReadingUnit : public UnitFile {
     atLineStart_ = false;
   }
   std::size_t takeRestOfLine(char* out, std::size_t capacity);
+  void noteCutLine();
   void passOverRestOfLine();
   std::size_t takeCarriageReturns();
   void readQuotedToken(char mark, std::string* token);
@@ -126,6 +132,11 @@ class ReadingUnit : public UnitFile {
   std::uint64_t linesCounted_ = 0;
   // A line that runs past the end of the read-ahead, as far as it is seen.
   std::array<char, kLineLength> scratch_;
+  // The length of the line takeRestOfLine() took last, its line end apart.
+  std::uint64_t restLength_ = 0;
+  std::uint64_t cutLines_ = 0;
+  std::uint64_t firstCutStart_ = 0;
+  std::uint64_t lastCutStart_ = 0;
 };
 
 // Inline: the block copier's loop calls it for every line, and the line is
@@ -137,13 +148,18 @@ inline bool ReadingUnit::readLine(std::string_view* line) {
   const char* lf = static_cast<const char*>(std::memchr(begin, kLineFeed, bufferEnd_ - position_));
   if (!lf) {
     *line = std::string_view(scratch_.data(), takeRestOfLine(scratch_.data(), kLineLength));
+    if (restLength_ > kLineLength) noteCutLine();
     return true;
   }
   std::size_t length = static_cast<std::size_t>(lf - begin);
   position_ += length + 1;
   atLineStart_ = true;
   if (length > 0 && begin[length - 1] == kCarriageReturn) --length;
-  *line = std::string_view(begin, std::min(length, kLineLength));
+  if (length > kLineLength) {
+    noteCutLine();
+    length = kLineLength;
+  }
+  *line = std::string_view(begin, length);
   return true;
 }
 

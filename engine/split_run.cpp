@@ -88,6 +88,7 @@ SplitOutcome Engine::splitRun() {
 
   files_.setBlockWrites(options_.blockWrites);
   bool wholeFile = splitBlocks();
+  noteCutLines();
   if (wholeFile) reportSummary();
   files_.closeUnit(kRawUnit);
   return wholeFile ? SplitOutcome::kCompleted : SplitOutcome::kInterrupted;
@@ -126,7 +127,19 @@ bool Engine::splitBlocks() {
     files_.abandonReplacements();
     files_.flushNewFilesAfterFailure();
     noteRemains(before, copied);
+    noteCutLines();
     throw;
+  }
+}
+
+// Found only once the first is asked for: reading its place goes to disk.
+void Engine::noteCutLines() noexcept {
+  cutLines_.count = files_.cutLinesOf(kRawUnit);
+  if (cutLines_.count == 0) return;
+  try {
+    cutLines_.first = files_.placeOfFirstCutLine(kRawUnit);
+  } catch (const FatalError&) {
+    cutLines_.first = RawPlace();
   }
 }
 

@@ -43,6 +43,13 @@ enum class SplitOutcome {
   kInterrupted,
 };
 
+// Lines of the raw file longer than the 512 characters a line holds in the
+// receiver's format: each was cut to its first 512 in its output.
+struct CutLines {
+  std::uint64_t count = 0;
+  RawPlace first;  // line 0 when none
+};
+
 // One log line, trailing blanks removed. A damaged block number shows as "?".
 std::string formatLogLine(BlockType type, const BlockRecord& record);
 
@@ -94,6 +101,8 @@ class Engine {
   const RawPlace& stoppedAt() const { return stoppedAt_; }
   // What a split that did not finish left; nothing for one that finished.
   const SplitRemains& remains() const { return remains_; }
+  // The lines the split cut to 512 characters.
+  const CutLines& cutLines() const { return cutLines_; }
   // The blocks whose number was damaged, split all the same (keepGoing).
   const DamagedBlocks& damagedBlocks() const { return reader_.damagedBlocks(); }
 
@@ -104,6 +113,7 @@ class Engine {
   // file is in place.
   bool splitBlocks();
   void noteRemains(const RawPlace& before, bool allBlocksCopied);
+  void noteCutLines() noexcept;
   RawPlace placeOfFailure(const FatalError& error);
   bool stopRequested();
   void countBlockTo(Unit destUnit);
@@ -122,6 +132,7 @@ class Engine {
   std::vector<std::int32_t> outputBlocks_;  // by unit, from kFirstOutputUnit on
   RawPlace stoppedAt_;
   SplitRemains remains_;
+  CutLines cutLines_;
 };
 
 }  // namespace pelk

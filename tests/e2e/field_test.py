@@ -65,6 +65,28 @@ class FieldTestCase(SplitTestCase):
         return json.loads(done.stdout.decode("utf-8")), done.returncode
 
 
+class LongLineTest(FieldTestCase):
+    def test_lines_over_512_characters_are_cut_and_said(self):
+        """A line of the format holds 512 characters: a longer one is cut in
+        its output, as ever, and pelk-split says how many it cut and where
+        the first is; a line of exactly 512 is whole."""
+        starts = block_starts(SAMPLE)
+        first, second = starts[5][0] + 1, starts[20][0] + 2
+        raw = spoiled(spoiled(SAMPLE, first, b"CRL " + b"6" * 596), second, b"x" * 512)
+        # 300 MB in one line, the last of the file.
+        raw += b"9\r\nCRL \r\n" + b"L" * 300_000_000 + b"\r\n"
+        status, _, stderr, files = self.split(raw)
+        self.assertEqual((status, stderr.splitlines()),
+                         (0, ["pelk-split: cut 2 line(s) longer than 512 characters: first at "
+                              "line %s" % grouped(first)]))
+        self.assertIn(b"CRL " + b"6" * 508 + b" \r\n", b"".join(files.values()))
+        self.assertIn(b"x" * 512 + b" \r\n", b"".join(files.values()))
+        self.assertIn(b"L" * 512 + b" \r\n", b"".join(files.values()))
+        document, _ = self.report(raw)
+        cut = document["files"][0]["cut_lines"]
+        self.assertEqual((cut["count"], cut["first"]["line"]), (2, first))
+
+
 class DamageTest(FieldTestCase):
     def test_a_damaged_raw_file_says_where(self):
         starts = block_starts(SAMPLE)

@@ -205,6 +205,26 @@ TEST_F(SplitRunTest, ProgressIsReportedWhileTheRawFileIsRead) {
   EXPECT_EQ(status.reports.back().rawFileSize, raw.size());
 }
 
+// A line holds 512 characters; a longer one is cut in its output, and the
+// cut lines are counted, each once however often the split reads it (a
+// head block's lines are read twice, the file's first block's three times),
+// with the place of the first. A line of exactly 512 is whole.
+TEST_F(SplitRunTest, LinesLongerThan512CharactersAreCutAndCounted) {
+  const std::string longHead = "CR       head " + std::string(600, 'h');
+  const std::string raw = "1\n" + longHead + "\nOPER\nSurvey line:        100 " +
+                          std::string(489, '4') + "\n\n" +  // 513 characters
+                          testing::plainBlock(2, "CR " + std::string(509, 'x')) +
+                          testing::plainBlock(3, "CR " + std::string(510, 'y') + "\r");
+  openRaw(raw);
+  engine_.splitRun();
+  EXPECT_EQ(engine_.cutLines().count, 3u);
+  EXPECT_EQ(engine_.cutLines().first.line, 2u);
+  EXPECT_EQ(engine_.cutLines().first.offset, 2u);
+  const std::string output = file("CR100.raw");
+  EXPECT_NE(output.find(longHead.substr(0, 512) + " \r\n"), std::string::npos);
+  EXPECT_NE(output.find("CR " + std::string(509, 'x') + " \r\n"), std::string::npos);
+}
+
 TEST(LogLineTest, FixedColumnsWithTrailingBlanksRemoved) {
   BlockRecord record;
   record.method = {'C', 'R', ' ', ' '};
