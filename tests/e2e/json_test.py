@@ -9,6 +9,7 @@ compared field by field with the files the split wrote and its exit status.
 import json
 import os
 import shutil
+import subprocess
 import sys
 import unittest
 
@@ -51,6 +52,35 @@ class JsonTestCase(unittest.TestCase):
                 self.assertEqual((output["lines"], output["bytes"]),
                                  (content.count(b"\n"), len(content)))
                 self.assertEqual(output["kind"], "log" if name == b"Pelk.log" else "output")
+
+
+class SystemAnswerTest(JsonTestCase):
+    @unittest.skipIf(RUNNER or os.name != "posix" or not shutil.which("setpriv") or
+                     os.geteuid() != 0, "a Linux user without the right to write, as root")
+    def test_what_the_system_said_ends_the_words_and_stands_in_the_report(self):
+        """As a user who may read the raw file but not write beside it: the
+        system's own answer, EACCES, under the plain words and in --json."""
+        folder = self.folder({b"line.raw": WORKED_EXAMPLE})
+        program = os.path.join(folder.path, "pelk-split")
+        shutil.copy(BINARY, program)
+        os.chmod(folder.path, 0o555)
+        self.addCleanup(os.chmod, folder.path, 0o755)
+        before = snapshot(folder.path)
+        user = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+        for args in ([], ["--json"]):
+            with self.subTest(args=args):
+                done = subprocess.run(user + [program] + args + ["line.raw"], cwd=folder.path,
+                                      stdin=subprocess.DEVNULL, capture_output=True, timeout=120,
+                                      check=False)
+                stderr = done.stderr.decode().splitlines()
+                self.assertEqual(done.returncode, 9, stderr)
+                self.assertEqual(stderr[2], "pelk-split: The system said: EACCES, Permission "
+                                            "denied.")
+                if args:
+                    fatal = json.loads(done.stdout.decode())["files"][0]["fatal"]
+                    self.assertEqual(fatal["system_error"],
+                                     {"code": 13, "name": "EACCES", "text": "Permission denied"})
+        self.assertEqual(snapshot(folder.path), before)
 
 
 class JsonReportTest(JsonTestCase):

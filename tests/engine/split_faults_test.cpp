@@ -378,6 +378,18 @@ INSTANTIATE_TEST_SUITE_P(LineAndBlockWrites, FatalErrorTableTest, ::testing::Boo
                            return info.param ? "BlockWrites" : "LineWrites";
                          });
 
+// A full FAT32 card through a driver that answers EPERM: the words cannot
+// tell it from a failing card, what the system said can.
+TEST(SplitFaultTest, WhatTheSystemSaidTellsARefusalApart) {
+  const Outcome outcome = split(rawFile(), onFile(kOutput, [](FakeFile& f) {
+                                  f.writesBeforeFailure = 10;
+                                  f.said = {1, "EPERM", "Operation not permitted"};
+                                }));
+  EXPECT_EQ(outcome.number, 38);
+  EXPECT_NE(outcome.plainWords.find("could not write CR100.raw"), std::string::npos);
+  EXPECT_EQ(outcome.systemSaid, "The system said: EPERM, Operation not permitted.");
+}
+
 // Every file a split writes, by path, and its content: what lies in /s.
 std::map<std::string, std::string> filesIn(const FakeSystem& system) {
   std::map<std::string, std::string> files;
