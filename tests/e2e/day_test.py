@@ -230,6 +230,43 @@ class DryRunTest(DayTestCase):
                 self.assertRegex(told[-1], r" (is|are) new and holds? only the blocks before")
                 self.assertEqual(stdout[:len(split_stdout)], split_stdout)
 
+    @unittest.skipIf(RUNNER, "a Linux folder locked against changes")
+    def test_a_locked_folder_is_told_alike_by_the_dry_run(self):
+        """An immutable folder (chattr +i) and a read-only medium (an ext4
+        image mounted read-only): the dry run says what the split says."""
+        folder = self.folder({b"card/line.raw": WORKED_EXAMPLE})
+        card = os.path.join(folder.path, "card")
+        locks = []
+        if subprocess.run(["chattr", "+i", card], stderr=subprocess.DEVNULL).returncode == 0:
+            locks.append(("immutable", "You have no right to write "))
+            self.addCleanup(subprocess.run, ["chattr", "-i", card])
+        for lock, words in locks:
+            with self.subTest(lock):
+                status, _, stderr = run_split(folder, "-n", "card/line.raw")
+                split_status, _, split_stderr = run_split(folder, "card/line.raw")
+                self.assertEqual((status, split_status), (9, 9))
+                dry, split = stderr.splitlines(), split_stderr.splitlines()
+                self.assertEqual(dry[:2], split[:2])
+                self.assertTrue(dry[1].startswith("pelk-split: " + words), dry[1])
+        if os.geteuid() != 0 or not shutil.which("mkfs.ext4"):
+            return
+        image = os.path.join(folder.path, "card.img")
+        disk = os.path.join(folder.path, "disk")
+        os.mkdir(disk)
+        with open(image, "wb") as out:
+            out.truncate(2 * 1024 * 1024)
+        subprocess.run(["mkfs.ext4", "-q", image], check=True)
+        subprocess.run(["mount", "-o", "loop", image, disk], check=True)
+        self.addCleanup(subprocess.run, ["umount", disk])
+        with open(os.path.join(disk, "line.raw"), "wb") as out:
+            out.write(WORKED_EXAMPLE)
+        subprocess.run(["mount", "-o", "remount,ro", disk], check=True)
+        status, _, stderr = run_split(folder, "-n", "disk/line.raw")
+        split_status, _, split_stderr = run_split(folder, "disk/line.raw")
+        self.assertEqual((status, split_status), (9, 9))
+        self.assertEqual(stderr.splitlines()[:2], split_stderr.splitlines()[:2])
+        self.assertIn("write-protected or read-only", stderr.splitlines()[1])
+
     def test_a_folder_under_an_output_name_is_fatal_9(self):
         folder = self.folder({b"line.raw": WORKED_EXAMPLE})
         os.mkdir(os.path.join(folder.path, "SYNC#.raw"))
