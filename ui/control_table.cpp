@@ -1,5 +1,7 @@
 #include "control_table.h"
 
+#include "main_dialog.h"
+
 namespace pelk::ui {
 
 bool ControlTable::load(int templateId) {

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "dialog_template.h"
-#include "main_dialog.h"
 
 namespace pelk::ui {
+
+using ControlHandler = std::function<void()>;
 
 struct ControlState {
   const ControlTemplate* control;  // id, kind, caption, position, style

@@ -21,6 +21,20 @@ int percentRead(const SplitProgress& progress) {
   return static_cast<int>(progress.bytesRead * 100 / progress.rawFileSize);
 }
 
+bool MainDialog::setControlHandler(int controlId, ControlHandler handler) {
+  return table_.setHandler(controlId, std::move(handler));
+}
+
+bool MainDialog::setDialogHandler(DialogHandler handler) {
+  dialogHandler_ = std::move(handler);
+  return true;
+}
+
+bool MainDialog::setDropHandler(DropHandler handler) {
+  dropHandler_ = std::move(handler);
+  return true;
+}
+
 void MainDialog::splitProgress(const SplitProgress& progress) {
   auto now = std::chrono::steady_clock::now();
   if (now < nextPaint_) return;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "control_table.h"
 #include "line_buffer.h"
 #include "status_list.h"
 
@@ -21,7 +22,6 @@ namespace pelk::ui {
 
 enum class DialogEvent { kCreated, kDestroyed };
 
-using ControlHandler = std::function<void()>;
 using DialogHandler = std::function<void(DialogEvent)>;
 // Gets the paths of the files dropped onto the window, in the file
 // system's own encoding.
@@ -42,12 +42,12 @@ class MainDialog : public StatusList {
   // Loads the template and fills the control table; false when it cannot.
   virtual bool init(int templateId) = 0;
   // The handler run when the control is clicked.
-  virtual bool setControlHandler(int controlId, ControlHandler handler) = 0;
+  bool setControlHandler(int controlId, ControlHandler handler);
   // The dialog's own handler (registered by the id IDD_MAIN on Windows).
-  virtual bool setDialogHandler(DialogHandler handler) = 0;
+  bool setDialogHandler(DialogHandler handler);
   // The handler of files dropped onto the window. It runs as a click's
   // handler does: never inside another handler, and so never during a split.
-  virtual bool setDropHandler(DropHandler handler) = 0;
+  bool setDropHandler(DropHandler handler);
   // Creates the window with its controls' captions, states and lines,
   // reports kCreated, then shows it.
   virtual bool showModeless(int showMode) = 0;
@@ -75,6 +75,12 @@ class MainDialog : public StatusList {
   void endProgress();
 
  protected:
+  // What each control shows and does; the toolkit applies it to its window.
+  // A check box's `checked` is its mark as the handler last saw it.
+  ControlTable table_;
+  DialogHandler dialogHandler_;
+  DropHandler dropHandler_;
+
   // Handles the window's pending paint work and no user input.
   virtual void paintPending() = 0;
   // Sets the window's caption to `caption` and, where the desktop shows

@@ -165,20 +165,6 @@ bool QtMainDialog::init(int templateId) {
   return true;
 }
 
-bool QtMainDialog::setControlHandler(int controlId, ControlHandler handler) {
-  return table_.setHandler(controlId, std::move(handler));
-}
-
-bool QtMainDialog::setDialogHandler(DialogHandler handler) {
-  dialogHandler_ = std::move(handler);
-  return true;
-}
-
-bool QtMainDialog::setDropHandler(DropHandler handler) {
-  dropHandler_ = std::move(handler);
-  return true;
-}
-
 void QtMainDialog::onDropped(const std::vector<std::string>& paths) {
   if (!dropHandler_) return;
   table_.run([this, paths] { dropHandler_(paths); });

@@ -27,9 +27,6 @@ class QtMainDialog : public MainDialog {
   ~QtMainDialog() override;
 
   bool init(int templateId) override;
-  bool setControlHandler(int controlId, ControlHandler handler) override;
-  bool setDialogHandler(DialogHandler handler) override;
-  bool setDropHandler(DropHandler handler) override;
   bool showModeless(int showMode) override;
   bool setControlEnabled(int controlId, bool enabled) override;
   void setBusy(bool busy) override;
@@ -57,9 +54,6 @@ class QtMainDialog : public MainDialog {
   void onDropped(const std::vector<std::string>& paths);
   void destroyWindow();
 
-  ControlTable table_;
-  DialogHandler dialogHandler_;
-  DropHandler dropHandler_;
   std::unique_ptr<DialogWindow> window_;
   bool destroyed_ = false;  // the window stays allocated until release()
   QEventLoop* loop_ = nullptr;

@@ -19,20 +19,6 @@ bool Win32Dialog::init(int templateId) {
   return true;
 }
 
-bool Win32Dialog::setControlHandler(int controlId, ControlHandler handler) {
-  return table_.setHandler(controlId, std::move(handler));
-}
-
-bool Win32Dialog::setDialogHandler(DialogHandler handler) {
-  dialogHandler_ = std::move(handler);
-  return true;
-}
-
-bool Win32Dialog::setDropHandler(DropHandler handler) {
-  dropHandler_ = std::move(handler);
-  return true;
-}
-
 bool Win32Dialog::showModeless(int showMode) {
   if (table_.controls().empty()) return false;
   HWND window = CreateDialogParamW(instance_, MAKEINTRESOURCEW(templateId_), nullptr, dialogProc,

@@ -23,9 +23,6 @@ class Win32Dialog : public MainDialog {
   Win32Dialog(HINSTANCE instance, System& system) : instance_(instance), system_(system) {}
 
   bool init(int templateId) override;
-  bool setControlHandler(int controlId, ControlHandler handler) override;
-  bool setDialogHandler(DialogHandler handler) override;
-  bool setDropHandler(DropHandler handler) override;
   bool showModeless(int showMode) override;
   bool setControlEnabled(int controlId, bool enabled) override;
   void setBusy(bool busy) override;
@@ -59,9 +56,6 @@ class Win32Dialog : public MainDialog {
   System& system_;
   int templateId_ = 0;
   HWND window_ = nullptr;
-  ControlTable table_;  // a check box's `checked` is its mark as the handler last saw it
-  DialogHandler dialogHandler_;
-  DropHandler dropHandler_;
   bool busy_ = false;
   ITaskbarList3* taskbar_ = nullptr;  // the taskbar button's progress, where offered
   bool taskbarTried_ = false;
