@@ -35,6 +35,20 @@ bool MainDialog::setDropHandler(DropHandler handler) {
   return true;
 }
 
+void MainDialog::reportDialogEvent(DialogEvent event) {
+  if (dialogHandler_) dialogHandler_(event);
+}
+
+void MainDialog::filesDropped(const std::vector<std::string>& paths) {
+  if (dropHandler_) table_.run([this, paths] { dropHandler_(paths); });
+}
+
+void MainDialog::clearControls() {
+  table_.clear();
+  dialogHandler_ = nullptr;
+  dropHandler_ = nullptr;
+}
+
 void MainDialog::splitProgress(const SplitProgress& progress) {
   auto now = std::chrono::steady_clock::now();
   if (now < nextPaint_) return;

@@ -75,11 +75,17 @@ class MainDialog : public StatusList {
   void endProgress();
 
  protected:
+  // Tells the dialog's own handler of `event`.
+  void reportDialogEvent(DialogEvent event);
+  // Hands files dropped onto the window to the drop handler, as a click's
+  // handler is run.
+  void filesDropped(const std::vector<std::string>& paths);
+  // Forgets the controls and every handler.
+  void clearControls();
+
   // What each control shows and does; the toolkit applies it to its window.
   // A check box's `checked` is its mark as the handler last saw it.
   ControlTable table_;
-  DialogHandler dialogHandler_;
-  DropHandler dropHandler_;
 
   // Handles the window's pending paint work and no user input.
   virtual void paintPending() = 0;
@@ -90,6 +96,9 @@ class MainDialog : public StatusList {
 
  private:
   void showPercent(int percent, std::chrono::steady_clock::time_point now);
+
+  DialogHandler dialogHandler_;
+  DropHandler dropHandler_;
 
   std::chrono::steady_clock::time_point nextPaint_{};
   std::chrono::steady_clock::time_point nextCaption_{};

@@ -165,15 +165,10 @@ bool QtMainDialog::init(int templateId) {
   return true;
 }
 
-void QtMainDialog::onDropped(const std::vector<std::string>& paths) {
-  if (!dropHandler_) return;
-  table_.run([this, paths] { dropHandler_(paths); });
-}
-
 bool QtMainDialog::showModeless(int /*showMode*/) {
   if (table_.controls().empty() || window_) return false;
   createWindow();
-  if (dialogHandler_) dialogHandler_(DialogEvent::kCreated);
+  reportDialogEvent(DialogEvent::kCreated);
   window_->show();
   return true;
 }
@@ -181,7 +176,7 @@ bool QtMainDialog::showModeless(int /*showMode*/) {
 void QtMainDialog::createWindow() {
   window_ = std::make_unique<DialogWindow>(
       [this] { onClicked(IDCANCEL_ID); },
-      [this](const std::vector<std::string>& paths) { onDropped(paths); });
+      [this](const std::vector<std::string>& paths) { filesDropped(paths); });
   window_->setWindowTitle(QString::fromUtf8(mainDialogCaption()));
   window_->setFont(dialogFont());
   DialogUnits units(window_->font());
@@ -247,7 +242,7 @@ void QtMainDialog::destroyWindow() {
   // The widgets stay allocated: this runs inside their own signal handlers.
   destroyed_ = true;
   window_->hide();
-  if (dialogHandler_) dialogHandler_(DialogEvent::kDestroyed);
+  reportDialogEvent(DialogEvent::kDestroyed);
 }
 
 bool QtMainDialog::setControlEnabled(int controlId, bool enabled) {
@@ -322,9 +317,7 @@ void QtMainDialog::quit(int exitCode) {
 void QtMainDialog::release() {
   window_.reset();
   destroyed_ = false;
-  table_.clear();
-  dialogHandler_ = nullptr;
-  dropHandler_ = nullptr;
+  clearControls();
 }
 
 WindowHandle QtMainDialog::mainWindow() const {

@@ -51,7 +51,6 @@ class QtMainDialog : public MainDialog {
   QWidget* createControl(const ControlState& state);
   void onClicked(int controlId);
   void makeDefault(int controlId);
-  void onDropped(const std::vector<std::string>& paths);
   void destroyWindow();
 
   std::unique_ptr<DialogWindow> window_;

@@ -60,7 +60,7 @@ void Win32Dialog::onCreated(HWND window) {
   window_ = window;
   applyControlStates();
   DragAcceptFiles(window_, TRUE);
-  if (dialogHandler_) dialogHandler_(DialogEvent::kCreated);
+  reportDialogEvent(DialogEvent::kCreated);
 }
 
 void Win32Dialog::applyControlStates() {
@@ -91,12 +91,12 @@ void Win32Dialog::onDropFiles(HDROP drop) {
     paths.push_back(win32::utf8(name));
   }
   DragFinish(drop);
-  if (dropHandler_) table_.run([this, paths] { dropHandler_(paths); });
+  filesDropped(paths);
 }
 
 void Win32Dialog::onDestroyed() {
   window_ = nullptr;
-  if (dialogHandler_) dialogHandler_(DialogEvent::kDestroyed);
+  reportDialogEvent(DialogEvent::kDestroyed);
 }
 
 void Win32Dialog::onClicked(int controlId) {
@@ -236,9 +236,7 @@ void Win32Dialog::release() {
   if (taskbar_) taskbar_->Release();
   taskbar_ = nullptr;
   taskbarTried_ = false;
-  table_.clear();
-  dialogHandler_ = nullptr;
-  dropHandler_ = nullptr;
+  clearControls();
 }
 
 }  // namespace pelk::ui
