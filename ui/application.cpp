@@ -202,6 +202,8 @@ void Application::splitRun() {
   dialog_.setControlEnabled(IDC_SPLIT, false);
   BusyCursor busy(dialog_);
   ProgressCaption progress(dialog_);
+  // Ends first: the usual caption says that the window takes input again.
+  SplitHold hold(dialog_);
   dialog_.repaintMainWindow();
   engine_.splitRun();
 }

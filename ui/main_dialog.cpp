@@ -71,4 +71,9 @@ void MainDialog::endProgress() {
   showProgress(-1, mainDialogCaption());
 }
 
+void MainDialog::endSplit() {
+  dropPendingInput();
+  showLastStatusLine();
+}
+
 }  // namespace pelk::ui

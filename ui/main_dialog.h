@@ -69,10 +69,16 @@ class MainDialog : public StatusList {
   // waits to be painted (a window moved away, a button just disabled) and
   // so also stays a responding window to the desktop; the caption shows how
   // much of the raw file has been read, changed at most four times a
-  // second. Input stays queued until the split has ended.
+  // second. Input stays queued, to be dropped when the split ends.
   void splitProgress(const SplitProgress& progress) final;
   // The split has ended: the caption is the usual one again.
   void endProgress();
+  // The split has ended, however it ended: with its summary, with a refusal
+  // or with a fatal error whose box comes next. The keys and clicks given
+  // while it held the window are dropped, not run on whatever has the focus
+  // now, and the status list shows its last line, where the outcome stands.
+  // While the split appends, the list stays where the user left it.
+  void endSplit();
 
  protected:
   // Tells the dialog's own handler of `event`.
@@ -89,6 +95,11 @@ class MainDialog : public StatusList {
 
   // Handles the window's pending paint work and no user input.
   virtual void paintPending() = 0;
+  // Drops the user's input that waits for the window: keys, mouse buttons,
+  // moves and wheels, touches, the close box.
+  virtual void dropPendingInput() = 0;
+  // Scrolls the status list, where needed, until its last line shows.
+  virtual void showLastStatusLine() = 0;
   // Sets the window's caption to `caption` and, where the desktop shows
   // progress on the window's taskbar button, shows `percent` there; a
   // percent below 0 takes the progress away.
@@ -118,6 +129,19 @@ class ProgressCaption {
   ~ProgressCaption() { dialog_.endProgress(); }
   ProgressCaption(const ProgressCaption&) = delete;
   ProgressCaption& operator=(const ProgressCaption&) = delete;
+
+ private:
+  MainDialog& dialog_;
+};
+
+// The window held by a split for as long as it lives; when it goes, however
+// the split ends, the split's end (MainDialog::endSplit).
+class SplitHold {
+ public:
+  explicit SplitHold(MainDialog& dialog) : dialog_(dialog) {}
+  ~SplitHold() { dialog_.endSplit(); }
+  SplitHold(const SplitHold&) = delete;
+  SplitHold& operator=(const SplitHold&) = delete;
 
  private:
   MainDialog& dialog_;

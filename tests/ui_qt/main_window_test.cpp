@@ -26,6 +26,7 @@
 #include "support/fake_shell.h"
 #include "support/fake_system.h"
 #include "support/large_survey.h"
+#include "support/raw_blocks.h"
 #include "support/worked_example.h"
 #include "version.h"
 #include "window_usage.h"
@@ -161,6 +162,8 @@ class MainWindowTest : public QObject {
   void readOnlyLogIsFatal();
   void statusListShowsLinesAsAppended();
   void statusListNeitherScrollsNorReactsToSelection();
+  void splitEndShowsTheLastLine_data();
+  void splitEndShowsTheLastLine();
   void longSplitPaintsUnderTheWaitCursorAndRunsNoClick();
   void statusListFrameIsWhole();
   void altUnderlinesShowWithASongFont();
@@ -965,6 +968,77 @@ void MainWindowTest::statusListNeitherScrollsNorReactsToSelection() {
   QVERIFY(run.shell.events.empty());
   QVERIFY(run.dialog.mainWindow());
   QVERIFY(run.button("IDC_OPEN_RAW")->isEnabled());
+}
+
+namespace {
+
+// A raw file of one head block for each line L01 to L`lines`: as many
+// outputs.
+std::string rawFileOfLines(int lines) {
+  std::string raw;
+  for (int line = 1; line <= lines; ++line) {
+    std::string name = "L" + std::string(line < 10 ? "0" : "") + std::to_string(line) + "     ";
+    raw += pelk::testing::headBlock(line, "CR", name);  // a line field of 8 characters
+  }
+  return raw;
+}
+
+// Whether `list` shows its line `row` whole.
+bool shows(QListWidget* list, int row) {
+  return list->viewport()->rect().contains(list->visualItemRect(list->item(row)));
+}
+
+}  // namespace
+
+void MainWindowTest::splitEndShowsTheLastLine_data() {
+  QTest::addColumn<QString>("ending");
+  QTest::addColumn<QString>("lastLine");
+  QTest::newRow("summary") << "summary"
+                           << "discarded 0 block(s).";
+  QTest::newRow("refusal") << "refusal"
+                           << "Require head block ,first!";
+  QTest::newRow("fatal error") << "fatal"
+                               << "split block(s) to file:CRL18.raw";
+}
+
+// However the split ends, the list then shows its last line, where the
+// outcome stands: before the fatal box, too. While it appends, it stays
+// where it is.
+void MainWindowTest::splitEndShowsTheLastLine() {
+  QFETCH(QString, ending);
+  QFETCH(QString, lastLine);
+  FakeSystem system;
+  system.addFile("/survey/lines.raw",
+                 ending == "refusal" ? pelk::testing::dataBlock(1) : rawFileOfLines(20));
+  if (ending == "fatal") system.addFile("/survey/CRL18.raw", "").readOnly = true;
+  Run run(system);
+  QVERIFY(run.started);
+  QListWidget* list = run.list();
+  if (ending == "refusal") {
+    for (int i = 0; i < 30; ++i)
+      run.dialog.appendStatusLine("line " + std::to_string(i));
+  }
+  run.shell.answers = {"/survey/lines.raw"};
+  run.key(Qt::Key_Return);
+  QCOMPARE(run.lines().last(), QString("Open file OK!"));
+
+  QList<int> scrolledWhileAppending;
+  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted,
+                   [&] { scrolledWhileAppending << list->verticalScrollBar()->value(); });
+  bool lastShownAtEnd = false;
+  bool firstShownAtEnd = true;
+  run.shell.onEnd = [&] {
+    lastShownAtEnd = shows(list, list->count() - 1);
+    firstShownAtEnd = shows(list, 0);
+  };
+  run.key(Qt::Key_Return);
+  if (ending != "fatal") run.shell.onEnd();
+
+  QCOMPARE(run.lines().last(), lastLine);
+  QCOMPARE(scrolledWhileAppending, QList<int>(scrolledWhileAppending.size(), 0));
+  QVERIFY(lastShownAtEnd);
+  QVERIFY(!firstShownAtEnd);  // more lines than the list has room for
+  QCOMPARE(run.shell.endStatus.has_value(), ending == "fatal");
 }
 
 // A split that lasts: the window goes on painting what is damaged while

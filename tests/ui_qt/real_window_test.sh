@@ -11,7 +11,13 @@
 #          pelk with status 47.
 #   live:  Enter splits a long generated file; while the split runs, a
 #          window laid over the status list and taken away again leaves no
-#          trace, and Esc pressed meanwhile ends pelk only after the split.
+#          trace. Esc ends pelk once the split is through (an Esc pressed
+#          before that is dropped, and pressed again).
+#   dropped: through AT-SPI in a D-Bus session of its own, Return, Escape,
+#          Alt+E and a click on "Exit" given during the split of a 150 MB
+#          file are dropped: after the split pelk still runs, its status
+#          list shows the summary, not its first line (atspi_dropped.py),
+#          and Esc ends it.
 #   frame: under a window manager (openbox) the window with its frame sits
 #          in the middle of the screen; Esc ends pelk.
 #   keys:  the open started from a toggled check box with Enter, or with
@@ -35,7 +41,7 @@
 #          list is named "Status", and each line a split appends is told as
 #          a child added to it (atspi_status.py).
 #
-#   real_window_test.sh split|fatal|live|frame|keys|handed|caption|protected|accessible PELK PELK_SPLIT RAW_FILE [MAKE_LARGE_SURVEY]
+#   real_window_test.sh split|fatal|live|dropped|frame|keys|handed|caption|protected|accessible PELK PELK_SPLIT RAW_FILE [MAKE_LARGE_SURVEY]
 set -eu
 # Without an X server and xdotool the test cannot run: CTest counts it skipped.
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
@@ -120,6 +126,17 @@ open_and_split() {
   xdotool key "$2"
 }
 
+# Presses KEY until pelk ends: one pressed while a split still holds the
+# window (flushing its files, say) is dropped. Sets status to pelk's exit
+# status.
+press_until_pelk_ends() {
+  for _ in $(seq 60); do
+    xdotool key "$1"
+    if wait_for 2 sh -c "! kill -0 $pelk_pid"; then break; fi
+  done
+  wait_for_pelk
+}
+
 # Waits for pelk to end (a sanitized build checks for leaks on its way out,
 # which takes a while) and sets status to its exit status.
 wait_for_pelk() {
@@ -149,8 +166,7 @@ split_scenario() {
   [ "$(pelk_windows)" -eq 1 ] || fail "HomePage showed a window"
 
   kill -0 "$pelk_pid" || fail "pelk ended before Esc"
-  xdotool key Escape
-  wait_for_pelk
+  press_until_pelk_ends Escape
   [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after Esc"; }
 
   [ "$(ls "$work/window")" = "$(ls "$work/cli")" ] || fail "other files: $(ls "$work/window")"
@@ -191,14 +207,31 @@ live_scenario() {
   # Inside the status list, in the window's pixels.
   python3 "$here/x_cover.py" "$window" 40 40 160 120 1.5 || fail "the list kept the cover's picture"
   log_at_check=$(file_size Pelk.log)
-  xdotool key Escape
-  kill -0 "$pelk_pid" || fail "Esc ended pelk before the split ended"
-  wait_for_pelk
+  press_until_pelk_ends Escape
   [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after Esc"; }
   log_at_end=$(file_size Pelk.log)
   [ "$log_at_check" -lt "$log_at_end" ] || fail "the split had ended before the check"
   [ "$(tail -n 1 Pelk.log | awk '{print $2}')" = 60000 ] || fail "the split was cut short"
   echo "the list painted itself again while the split ran ($log_at_check of $log_at_end log bytes)"
+}
+
+dropped_scenario() {
+  command -v dbus-run-session >/dev/null &&
+    /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
+    { echo "no D-Bus session or AT-SPI here"; exit 77; }
+  mkdir "$work/window"
+  "$make_large_survey" "$work/window/long.raw" 100000  # 150 MB
+  cd "$work/window"
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 XDG_RUNTIME_DIR=$work dbus-run-session -- sh -c '
+    "$1" long.raw 2>"$2/pelk.err" &
+    pid=$!
+    window=$(timeout 10 xdotool search --sync --name "^Pelk v1\.03 Beta - ") || exit 2
+    xdotool windowfocus --sync "$window"
+    /usr/bin/python3 "$3/atspi_dropped.py" "$pid" Pelk.log
+    result=$?
+    . "$3/escape_until_ended.sh"
+    exit $result' sh "$pelk" "$work" "$here" 2>"$work/session.err" ||
+    { cat "$work/pelk.err" "$work/session.err" >&2; fail "input given during the split was not dropped, or the summary not shown"; }
 }
 
 frame_scenario() {
@@ -264,8 +297,7 @@ enter_splits_and_exits() {
   wait_for 10 same_files "$work/$name-cli" "$work/$name" ||
     fail "$name: Enter after the open did not split as pelk-split $option does"
   kill -0 "$pelk_pid" || fail "$name: pelk ended before the last Enter"
-  xdotool key Return
-  wait_for_pelk
+  press_until_pelk_ends Return
   [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "$name: exit status $status"; }
   same_files "$work/$name-cli" "$work/$name" || fail "$name: the files changed after the split"
   echo "$name: Enter split like pelk-split $option, the next Enter ended pelk"
@@ -293,8 +325,7 @@ split_and_exit() {
   xdotool key Return
   wait_for 10 same_files "$work/dialog" "$work/$1" || fail "$1: not the dialog's split"
   kill -0 "$pelk_pid" || fail "$1: pelk ended before the last Enter"
-  xdotool key Return
-  wait_for_pelk
+  press_until_pelk_ends Return
   [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "$1: exit status $status"; }
   same_files "$work/dialog" "$work/$1" || fail "$1: the files changed after the split"
 }
@@ -307,8 +338,7 @@ handed_scenario() {
   cd "$work/dialog"
   open_and_split "$work/dialog/survey.raw" Return
   wait_for 10 test -s "$work/dialog/Pelk.log" || fail "no split through the dialog"
-  xdotool key Return
-  wait_for_pelk
+  press_until_pelk_ends Return
 
   cd "$work"  # the file's folder becomes the current one
   start_pelk "$work/argument/survey.raw"
@@ -456,8 +486,7 @@ protected_scenario() {
   focus "$window" "the window after the folder dialog"
   xdotool key Return
   wait_for 10 same_files "$work/cli" "$work/out" || fail "not the split of a writable copy"
-  xdotool key Escape
-  wait_for_pelk
+  press_until_pelk_ends Escape
   [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after Esc"; }
   [ "$(ls "$work/card")" = day3.raw ] || fail "the card holds $(ls "$work/card")"
   echo "folder question, $work/out typed, Enter: the split of a writable copy there"
@@ -478,8 +507,7 @@ accessible_scenario() {
     xdotool windowfocus --sync "$window"
     /usr/bin/python3 "$3/atspi_status.py" "$pid" Return
     result=$?
-    xdotool key Escape
-    wait "$pid" || result=$?
+    . "$3/escape_until_ended.sh"
     exit $result' sh "$pelk" "$work" "$here" 2>"$work/session.err" ||
     { cat "$work/pelk.err" "$work/session.err" >&2; fail "the status list was not heard"; }
 }
@@ -489,6 +517,7 @@ case "$scenario" in
   split) split_scenario ;;
   fatal) fatal_scenario ;;
   live) live_scenario ;;
+  dropped) dropped_scenario ;;
   frame) frame_scenario ;;
   keys) keys_scenario ;;
   handed) handed_scenario ;;

@@ -585,9 +585,10 @@ TEST_F(PelkWindowTest, FatalBoxSaysWhatHappenedAndEndsWithTheErrorNumber) {
 
 // A split of some seconds: the window keeps painting (a window laid over
 // the status list and taken away leaves no trace), it never counts as
-// hung, "Split!!" shows disabled, and Esc pressed meanwhile ends pelk only
-// once the split is through.
-TEST_F(PelkWindowTest, LongSplitKeepsTheWindowPaintedAndResponding) {
+// hung, "Split!!" shows disabled, and Enter, Esc, Alt+E and a click on
+// "Exit" given meanwhile are dropped: after the split the window is there,
+// its status list showing the summary, and the next Esc ends pelk.
+TEST_F(PelkWindowTest, LongSplitKeepsTheWindowPaintedAndDropsItsInput) {
   start("long");
   const int kBlocks = 150000;  // 225 MB: some 10 s under Wine
   ASSERT_NO_FATAL_FAILURE(writeLargeSurvey("long.raw", kBlocks));
@@ -612,18 +613,41 @@ TEST_F(PelkWindowTest, LongSplitKeepsTheWindowPaintedAndResponding) {
   EXPECT_FALSE(IsWindowEnabled(item(ui::IDC_SPLIT)));
 
   EXPECT_TRUE(coverLeavesNoTrace(item(ui::IDC_STATUS_LIST)));
-  EXPECT_EQ(linesShown(), kLinesBeforeSummary) << "the split ended before the check";
-  sendKey(VK_ESCAPE);  // the window closes once the split is through
+  // Each of these would end pelk where it reached the window ("Exit" has
+  // the focus).
+  sendKey(VK_RETURN);
+  sendKey(VK_ESCAPE);
+  sendKey('E', Modifier::kAlt);
+  clickAt(centreOf(item(IDCANCEL)));
+  EXPECT_EQ(linesShown(), kLinesBeforeSummary) << "the split ended before the input came";
 
+  // The usual caption is back once the split has let the window go.
   int hungSamples = 0;
-  while (IsWindow(window_)) {
-    if (IsHungAppWindow(window_)) ++hungSamples;
-    Sleep(100);
-  }
+  bool ended = waitUntil(
+      [&] {
+        if (IsHungAppWindow(window_)) ++hungSamples;
+        return !IsWindow(window_) || caption(window_) == mainCaption();
+      },
+      120000);
   DWORD lasted = GetTickCount() - started;
-  std::printf("the split and the close took %lu ms\n", static_cast<unsigned long>(lasted));
+  ASSERT_TRUE(ended) << "the split did not end";
+  ASSERT_TRUE(IsWindow(window_)) << "input given during the split ended pelk";
+  std::printf("the split took %lu ms\n", static_cast<unsigned long>(lasted));
   EXPECT_EQ(hungSamples, 0);
   EXPECT_GT(lasted, 5500u) << "too short a split to tell a hung window; make the file longer";
+
+  // A Tab the window takes: whatever was still queued for it has been run.
+  ASSERT_TRUE(focusSettlesOn(IDCANCEL));
+  sendKey(VK_TAB);
+  EXPECT_TRUE(waitUntil([&] { return IsWindow(window_) && focusOf(window_) != item(IDCANCEL); }))
+      << "the window took no Tab after the split";
+  ASSERT_TRUE(IsWindow(window_)) << "input given during the split ended pelk";
+  HWND list = item(ui::IDC_STATUS_LIST);
+  EXPECT_EQ(statusLines().size(), kLinesBeforeSummary + 4);
+  EXPECT_TRUE(showsLastLine(list));
+  EXPECT_GT(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0) << "the list shows its first line";
+
+  sendKey(VK_ESCAPE);
   expectExit(0);
   std::string log = folder_->read("Pelk.log");
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + kBlocks) << "the split was cut short";
@@ -636,14 +660,7 @@ TEST_F(PelkWindowTest, CaptionShowsTheShareOfTheFileRead) {
   ASSERT_NO_FATAL_FAILURE(writeLargeSurvey("long.raw", 100000));
   ASSERT_NO_FATAL_FAILURE(openWithKeys("long.raw"));
   ASSERT_TRUE(focusSettlesOn(ui::IDC_SPLIT));
-  // The caption as the window manager reads it: no message to pelk, which
-  // answers none during the split.
-  auto caption = [&] {
-    wchar_t text[256] = {};
-    GetWindowTextW(window_, text, 256);
-    return std::wstring(text);
-  };
-  const std::wstring startCaption = caption();
+  const std::wstring startCaption = caption(window_);
   ASSERT_EQ(startCaption, mainCaption());
   const std::size_t kLinesAtEnd = 2 + testing::kLargeSurveyOutputs + 4;
 
@@ -651,7 +668,7 @@ TEST_F(PelkWindowTest, CaptionShowsTheShareOfTheFileRead) {
   std::vector<std::wstring> captions;  // each different one once
   bool ended = waitUntil(
       [&] {
-        std::wstring now = caption();
+        std::wstring now = caption(window_);
         if (captions.empty() || captions.back() != now) captions.push_back(now);
         DWORD_PTR lines = 0;
         SendMessageTimeoutW(item(ui::IDC_STATUS_LIST), LB_GETCOUNT, 0, 0, SMTO_NORMAL, 100, &lines);
@@ -676,7 +693,7 @@ TEST_F(PelkWindowTest, CaptionShowsTheShareOfTheFileRead) {
   }
   std::printf("captions: %s\n", narrow(shown).c_str());
   EXPECT_GE(percents, 3) << narrow(shown);
-  EXPECT_EQ(caption(), startCaption);
+  EXPECT_EQ(caption(window_), startCaption);
   sendKey(VK_ESCAPE);
   expectExit(0);
 }

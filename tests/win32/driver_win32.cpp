@@ -297,6 +297,12 @@ std::wstring textOf(HWND window) {
   return text;
 }
 
+std::wstring caption(HWND window) {
+  wchar_t text[256] = {};
+  GetWindowTextW(window, text, 256);
+  return text;
+}
+
 std::vector<std::wstring> listLines(HWND list) {
   std::vector<std::wstring> lines;
   auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
@@ -322,6 +328,15 @@ bool isChecked(HWND box) {
 
 void press(HWND button) {
   PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+bool showsLastLine(HWND list) {
+  RECT inside;
+  GetClientRect(list, &inside);
+  LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+  LRESULT height = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+  return count > 0 && height > 0 && top >= 0 && (count - top) * height <= inside.bottom;
 }
 
 bool waitForLines(HWND list, std::size_t count) {

@@ -99,12 +99,17 @@ class Process {
 };
 
 std::wstring textOf(HWND window);
+// A window's caption as the window manager reads it: no message to the
+// window's program, which answers none while it splits.
+std::wstring caption(HWND window);
 std::vector<std::wstring> listLines(HWND list);
 // The texts of a dialog's static controls, e.g. a message box's message.
 std::vector<std::wstring> staticTexts(HWND dialog);
 bool isChecked(HWND box);
 // Clicks a button the way the mouse does, without waiting for the result.
 void press(HWND button);
+// Whether the list box `list` shows its last line whole.
+bool showsLastLine(HWND list);
 // Waits until `list` holds `count` lines or more.
 bool waitForLines(HWND list, std::size_t count);
 

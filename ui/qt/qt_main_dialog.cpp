@@ -1,5 +1,6 @@
 #include "qt_main_dialog.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -91,6 +92,50 @@ void announceLastLine(QListWidget* list) {
   created.setChild(list->count() - 1);
   QAccessible::updateAccessibility(&created);
 }
+
+// What the user does with keys, mouse, pen and fingers, and the close box.
+// The shortcuts Qt finds for dropped keys come as Shortcut events of its own.
+bool isUserInput(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Shortcut:
+      return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::ContextMenu:
+    case QEvent::Close:
+      return event->spontaneous();
+    default:
+      return false;
+  }
+}
+
+// Swallows every piece of user input delivered while it is installed on the
+// application.
+class InputDrop : public QObject {
+ public:
+  InputDrop() { QCoreApplication::instance()->installEventFilter(this); }
+  ~InputDrop() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override { return isUserInput(event); }
+};
 
 }  // namespace
 
@@ -278,9 +323,23 @@ void QtMainDialog::setBusy(bool busy) {
 
 void QtMainDialog::paintPending() {
   // Expose and update events, the list's layout and the like; key presses,
-  // mouse clicks and the close box stay queued. A click that a timer would
-  // still deliver waits in the control table until the split has ended.
+  // mouse clicks and the close box stay queued until the split ends, which
+  // drops them. A click that a timer would still deliver waits in the
+  // control table until the split has ended.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtMainDialog::dropPendingInput() {
+  // The pauses for painting left the user's input in Qt's queues. Woken, the
+  // event loop hands it all out, here into a filter that drops it.
+  InputDrop drop;
+  QCoreApplication::eventDispatcher()->wakeUp();
+  QCoreApplication::processEvents();
+}
+
+void QtMainDialog::showLastStatusLine() {
+  auto* list = qobject_cast<QListWidget*>(control(IDC_STATUS_LIST));
+  if (list && list->count() > 0) list->scrollToItem(list->item(list->count() - 1));
 }
 
 void QtMainDialog::showProgress(int /*percent*/, const std::string& caption) {

@@ -44,6 +44,8 @@ class QtMainDialog : public MainDialog {
 
  protected:
   void paintPending() override;
+  void dropPendingInput() override;
+  void showLastStatusLine() override;
   void showProgress(int percent, const std::string& caption) override;
 
  private:

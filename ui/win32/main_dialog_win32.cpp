@@ -151,9 +151,10 @@ void Win32Dialog::setBusy(bool busy) {
 
 void Win32Dialog::paintPending() {
   // Only paint messages: keys, clicks and the close box stay queued until
-  // the split has ended. Messages sent from elsewhere are delivered inside
-  // PeekMessage anyway; a click among them waits in the control table. A
-  // window that keeps its update region would repaint forever: a bound.
+  // the split ends, which drops them. Messages sent from elsewhere are
+  // delivered inside PeekMessage anyway; a click among them waits in the
+  // control table. A window that keeps its update region would repaint
+  // forever: a bound.
   MSG message;
   for (UINT type : {WM_NCPAINT, WM_PAINT}) {
     for (int count = 0; count < kMaxPaintMessages; ++count) {
@@ -161,6 +162,31 @@ void Win32Dialog::paintPending() {
       DispatchMessageW(&message);
     }
   }
+}
+
+void Win32Dialog::dropPendingInput() {
+  // Everything a keyboard, a mouse, a pen or a finger puts into the queue,
+  // the frame's close box included: the message loop would otherwise hand
+  // it to whatever has the focus now. Messages sent from elsewhere wait for
+  // the message loop (PM_QS_INPUT): a program that saw an answer knows that
+  // its input after it is taken.
+  static constexpr UINT kInput[][2] = {{WM_KEYFIRST, WM_KEYLAST},
+                                       {WM_MOUSEFIRST, WM_MOUSELAST},
+                                       {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK},
+                                       {WM_TOUCH, WM_POINTERHWHEEL}};
+  MSG message;
+  for (const auto& range : kInput) {
+    while (PeekMessageW(&message, nullptr, range[0], range[1], PM_REMOVE | PM_QS_INPUT)) {
+    }
+  }
+}
+
+void Win32Dialog::showLastStatusLine() {
+  if (!window_) return;
+  HWND list = GetDlgItem(window_, IDC_STATUS_LIST);
+  LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  // The list scrolls as far as it goes towards the line asked to be on top.
+  if (count > 0) SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(count - 1), 0);
 }
 
 void Win32Dialog::showProgress(int percent, const std::string& caption) {

@@ -37,6 +37,8 @@ class Win32Dialog : public MainDialog {
 
  protected:
   void paintPending() override;
+  void dropPendingInput() override;
+  void showLastStatusLine() override;
   void showProgress(int percent, const std::string& caption) override;
 
  private:
