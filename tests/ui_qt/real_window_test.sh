@@ -149,14 +149,15 @@ wait_for_pelk() {
 pelk_windows() { xdotool search --onlyvisible --pid "$pelk_pid" | wc -l; }
 
 split_scenario() {
-  mkdir "$work/window" "$work/cli"
-  cp "$sample" "$work/window/survey.raw"
+  # The file dialog shows the current folder at first: one whose name is
+  # one letter, typed in one stroke, is the one Qt's dialog kept selected.
+  mkdir "$work/w" "$work/cli"
+  cp "$sample" "$work/w/survey.raw"
   cp "$sample" "$work/cli/survey.raw"
   (cd "$work/cli" && "$pelk_split" survey.raw >/dev/null)
-  cd "$work/window"
-  open_and_split "$work/window/survey.raw" Return
-  # Esc waits for a split that has begun: the window handles no key meanwhile.
-  wait_for 10 cmp "$work/cli/Pelk.log" "$work/window/Pelk.log" || fail "no split after Alt+S"
+  cd "$work/w"
+  open_and_split "$work/w/survey.raw" Return
+  wait_for 10 cmp "$work/cli/Pelk.log" "$work/w/Pelk.log" || fail "no split after Enter"
 
   # HomePage on a machine without a browser (Debian's base has none) shows
   # nothing: no further window of pelk's.
@@ -169,9 +170,9 @@ split_scenario() {
   press_until_pelk_ends Escape
   [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after Esc"; }
 
-  [ "$(ls "$work/window")" = "$(ls "$work/cli")" ] || fail "other files: $(ls "$work/window")"
+  [ "$(ls "$work/w")" = "$(ls "$work/cli")" ] || fail "other files: $(ls "$work/w")"
   for file in "$work"/cli/*; do
-    cmp "$file" "$work/window/$(basename "$file")" || fail "$(basename "$file") differs"
+    cmp "$file" "$work/w/$(basename "$file")" || fail "$(basename "$file") differs"
   done
   echo "split like pelk-split, Esc ended pelk with status 0: $(ls "$work/cli" | tr '\n' ' ')"
 }

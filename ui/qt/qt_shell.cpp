@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "file_dialogs.h"
 #include "qt_text.h"
 
 namespace pelk::ui::qt {
@@ -25,16 +26,12 @@ QString nameFilter(const OpenFileRequest& request) {
 
 bool QtShell::chooseOpenFile(WindowHandle owner, const OpenFileRequest& request,
                              std::string* path) {
-  QFileDialog dialog(static_cast<QWidget*>(owner), QString::fromUtf8(request.title));
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilter(nameFilter(request));
-  dialog.setDefaultSuffix(QString());
-  if (!request.initialName.empty()) dialog.selectFile(toQString(request.initialName));
-  if (dialog.exec() != QDialog::Accepted) return false;
-  const QStringList files = dialog.selectedFiles();
-  if (files.size() != 1) return false;
-  *path = toFileName(files.front());
+  QString chosen;
+  if (!askForFile(static_cast<QWidget*>(owner), QString::fromUtf8(request.title),
+                  nameFilter(request), toQString(request.initialName), &chosen)) {
+    return false;
+  }
+  *path = toFileName(chosen);
   return true;
 }
 
