@@ -20,6 +20,9 @@ const char kOpenTitle[] = "Select one *.raw file";
 const char kOpenFilterName[] = "GDP32 RAW data file (*.raw)";
 const char kOpenFilterPattern[] = "*.raw";
 const char kNothingOpened[] = "\n\nNothing was opened.";
+const char kFolderTitle[] = "Choose a folder for the outputs";
+const char kChooseFolder[] = " Choose a folder for the outputs.";
+const char kNoFolderChosen[] = "No folder was chosen: nothing was opened.";
 
 // What a folder says when it exists but takes no new file.
 bool refusesNewFiles(OpenError error) {
@@ -116,22 +119,40 @@ void Application::openRaw(const std::string& path) {
 bool Application::chooseOutputFolder(const std::string& rawFile) {
   options_.outputFolder.clear();
   std::string folder = system_.folderPart(rawFile);
-  std::string question = "The folder of " + rawFile.substr(folder.size()) + " is write-protected.";
   // Asked before anything is opened, so that a cancel leaves the window as
   // it was. A folder gone or out of reach is no question: the open says so.
-  while (refusesNewFiles(system_.probeNewFile(folder))) {
-    std::string chosen;
-    if (!shell_.chooseFolder(dialog_.mainWindow(), question + " Choose a folder for the outputs.",
-                             &chosen) ||
-        chosen.empty()) {
-      options_.outputFolder.clear();
+  if (!refusesNewFiles(system_.probeNewFile(folder))) return true;
+  std::string why =
+      "The folder of " + rawFile.substr(folder.size()) + " is write-protected (a locked card?).";
+  std::string chosen;
+  while (!why.empty()) {
+    shell_.showRefusal(dialog_.mainWindow(), why + kChooseFolder);
+    chosen.clear();
+    if (!shell_.chooseFolder(dialog_.mainWindow(), kFolderTitle, &chosen) || chosen.empty()) {
+      dialog_.appendStatusLine(kNoFolderChosen);
       return false;
     }
-    folder = chosen;
-    options_.outputFolder = chosen;
-    question = "The folder " + chosen + " is write-protected too.";
+    why = whyNoOutputsIn(chosen);
   }
+  options_.outputFolder = chosen;
   return true;
+}
+
+std::string Application::whyNoOutputsIn(const std::string& folder) {
+  OpenError problem = system_.probeFolder(folder);
+  // A name typed for a folder that is not there yet asks for a new one.
+  if (problem == OpenError::kPathNotFound) {
+    problem = system_.makeFolder(folder);
+    if (problem == OpenError::kNone) return "";
+    return "Pelk cannot make the folder " + folder + ": " + folderProblem(problem) + ".";
+  }
+  if (problem != OpenError::kNone) {
+    return "Pelk cannot put the outputs into " + folder + ": " + folderProblem(problem) + ".";
+  }
+  if (refusesNewFiles(system_.probeNewFile(folder))) {
+    return "The folder " + folder + " is write-protected too.";
+  }
+  return "";
 }
 
 void Application::openHandedFiles(const std::vector<std::string>& paths, HandedBy by) {

@@ -66,9 +66,13 @@ class Application {
   // Opens `path` unless the user cancels the folder question.
   void openRaw(const std::string& path);
   // Whether the outputs have a folder: the raw file's, or, where that one
-  // takes no new file, one the user chooses (options_.outputFolder). False
-  // when the user cancels.
+  // takes no new file, one the user chooses (options_.outputFolder), after a
+  // box that says why. False, with a status line that says so, when the
+  // user chooses none.
   bool chooseOutputFolder(const std::string& rawFile);
+  // Why the outputs cannot go into the chosen `folder`, or "" when they
+  // can; a folder that is not there yet is made first.
+  std::string whyNoOutputsIn(const std::string& folder);
   // Why handed `paths` are not opened, or "" when they are.
   std::string refusalOf(const std::vector<std::string>& paths, HandedBy by);
   // Why `path` is no raw file, in the words pelk-split uses.

@@ -30,8 +30,11 @@ class Shell {
                               std::string* path) = 0;
 
   // Shows the toolkit's modal folder dialog with `title` as its caption.
-  // True with `*folder` set when the user chose a folder; false on cancel
-  // or failure.
+  // True with `*folder` set to an absolute path when the user chose a
+  // folder: a folder's path typed and confirmed with Enter, with or without
+  // a final separator, is the answer, whatever the dialog shows. A new
+  // folder can be asked for in the dialog; its path comes back, and the
+  // caller makes the folder. False on cancel or failure.
   virtual bool chooseFolder(WindowHandle owner, const std::string& title, std::string* folder) = 0;
 
   // The fatal error box: stop icon, caption ending in "run-time error",
@@ -41,8 +44,9 @@ class Shell {
   // "Error initializing application Pelk", caption "Error", OK only.
   virtual void showInitError() = 0;
 
-  // Why a file handed in from outside was not opened: a warning box owned
-  // by the window, caption "Pelk", OK only. Returns when dismissed.
+  // Why the window does not go on as asked (a file handed in from outside
+  // that is not opened, a folder that takes no outputs): a warning box
+  // owned by the window, caption "Pelk", OK only. Returns when dismissed.
   virtual void showRefusal(WindowHandle owner, const std::string& text) = 0;
 
   // Opens `url` with the desktop's default program, maximised; failures

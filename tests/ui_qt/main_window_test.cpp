@@ -279,12 +279,13 @@ void MainWindowTest::cancelledChoiceChangesNothing() {
 void MainWindowTest::writeProtectedFolderAsksForOutputs_data() {
   QTest::addColumn<QStringList>("protectedFolders");
   QTest::addColumn<Answers>("answers");
-  QTest::addColumn<Texts>("questions");
+  QTest::addColumn<Texts>("boxes");      // each before a folder dialog
   QTest::addColumn<QString>("outputs");  // empty: nothing opened
+  const std::string choose = " Choose a folder for the outputs.";
   const std::string first =
-      "The folder of day3.raw is write-protected. Choose a folder for the outputs.";
-  const std::string again =
-      "The folder /ro is write-protected too. Choose a folder for the outputs.";
+      "The folder of day3.raw is write-protected (a locked card?). Choose a folder for the "
+      "outputs.";
+  const std::string again = "The folder /ro is write-protected too." + choose;
   QTest::newRow("writable: no question") << QStringList() << Answers() << Texts() << "/card";
   QTest::newRow("cancelled") << QStringList{"/card"} << Answers{std::nullopt} << Texts{first} << "";
   QTest::newRow("chosen") << QStringList{"/card"} << Answers{"/out"} << Texts{first} << "/out";
@@ -292,14 +293,27 @@ void MainWindowTest::writeProtectedFolderAsksForOutputs_data() {
       << QStringList{"/card", "/ro"} << Answers{"/ro", "/out"} << Texts{first, again} << "/out";
   QTest::newRow("protected chosen, then cancelled")
       << QStringList{"/card", "/ro"} << Answers{"/ro", std::nullopt} << Texts{first, again} << "";
+  QTest::newRow("a folder not there yet: made")
+      << QStringList{"/card"} << Answers{"/out/day3"} << Texts{first} << "/out/day3";
+  QTest::newRow("one that cannot be made, then another")
+      << QStringList{"/card"} << Answers{"/gone/day3", "/card/day3", "/out"}
+      << Texts{first, "Pelk cannot make the folder /gone/day3: no such folder." + choose,
+               "Pelk cannot make the folder /card/day3: permission denied." + choose}
+      << "/out";
+  QTest::newRow("a file chosen, then a folder")
+      << QStringList{"/card"} << Answers{"/card/day3.raw", "/out"}
+      << Texts{first, "Pelk cannot put the outputs into /card/day3.raw: not a folder." + choose}
+      << "/out";
 }
 
 // The question comes before anything is opened, from every way of handing
-// in a raw file; the split then writes exactly what it writes beside it.
+// in a raw file: a box says why, then the folder dialog asks. The split
+// then writes exactly what it writes beside the raw file; no folder chosen
+// leaves the window Ready with a line that says so.
 void MainWindowTest::writeProtectedFolderAsksForOutputs() {
   QFETCH(QStringList, protectedFolders);
   QFETCH(Answers, answers);
-  QFETCH(Texts, questions);
+  QFETCH(Texts, boxes);
   QFETCH(QString, outputs);
   for (HandedBy by : {HandedBy::kCommandLine, HandedBy::kDrop}) {
     FakeSystem system;
@@ -312,10 +326,17 @@ void MainWindowTest::writeProtectedFolderAsksForOutputs() {
     QVERIFY(run.started);
     run.shell.folderAnswers = answers;
     run.app.openHandedFiles({"/card/day3.raw"}, by);
-    QCOMPARE(run.shell.folderTitles, questions);
-    if (!questions.empty()) QCOMPARE(run.shell.owners.back(), run.dialog.mainWindow());
+    QCOMPARE(run.shell.refusals, boxes);
+    QCOMPARE(run.shell.folderTitles,
+             Texts(boxes.size(), std::string("Choose a folder for the outputs")));
+    Texts events;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+      events.insert(events.end(), {"refusal box", "choose folder"});
+    QCOMPARE(run.shell.events, events);
+    for (pelk::ui::WindowHandle owner : run.shell.owners)
+      QCOMPARE(owner, run.dialog.mainWindow());
     if (outputs.isEmpty()) {
-      QCOMPARE(run.list()->count(), 0);
+      QCOMPARE(run.lines(), QStringList{"No folder was chosen: nothing was opened."});
       QVERIFY(run.button("IDC_OPEN_RAW")->isEnabled());
       QVERIFY(!run.button("IDC_SPLIT")->isEnabled());
       QVERIFY(!run.app.engine().isOpen(pelk::kRawUnit));

@@ -1,17 +1,21 @@
 // The desktop pieces on Qt, each shown for real and driven while its modal
 // loop runs: the file-open dialog and the two message boxes.
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 
 #include "application.h"
@@ -125,6 +129,9 @@ class QtShellTest : public QObject {
   void init() { savedFolder_ = QDir::currentPath(); }
   void fileDialogRefusesMissingFileAndTakesAnyExistingOne();
   void fileDialogCancelled();
+  void folderDialogTakesTheTypedPath();
+  void folderDialogMakesANewFolder();
+  void folderDialogCancelled();
   void fatalErrorBox();
   void fatalBoxSaysWhatHappened_data();
   void fatalBoxSaysWhatHappened();
@@ -177,6 +184,124 @@ void QtShellTest::fileDialogCancelled() {
   std::string path = "untouched";
   QVERIFY(!shell.chooseOpenFile(nullptr, kRequest, &path));
   QCOMPARE(path, std::string("untouched"));
+}
+
+namespace {
+
+const std::string kFolderTitle = "Choose a folder for the outputs";
+
+// Asks for a folder through the real dialog, driven by `drive` once it is
+// shown in `start`, as it would show a folder it remembers. Empty when no
+// folder was chosen.
+QString askForFolder(const QString& start, std::function<void(QFileDialog*)> drive) {
+  whenShown<QFileDialog>([start, drive](QFileDialog* dialog) {
+    // Once the dialog has listed the folder, as a user waits to see it: a
+    // folder made while the listing is under way goes from the list again.
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    QSignalSpy listed(model, &QFileSystemModel::directoryLoaded);
+    dialog->setDirectory(start);
+    bool shown = QTest::qWaitFor(
+        [&] {
+          return std::any_of(listed.begin(), listed.end(), [&](const QList<QVariant>& loaded) {
+            return QDir(loaded.front().toString()) == QDir(start);
+          });
+        },
+        5000);
+    if (!shown) return;
+    drive(dialog);
+    if (dialog->isVisible()) dialog->reject();  // not taken: fail below instead of hanging
+  });
+  QWidget owner;
+  owner.show();
+  QtShell shell;
+  std::string folder;
+  if (!shell.chooseFolder(&owner, kFolderTitle, &folder)) return QString();
+  return QString::fromStdString(folder);
+}
+
+// Types `text` key by key as a keyboard does, to whatever window has the
+// focus (the list of completions once it shows), then Enter.
+void typeAndEnter(QFileDialog* dialog, const QString& text) {
+  dialog->activateWindow();
+  if (!QTest::qWaitForWindowActive(dialog)) return;
+  for (QChar character : text) {
+    QTest::keyClick(QGuiApplication::focusWindow(), character.toLatin1());
+    QTest::qWait(5);  // the dialog lists folders as they are typed
+  }
+  QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+}
+
+}  // namespace
+
+// A path typed and confirmed with Enter is the answer, whatever the dialog
+// shows and had selected while the path was typed: with or without a final
+// slash, relative to the folder shown, or a folder not there yet (which the
+// window makes). One dialog after another, as a user meets it.
+void QtShellTest::folderDialogTakesTheTypedPath() {
+  QTemporaryDir temporary;
+  QVERIFY(temporary.isValid());
+  const QDir folder(temporary.path());
+  for (const char* name : {"out", "out2", "card"})
+    QVERIFY(folder.mkdir(name));
+  QString title;
+  bool qtsOwn = false;  // the dialog with "Create New Folder"
+  const QString typed = folder.filePath("out");
+  QCOMPARE(askForFolder(folder.path(),
+                        [&](QFileDialog* dialog) {
+                          title = dialog->windowTitle();
+                          qtsOwn = dialog->testOption(QFileDialog::DontUseNativeDialog) &&
+                                   dialog->findChild<QAbstractButton*>("newFolderButton");
+                          typeAndEnter(dialog, typed);
+                        }),
+           typed);
+  QCOMPARE(title, QString::fromStdString(kFolderTitle));
+  QVERIFY(qtsOwn);
+  const struct {
+    QString start;
+    QString typed;
+    QString chosen;
+  } uses[] = {
+      {folder.path(), typed, typed},
+      {folder.filePath("card"), folder.filePath("out2") + "/", folder.filePath("out2")},
+      {folder.filePath("out2"), typed, typed},
+      {folder.path(), "out2", folder.filePath("out2")},
+      {folder.filePath("card"), folder.filePath("new"), folder.filePath("new")},
+  };
+  for (const auto& use : uses) {
+    QCOMPARE(askForFolder(use.start, [&](QFileDialog* dialog) { typeAndEnter(dialog, use.typed); }),
+             use.chosen);
+  }
+  QVERIFY(!folder.exists("new"));
+}
+
+// "Create New Folder", a name for it, Enter: then "Choose" takes it.
+void QtShellTest::folderDialogMakesANewFolder() {
+  QTemporaryDir temporary;
+  QVERIFY(temporary.isValid());
+  const QDir folder(temporary.path());
+  QString chosen = askForFolder(folder.path(), [](QFileDialog* dialog) {
+    dialog->activateWindow();
+    if (!QTest::qWaitForWindowActive(dialog)) return;
+    auto* make = dialog->findChild<QAbstractButton*>("newFolderButton");
+    if (!make) return;
+    QTest::mouseClick(make, Qt::LeftButton);
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "rx3 outputs");
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    // The new name reaches the folder once the event loop has run.
+    if (!QTest::qWaitFor([&] { return QDir(dialog->directory()).exists("rx3 outputs"); }, 5000))
+      return;
+    auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+    if (buttons) QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+  });
+  QCOMPARE(chosen, folder.filePath("rx3 outputs"));
+  QVERIFY(QFileInfo(chosen).isDir());
+}
+
+void QtShellTest::folderDialogCancelled() {
+  QCOMPARE(askForFolder(QDir::tempPath(),
+                        [](QFileDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }),
+           QString());
 }
 
 void QtShellTest::fatalErrorBox() {

@@ -32,11 +32,12 @@
 #          while a file is open: a box, and the window goes on as before.
 #          pelk -h: the usage on standard output, and no window.
 #   protected: the raw file's folder takes no new file (immutable): pelk
-#          asks for a folder for the outputs before it opens anything.
-#          Through the file dialog, Esc in the folder dialog leaves the
-#          window Ready with nothing written; pelk FILE, a folder typed into
-#          the folder dialog, Enter: there the files of a split beside a
-#          writable copy.
+#          says so in a box, then asks for a folder for the outputs, before
+#          it opens anything. Through the file dialog, Esc in the folder
+#          dialog leaves the window Ready with nothing written; pelk FILE, a
+#          folder's path typed into the folder dialog (without a final
+#          slash, with one, again as the dialog remembers its last use),
+#          Enter: there the files of a split beside a writable copy.
 #   accessible: through AT-SPI in a D-Bus session of its own, the status
 #          list is named "Status", and each line a split appends is told as
 #          a child added to it (atspi_status.py).
@@ -433,38 +434,45 @@ caption_scenario() {
   echo "the caption showed $(echo "$shown" | sed 's/ $//; s/ /%, /g')% and then \"$start_caption\""
 }
 
-folder_question='^The folder of day3\.raw is write-protected\. Choose a folder for the outputs\.$'
+folder_question='^Choose a folder for the outputs$'
 
-# Types a folder's path into the folder dialog that has come up.
-type_into_folder_dialog() {
+# The box that says why a folder is asked for, dismissed with Return, then
+# the folder dialog, with the focus. Sets dialog.
+folder_dialog_after_box() {
+  dismiss_refusal "$1"
   dialog=$(timeout 10 xdotool search --sync --onlyvisible --name "$folder_question") ||
-    fail "no folder question"
-  focus "$dialog" "the folder dialog"
+    fail "$1: no folder dialog after the box"
+  focus "$dialog" "$1: the folder dialog"
+}
+
+# Types a folder's path into the folder dialog that has the focus; one
+# Enter takes it.
+type_into_folder_dialog() {
   xdotool type --delay 2 "$1"
-  for _ in 1 2 3; do
-    xdotool key Return
-    if wait_for 5 sh -c "! xdotool search --onlyvisible --name '$folder_question'"; then break; fi
-  done
-  ! xdotool search --onlyvisible --name "$folder_question" >/dev/null ||
-    fail "the folder dialog did not take the typed path"
+  xdotool key Return
+  wait_for 5 sh -c "! xdotool search --onlyvisible --name '$folder_question'" ||
+    fail "the folder dialog did not take $1 with Enter"
 }
 
 protected_scenario() {
-  mkdir "$work/card" "$work/cli" "$work/out"
-  cp "$sample" "$work/card/day3.raw"
+  # The folder dialog shows the current folder at first: one whose name is
+  # one letter, typed in one stroke, is the one Qt's dialog kept selected.
+  here=$work/w
+  mkdir "$here" "$here/card" "$here/out" "$here/out2" "$work/cli" "$work/config"
+  cp "$sample" "$here/card/day3.raw"
   cp "$sample" "$work/cli/day3.raw"
   (cd "$work/cli" && "$pelk_split" day3.raw >/dev/null && rm day3.raw)
-  chattr +i "$work/card" 2>/dev/null || { echo "chattr +i is not possible here"; exit 77; }
-  immutable=$work/card
-  cd "$work"
+  chattr +i "$here/card" 2>/dev/null || { echo "chattr +i is not possible here"; exit 77; }
+  immutable=$here/card
+  cd "$here"
+  # Where the folder dialog keeps what it remembers: the folder it showed.
+  export XDG_CONFIG_HOME="$work/config"
 
   # Through the file dialog; Esc in the folder dialog: Ready, nothing written.
   start_pelk
   xdotool key Return
-  type_into_file_dialog "$work/card/day3.raw"
-  dialog=$(timeout 10 xdotool search --sync --onlyvisible --name "$folder_question") ||
-    fail "no folder question after the file dialog"
-  focus "$dialog" "the folder dialog"
+  type_into_file_dialog "$here/card/day3.raw"
+  folder_dialog_after_box "the file dialog's choice"
   xdotool key Escape
   wait_for 5 sh -c "! xdotool search --onlyvisible --name '$folder_question'" ||
     fail "Esc left the folder dialog open"
@@ -477,20 +485,26 @@ protected_scenario() {
   xdotool key Escape
   wait_for_pelk
   [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after Esc"; }
-  [ -z "$(ls "$work/out")" ] && [ "$(ls "$work/card")" = day3.raw ] ||
-    fail "the cancelled question left files: $(ls "$work/out" "$work/card")"
+  [ -z "$(ls "$here/out")$(ls "$here/out2")" ] && [ "$(ls "$here/card")" = day3.raw ] ||
+    fail "the cancelled question left files: $(ls "$here/out" "$here/out2" "$here/card")"
   echo "Esc in the folder question: the window stayed Ready and wrote nothing"
 
-  # pelk FILE as the user typed it: a folder chosen, Enter splits into it.
-  start_pelk card/day3.raw
-  type_into_folder_dialog "$work/out"
-  focus "$window" "the window after the folder dialog"
-  xdotool key Return
-  wait_for 10 same_files "$work/cli" "$work/out" || fail "not the split of a writable copy"
-  press_until_pelk_ends Escape
-  [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after Esc"; }
-  [ "$(ls "$work/card")" = day3.raw ] || fail "the card holds $(ls "$work/card")"
-  echo "folder question, $work/out typed, Enter: the split of a writable copy there"
+  # pelk FILE as the user typed it: a folder's path typed, with or without
+  # a final slash, whatever the dialog shows; Enter, and Enter splits there.
+  for typed in "$here/out" "$here/out2/" "$here/out"; do
+    folder=${typed%/}
+    rm -f "$folder"/*
+    start_pelk card/day3.raw
+    folder_dialog_after_box "pelk card/day3.raw"
+    type_into_folder_dialog "$typed"
+    focus "$window" "the window after the folder dialog"
+    xdotool key Return
+    wait_for 10 same_files "$work/cli" "$folder" || fail "$typed: not the split of a writable copy"
+    press_until_pelk_ends Escape
+    [ "$status" -eq 0 ] || { cat "$work/pelk.err" >&2; fail "exit status $status after Esc"; }
+    [ "$(ls "$here/card")" = day3.raw ] || fail "the card holds $(ls "$here/card")"
+    echo "box, folder question, $typed typed, Enter: the split of a writable copy there"
+  done
 }
 
 accessible_scenario() {

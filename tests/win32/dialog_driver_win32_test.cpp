@@ -699,25 +699,43 @@ TEST_F(PelkWindowTest, CaptionShowsTheShareOfTheFileRead) {
 }
 
 // A raw file on a write-protected card, handed over as `pelk.exe FILE`:
-// before anything is opened the window asks for a folder for the outputs.
-// Esc leaves it Ready with nothing written; a folder typed into the
-// question takes exactly the files a split beside the raw file writes.
+// before anything is opened a box says why, then the folder dialog asks for
+// a folder for the outputs. Esc there leaves the window Ready, with a line
+// that says so and nothing written; a folder's path typed into the dialog,
+// with or without a final backslash, or a new folder made there, takes
+// exactly the files a split beside the raw file writes. Real keys and
+// clicks only.
 TEST_F(PelkWindowTest, WriteProtectedFolderAsksForAFolderForTheOutputs) {
-  const std::wstring question =
-      L"The folder of day3.raw is write-protected. Choose a folder for the outputs.";
+  const std::wstring why =
+      L"The folder of day3.raw is write-protected (a locked card?). Choose a folder for the "
+      L"outputs.";
+  const std::wstring question = L"Choose a folder for the outputs";
   WorkFolder card("card");
   WorkFolder out("outputs");
   card.write("day3.raw", testing::kWorkedExampleRaw);
   ProtectedFolder locked(card.path());
   const std::wstring argument = L"\"" + card.file("day3.raw") + L"\"";
+  // The box that says why, dismissed with Enter; the folder dialog after it.
+  auto folderDialogAfterBox = [&]() -> HWND {
+    HWND box = process_->waitForWindow(L"Pelk");
+    if (!box) return nullptr;
+    std::vector<std::wstring> texts = staticTexts(box);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), why), texts.end())
+        << "the box says: " << narrow(texts.empty() ? L"" : texts.back());
+    EXPECT_EQ(GetWindow(box, GW_OWNER), window_);
+    if (!bringToFront(box)) return nullptr;
+    sendKey(VK_RETURN);
+    return process_->waitForWindow(question);
+  };
 
   start("card-cancelled", argument);
-  HWND dialog = process_->waitForWindow(question);
-  ASSERT_NE(dialog, nullptr) << "no folder question";
+  HWND dialog = folderDialogAfterBox();
+  ASSERT_NE(dialog, nullptr) << "no folder question after the box";
   ASSERT_TRUE(bringToFront(dialog));
   sendKey(VK_ESCAPE);
   ASSERT_TRUE(waitUntil([&] { return !IsWindow(dialog); })) << "Esc left the question open";
-  EXPECT_TRUE(statusLines().empty());
+  ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 1));
+  EXPECT_EQ(statusLines(), std::vector<std::wstring>{L"No folder was chosen: nothing was opened."});
   EXPECT_TRUE(IsWindowEnabled(item(ui::IDC_OPEN_RAW)));
   EXPECT_FALSE(IsWindowEnabled(item(ui::IDC_SPLIT)));
   ASSERT_TRUE(bringToFront(window_));
@@ -727,21 +745,53 @@ TEST_F(PelkWindowTest, WriteProtectedFolderAsksForAFolderForTheOutputs) {
   EXPECT_TRUE(out.fileNames().empty());
   EXPECT_EQ(folder_->fileNames(), std::vector<std::string>{"example.raw"});
 
-  start("card-chosen", argument);
-  dialog = process_->waitForWindow(question);
-  ASSERT_NE(dialog, nullptr) << "no folder question";
-  ASSERT_TRUE(typeFileName(dialog, out.path()));
-  ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 1));
-  ASSERT_TRUE(bringToFront(window_));
-  splitOpenedExampleWithEnter();
-  EXPECT_EQ(out.read("Pelk.log"), testing::kWorkedExampleLog);
-  for (const auto& [name, content] : testing::kWorkedExampleOutputs) {
-    EXPECT_EQ(out.read(name), content) << name;
+  struct Way {
+    const char* name;
+    std::wstring typed;
+    bool newFolder;  // the dialog's "Make a new folder" button, not Enter
+    std::wstring outputs;
+  };
+  const std::wstring made = out.path() + L"rx3 outputs";
+  struct Remove {
+    std::wstring tree;
+    ~Remove() { testing::removeTree(tree); }
+  } removeMade{made};
+  const Way ways[] = {
+      {"a path typed without a final backslash", out.path().substr(0, out.path().size() - 1), false,
+       out.path()},
+      {"a path typed with a final backslash", out.path(), false, out.path()},
+      {"a new folder made in the dialog", made, true, made + L"\\"},
+  };
+  int number = 0;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    for (const std::string& name : out.fileNames())
+      DeleteFileW(out.file(name).c_str());
+    start("card-chosen-" + std::to_string(++number), argument);
+    dialog = folderDialogAfterBox();
+    ASSERT_NE(dialog, nullptr) << "no folder question after the box";
+    if (way.newFolder) {
+      ASSERT_TRUE(bringToFront(dialog));
+      typeText(way.typed);
+      HWND button = findButton(dialog, L"&Make a new folder");
+      ASSERT_NE(button, nullptr) << "no button for a new folder";
+      clickAt(centreOf(button));
+      ASSERT_TRUE(waitUntil([&] { return !IsWindow(dialog); })) << "the button left it open";
+    } else {
+      ASSERT_TRUE(typeFileName(dialog, way.typed));
+    }
+    ASSERT_TRUE(waitForLines(item(ui::IDC_STATUS_LIST), 1));
+    ASSERT_TRUE(bringToFront(window_));
+    splitOpenedExampleWithEnter();
+    EXPECT_EQ(readFile(way.outputs + L"Pelk.log"), testing::kWorkedExampleLog);
+    for (const auto& [name, content] : testing::kWorkedExampleOutputs) {
+      EXPECT_EQ(readFile(way.outputs + widen(name)), content) << name;
+    }
+    EXPECT_EQ(card.fileNames(), std::vector<std::string>{"day3.raw"});
+    sendKey(VK_ESCAPE);
+    expectExit(0);
+    process_.reset();
   }
-  EXPECT_EQ(out.fileNames().size(), std::size(testing::kWorkedExampleOutputs) + 1);
-  EXPECT_EQ(card.fileNames(), std::vector<std::string>{"day3.raw"});
-  sendKey(VK_ESCAPE);
-  expectExit(0);
 }
 
 // A program with a window has no console: the usage comes in a box, and

@@ -297,6 +297,43 @@ std::wstring textOf(HWND window) {
   return text;
 }
 
+std::string readFile(const std::wstring& path) {
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string bytes;
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(handle, chunk, sizeof(chunk), &got, nullptr) && got > 0)
+    bytes.append(chunk, got);
+  CloseHandle(handle);
+  return bytes;
+}
+
+namespace {
+
+struct ButtonSearch {
+  const std::wstring* text;
+  HWND found;
+};
+
+BOOL CALLBACK matchButton(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<ButtonSearch*>(param);
+  wchar_t className[64];
+  GetClassNameW(window, className, 64);
+  if (std::wstring(className) != L"Button" || textOf(window) != *search->text) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND findButton(HWND dialog, const std::wstring& text) {
+  ButtonSearch search{&text, nullptr};
+  EnumChildWindows(dialog, matchButton, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 std::wstring caption(HWND window) {
   wchar_t text[256] = {};
   GetWindowTextW(window, text, 256);

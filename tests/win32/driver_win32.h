@@ -99,6 +99,11 @@ class Process {
 };
 
 std::wstring textOf(HWND window);
+// The bytes of the file at `path`, or "<missing>".
+std::string readFile(const std::wstring& path);
+// The button with `text` (its "&" included) anywhere inside `dialog`, or
+// null.
+HWND findButton(HWND dialog, const std::wstring& text);
 // A window's caption as the window manager reads it: no message to the
 // window's program, which answers none while it splits.
 std::wstring caption(HWND window);

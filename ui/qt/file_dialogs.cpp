@@ -2,10 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 
 namespace pelk::ui::qt {
 
@@ -49,6 +53,59 @@ class OpenFileDialog : public TypedPathDialog {
   }
 };
 
+// A folder not there yet is an answer too: the window makes it, where
+// QFileDialog would refuse it.
+class FolderDialog : public TypedPathDialog {
+ public:
+  FolderDialog(QWidget* owner, const QString& title) : TypedPathDialog(owner, title) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setFileMode(QFileDialog::Directory);
+    setOption(QFileDialog::ShowDirsOnly);
+    // Qt enables its "Choose" button for an existing folder only.
+    auto* buttons = findChild<QDialogButtonBox*>("buttonBox");
+    QPushButton* choose = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+    if (QLineEdit* box = nameBox(); box && choose) {
+      connect(box, &QLineEdit::textChanged, choose, [choose](const QString& text) {
+        if (!text.isEmpty()) choose->setEnabled(true);
+      });
+    }
+  }
+
+  const QString& chosen() const { return chosen_; }
+
+ protected:
+  void accept() override {
+    // The name box's Enter and the default button may both end here.
+    if (!isVisible()) return;
+    QString name = typed();
+    if (name == QLatin1String("..")) {  // Qt's way up, kept
+      setDirectory(directory().absoluteFilePath(name));
+      nameBox()->clear();
+      return;
+    }
+    chosen_ = name.isEmpty() ? selectedFolder() : typedFolder(name);
+    closeCompletions();
+    QDialog::accept();
+  }
+
+ private:
+  QString typedFolder(QString name) const {
+    if (name == QLatin1String("~") || name.startsWith(QLatin1String("~/"))) {
+      name.replace(0, 1, QDir::homePath());
+    }
+    return QDir::cleanPath(directory().absoluteFilePath(QDir::fromNativeSeparators(name)));
+  }
+
+  QString selectedFolder() const {
+    QModelIndexList rows = listSelection() ? listSelection()->selectedRows() : QModelIndexList();
+    if (rows.size() == 1) return rows.front().data(QFileSystemModel::FilePathRole).toString();
+    return directory().absolutePath();
+  }
+
+  QString chosen_;
+};
+
 }  // namespace
 
 bool askForFile(QWidget* owner, const QString& title, const QString& filter,
@@ -63,6 +120,13 @@ bool askForFile(QWidget* owner, const QString& title, const QString& filter,
   const QStringList files = dialog.selectedFiles();
   if (files.size() != 1) return false;
   *file = files.front();
+  return true;
+}
+
+bool askForFolder(QWidget* owner, const QString& title, QString* folder) {
+  FolderDialog dialog(owner, title);
+  if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty()) return false;
+  *folder = dialog.chosen();
   return true;
 }
 

@@ -1,7 +1,6 @@
 #include "qt_shell.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QUrl>
 #include <cstdio>
@@ -36,14 +35,9 @@ bool QtShell::chooseOpenFile(WindowHandle owner, const OpenFileRequest& request,
 }
 
 bool QtShell::chooseFolder(WindowHandle owner, const std::string& title, std::string* folder) {
-  QFileDialog dialog(static_cast<QWidget*>(owner), toQString(title));
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::Directory);
-  dialog.setOption(QFileDialog::ShowDirsOnly);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  const QStringList folders = dialog.selectedFiles();
-  if (folders.size() != 1) return false;
-  *folder = toFileName(folders.front());
+  QString chosen;
+  if (!askForFolder(static_cast<QWidget*>(owner), toQString(title), &chosen)) return false;
+  *folder = toFileName(chosen);
   return true;
 }
 

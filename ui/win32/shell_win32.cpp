@@ -46,28 +46,129 @@ bool Win32Shell::chooseOpenFile(WindowHandle owner, const OpenFileRequest& reque
 
 namespace {
 
-// The shell's folder dialog of Windows Vista and later. False with
-// `*offered` false where the shell has none.
+constexpr DWORD kNewFolderButton = 1;
+
+// The folder dialog's "Make a new folder" button, which every Windows and
+// Wine show alike: the name typed into the dialog's name box (a path, or a
+// name in the folder shown; "New folder" when none) is the answer, a folder
+// the window then makes.
+class NewFolderButton : public IFileDialogEvents, public IFileDialogControlEvents {
+ public:
+  const std::wstring& chosen() const { return chosen_; }
+
+  // IUnknown, for a stack object that outlives the dialog.
+  IFACEMETHODIMP QueryInterface(REFIID id, void** object) override {
+    if (id == IID_IUnknown || id == IID_IFileDialogEvents) {
+      *object = static_cast<IFileDialogEvents*>(this);
+    } else if (id == IID_IFileDialogControlEvents) {
+      *object = static_cast<IFileDialogControlEvents*>(this);
+    } else {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    return S_OK;
+  }
+  IFACEMETHODIMP_(ULONG) AddRef() override { return 2; }
+  IFACEMETHODIMP_(ULONG) Release() override { return 1; }
+
+  IFACEMETHODIMP OnButtonClicked(IFileDialogCustomize* customize, DWORD id) override {
+    IFileDialog* dialog = nullptr;
+    if (id != kNewFolderButton ||
+        FAILED(customize->QueryInterface(IID_IFileDialog, reinterpret_cast<void**>(&dialog)))) {
+      return S_OK;
+    }
+    std::wstring name = L"New folder";
+    wchar_t* typed = nullptr;
+    if (SUCCEEDED(dialog->GetFileName(&typed)) && typed) {
+      if (*typed) name = typed;
+      CoTaskMemFree(typed);
+    }
+    chosen_ = inShownFolder(dialog, name);
+    if (!chosen_.empty()) dialog->Close(S_OK);
+    dialog->Release();
+    return S_OK;
+  }
+
+  // Everything else as the dialog does it by itself.
+  IFACEMETHODIMP OnFileOk(IFileDialog*) override { return S_OK; }
+  IFACEMETHODIMP OnFolderChanging(IFileDialog*, IShellItem*) override { return S_OK; }
+  IFACEMETHODIMP OnFolderChange(IFileDialog*) override { return S_OK; }
+  IFACEMETHODIMP OnSelectionChange(IFileDialog*) override { return S_OK; }
+  IFACEMETHODIMP OnShareViolation(IFileDialog*, IShellItem*,
+                                  FDE_SHAREVIOLATION_RESPONSE*) override {
+    return E_NOTIMPL;
+  }
+  IFACEMETHODIMP OnTypeChange(IFileDialog*) override { return S_OK; }
+  IFACEMETHODIMP OnOverwrite(IFileDialog*, IShellItem*, FDE_OVERWRITE_RESPONSE*) override {
+    return E_NOTIMPL;
+  }
+  IFACEMETHODIMP OnItemSelected(IFileDialogCustomize*, DWORD, DWORD) override { return S_OK; }
+  IFACEMETHODIMP OnCheckButtonToggled(IFileDialogCustomize*, DWORD, BOOL) override { return S_OK; }
+  IFACEMETHODIMP OnControlActivating(IFileDialogCustomize*, DWORD) override { return S_OK; }
+
+ private:
+  // `name` as a path: itself when it names a drive or begins at a root,
+  // else in the folder the dialog shows.
+  static std::wstring inShownFolder(IFileDialog* dialog, const std::wstring& name) {
+    bool rooted =
+        name.front() == L'\\' || name.front() == L'/' || (name.size() > 1 && name[1] == L':');
+    if (rooted) return name;
+    IShellItem* folder = nullptr;
+    std::wstring path;
+    if (SUCCEEDED(dialog->GetFolder(&folder))) {
+      wchar_t* shown = nullptr;
+      if (SUCCEEDED(folder->GetDisplayName(SIGDN_FILESYSPATH, &shown))) {
+        path = shown;
+        CoTaskMemFree(shown);
+        if (!path.empty() && path.back() != L'\\') path += L'\\';
+        path += name;
+      }
+      folder->Release();
+    }
+    return path;
+  }
+
+  std::wstring chosen_;
+};
+
+// The shell's folder dialog of Windows Vista and later: a folder's path
+// typed and confirmed with Enter is its answer. False with `*offered` false
+// where the shell has none.
 bool pickFolder(HWND owner, const std::wstring& title, std::wstring* folder, bool* offered) {
   IFileOpenDialog* dialog = nullptr;
   *offered = SUCCEEDED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
                                         IID_IFileOpenDialog, reinterpret_cast<void**>(&dialog)));
   if (!*offered) return false;
-  bool chosen = false;
   FILEOPENDIALOGOPTIONS options = 0;
   dialog->GetOptions(&options);
   dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
   dialog->SetTitle(title.c_str());
-  IShellItem* item = nullptr;
-  if (SUCCEEDED(dialog->Show(owner)) && SUCCEEDED(dialog->GetResult(&item))) {
-    wchar_t* path = nullptr;
-    if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
-      *folder = path;
-      CoTaskMemFree(path);
-      chosen = true;
-    }
-    item->Release();
+  NewFolderButton button;
+  DWORD cookie = 0;
+  bool advised = SUCCEEDED(dialog->Advise(&button, &cookie));
+  IFileDialogCustomize* customize = nullptr;
+  if (advised && SUCCEEDED(dialog->QueryInterface(IID_IFileDialogCustomize,
+                                                  reinterpret_cast<void**>(&customize)))) {
+    customize->AddPushButton(kNewFolderButton, L"&Make a new folder");
+    customize->Release();
   }
+  bool chosen = false;
+  IShellItem* item = nullptr;
+  if (SUCCEEDED(dialog->Show(owner))) {
+    if (!button.chosen().empty()) {
+      *folder = button.chosen();
+      chosen = true;
+    } else if (SUCCEEDED(dialog->GetResult(&item))) {
+      wchar_t* path = nullptr;
+      if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+        *folder = path;
+        CoTaskMemFree(path);
+        chosen = true;
+      }
+      item->Release();
+    }
+  }
+  if (advised) dialog->Unadvise(cookie);
   dialog->Release();
   return chosen;
 }
