@@ -236,7 +236,8 @@ void typeAndEnter(QFileDialog* dialog, const QString& text) {
 // A path typed and confirmed with Enter is the answer, whatever the dialog
 // shows and had selected while the path was typed: with or without a final
 // slash, relative to the folder shown, or a folder not there yet (which the
-// window makes). One dialog after another, as a user meets it.
+// window makes); blanks alone are no name. One dialog after another, as a
+// user meets it.
 void QtShellTest::folderDialogTakesTheTypedPath() {
   QTemporaryDir temporary;
   QVERIFY(temporary.isValid());
@@ -266,6 +267,7 @@ void QtShellTest::folderDialogTakesTheTypedPath() {
       {folder.filePath("out2"), typed, typed},
       {folder.path(), "out2", folder.filePath("out2")},
       {folder.filePath("card"), folder.filePath("new"), folder.filePath("new")},
+      {folder.filePath("out2"), "   ", folder.filePath("out2")},  // blanks: the folder shown
   };
   for (const auto& use : uses) {
     QCOMPARE(askForFolder(use.start, [&](QFileDialog* dialog) { typeAndEnter(dialog, use.typed); }),

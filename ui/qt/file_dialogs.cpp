@@ -84,7 +84,8 @@ class FolderDialog : public TypedPathDialog {
       nameBox()->clear();
       return;
     }
-    chosen_ = name.isEmpty() ? selectedFolder() : typedFolder(name);
+    // Blanks alone name no folder anybody means.
+    chosen_ = name.trimmed().isEmpty() ? selectedFolder() : typedFolder(name);
     closeCompletions();
     QDialog::accept();
   }

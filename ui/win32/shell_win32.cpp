@@ -80,7 +80,8 @@ class NewFolderButton : public IFileDialogEvents, public IFileDialogControlEvent
     std::wstring name = L"New folder";
     wchar_t* typed = nullptr;
     if (SUCCEEDED(dialog->GetFileName(&typed)) && typed) {
-      if (*typed) name = typed;
+      // Blanks alone name no folder anybody means.
+      if (std::wstring(typed).find_first_not_of(L' ') != std::wstring::npos) name = typed;
       CoTaskMemFree(typed);
     }
     chosen_ = inShownFolder(dialog, name);
