@@ -153,6 +153,13 @@ const char kAnotherFolder[] =
     "Or leave the raw file where it is and write the outputs into a folder you can write: "
     "pelk-split -o DIR.";
 
+// What the window says of the same ways, with the command to type.
+const char kKeepGoingInWindow[] =
+    "Or split it on the command line, which splits a block with a damaged number like any other "
+    "and goes on: {command}";
+const char kAnotherFolderInWindow[] =
+    "Or split it on the command line into a folder DIR that you can write: {command}";
+
 // The subjects a row of words is for, as a set.
 using Subjects = unsigned;
 constexpr Subjects subjectSet(Subject subject) {
@@ -355,6 +362,40 @@ std::string commandLineWayOut(const FatalError& error) {
   const CauseRow& row = rowOf(error.cause(), error.subject());
   const char* wayOut = placed(error) && row.wayOutAt ? row.wayOutAt : row.wayOut;
   return wayOut ? wayOut : "";
+}
+
+namespace {
+
+// The way out of `error` on the command line, as its row gives it; nullptr
+// where none.
+const char* wayOutOf(const FatalError& error) {
+  const CauseRow& row = rowOf(error.cause(), error.subject());
+  return placed(error) && row.wayOutAt ? row.wayOutAt : row.wayOut;
+}
+
+}  // namespace
+
+std::string commandLineOptionsPast(const FatalError& error) {
+  const char* wayOut = wayOutOf(error);
+  if (wayOut == kKeepGoing) return "--keep-going";
+  if (wayOut == kAnotherFolder) return "-o DIR";
+  return "";
+}
+
+std::string windowWayOut(const FatalError& error, const std::string& command) {
+  const char* wayOut = wayOutOf(error);
+  std::string_view words = wayOut == kKeepGoing       ? kKeepGoingInWindow
+                           : wayOut == kAnotherFolder ? kAnotherFolderInWindow
+                                                      : "";
+  std::string text;
+  for (std::size_t at = 0; at < words.size();) {
+    std::size_t field = words.find("{command}", at);
+    text += words.substr(at, field - at);
+    if (field == std::string_view::npos) break;
+    text += command;
+    at = field + sizeof "{command}" - 1;
+  }
+  return text;
 }
 
 std::string systemSaid(const FatalError& error) {

@@ -23,6 +23,15 @@ std::string plainWords(const FatalError& error);
 // The window, which has no such options, says nothing more.
 std::string commandLineWayOut(const FatalError& error);
 
+// Where the command line has a way past the failure: the options of
+// pelk-split that take it ("--keep-going", "-o DIR"), else "".
+std::string commandLineOptionsPast(const FatalError& error);
+
+// What the window adds to plainWords() where the command line has a way
+// past: `command` (the whole pelk-split command, commandLineOptionsPast()
+// and the raw file) in words of the window. "" where none does.
+std::string windowWayOut(const FatalError& error, const std::string& command);
+
 // "The system said: EPERM, Operation not permitted." where a refusal of the
 // system lies behind the error, else "": the last line under the plain
 // words.

@@ -332,6 +332,11 @@ bool writeStandardText(std::FILE* stream, const std::string& text);
 // a terminal are another count: pelk-split's displayColumns.)
 std::size_t textWidth(const std::string& text);
 
+// The shell a user of the platform types commands into: a POSIX shell, or
+// Windows' cmd (PowerShell reads a path quoted for cmd alike).
+enum class CommandShell { kPosix, kCmd };
+CommandShell platformShell();
+
 // Whether `argument` asks for a program's help in the platform's own way:
 // "/?" on Windows. On POSIX a slash begins a path, never an option.
 bool asksForHelp(const std::string& argument);

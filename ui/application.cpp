@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "command_line.h"
 #include "dialog_template.h"
 #include "fatal_causes.h"
 #include "system_causes.h"
@@ -32,11 +33,14 @@ bool refusesNewFiles(OpenError error) {
 
 }  // namespace
 
-std::string fatalBoxText(const FatalError& error) {
+std::string fatalBoxText(const FatalError& error, const std::string& wayOut,
+                         const std::string& remains) {
   std::string text =
       std::string(kFatalPrefix) + ": " + error.severeText() + "\n\n" + plainWords(error);
-  std::string said = systemSaid(error);
-  if (!said.empty()) text += "\n\n" + said;
+  if (!wayOut.empty()) text += " " + wayOut;
+  for (const std::string& paragraph : {systemSaid(error), remains}) {
+    if (!paragraph.empty()) text += "\n\n" + paragraph;
+  }
   return text + "\n\nPelk has stopped.";
 }
 
@@ -241,8 +245,16 @@ void Application::guarded(void (Application::*member)()) {
   }
 }
 
+// The box names the command that gets past the failure, where one does,
+// for the raw file and the folder its outputs went to.
 void Application::fatal(const FatalError& error) {
-  shell_.showFatalError(error);
+  std::string options = commandLineOptionsPast(error);
+  std::string wayOut;
+  if (!options.empty() && !rawFileName_.empty()) {
+    wayOut = windowWayOut(
+        error, pelkSplitCommand(platformShell(), options, options_.outputFolder, rawFileName_));
+  }
+  shell_.showFatalError(fatalBoxText(error, wayOut, remainsWords(engine_.remains())));
   engine_.closeFiles();
   shell_.endProcess(error.number());
 }

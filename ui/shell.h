@@ -37,9 +37,9 @@ class Shell {
   // caller makes the folder. False on cancel or failure.
   virtual bool chooseFolder(WindowHandle owner, const std::string& title, std::string* folder) = 0;
 
-  // The fatal error box: stop icon, caption ending in "run-time error",
-  // first line "<prefix>: severe (N): <message>". Returns when dismissed.
-  virtual void showFatalError(const FatalError& error) = 0;
+  // The fatal error box with `text` (fatalBoxText()): stop icon, caption
+  // ending in "run-time error". Returns when dismissed.
+  virtual void showFatalError(const std::string& text) = 0;
 
   // "Error initializing application Pelk", caption "Error", OK only.
   virtual void showInitError() = 0;
@@ -60,9 +60,11 @@ class Shell {
 // Texts shared by the fatal error boxes of every toolkit.
 extern const char kFatalCaption[];  // "Pelk run-time error"
 extern const char kFatalPrefix[];   // "pelk"
-// "pelk: severe (N): <message>", then what it means in plain words and that
-// Pelk has stopped.
-std::string fatalBoxText(const FatalError& error);
+// "pelk: severe (N): <message>", then what it means in plain words (and
+// `wayOut`, the command line's way past it), what the system said, what
+// the split left (`remains`) and that Pelk has stopped, a paragraph each.
+std::string fatalBoxText(const FatalError& error, const std::string& wayOut = "",
+                         const std::string& remains = "");
 
 // The caption of the box that refuses a file handed in from outside.
 extern const char kRefusalCaption[];  // "Pelk"

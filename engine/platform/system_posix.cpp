@@ -755,6 +755,10 @@ bool longPathsNeedSwitchingOn() {
   return false;
 }
 
+CommandShell platformShell() {
+  return CommandShell::kPosix;
+}
+
 bool asksForHelp(const std::string&) {
   return false;
 }

@@ -714,6 +714,10 @@ bool longPathsNeedSwitchingOn() {
   return true;
 }
 
+CommandShell platformShell() {
+  return CommandShell::kCmd;
+}
+
 bool asksForHelp(const std::string& argument) {
   return argument == "/?";
 }

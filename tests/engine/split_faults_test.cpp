@@ -458,7 +458,7 @@ TEST(SplitFaultTest, ASplitThatStopsKeepsTheEarlierSplit) {
          s.file("/s/TD200.raw").renameRefusal = OpenError::kSharingViolation;
        },
        30},
-      {"interrupted", [](FakeSystem& s, std::string&) { s.requestStop(2); }, 0},
+      {"interrupted", [](FakeSystem&, std::string&) {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -467,13 +467,13 @@ TEST(SplitFaultTest, ASplitThatStopsKeepsTheEarlierSplit) {
     std::string grown = day.grown;
     c.stop(system, grown);
     system.addFile(kRaw, grown);
+    // Asked to stop once the first blocks were split, not before.
+    int changes = 0;
     if (c.number == 0) {
-      // Asked to stop once the first blocks were split.
-      int blocks = 0;
-      system.setChangeListener([&] {
-        if (++blocks == 30) system.requestStop(2);
-      });
       system.requestStop(0);
+      system.setChangeListener([&] {
+        if (++changes == 30) system.requestStop(2);
+      });
     }
     testing::RecordingStatus status;
     OptionFlags options;

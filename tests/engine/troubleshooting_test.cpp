@@ -165,6 +165,24 @@ TEST(CauseTableTest, EveryWayOutOfTheCommandLineIsOnThePage) {
     EXPECT_NE(kPage.find(wayOut), std::string::npos) << "not on the page:\n" << wayOut;
 }
 
+// What the window says where the command line has a way past, with the
+// command for the page's raw file, stands on the page too.
+TEST(CauseTableTest, EveryWayOutOfTheWindowIsOnThePage) {
+  std::set<std::string> wayOuts;
+  for (const testing::CauseTableRow& row : testing::causeRows()) {
+    for (Subject subject : row.subjects) {
+      FatalError error = exampleOf(row.cause, subject);
+      error.setPlace({48213, 2301774, "1$7       1"}, "E:\\survey\\day3.raw");
+      const std::string options = commandLineOptionsPast(error);
+      if (options.empty()) continue;
+      wayOuts.insert(windowWayOut(error, "pelk-split " + options + " \"E:\\survey\\day3.raw\""));
+    }
+  }
+  EXPECT_EQ(wayOuts.size(), 2u);
+  for (const std::string& wayOut : wayOuts)
+    EXPECT_NE(kPage.find(wayOut), std::string::npos) << "not on the page:\n" << wayOut;
+}
+
 // The last line under the words, as the page shows it.
 TEST(CauseTableTest, WhatTheSystemSaidIsShownAsThePageShowsIt) {
   FatalError error = exampleOf(Cause::kWriteFailed, Subject::kOutput);

@@ -52,8 +52,8 @@ class FakeShell : public ui::Shell {
     return true;
   }
 
-  void showFatalError(const FatalError& error) override {
-    fatalTexts.push_back(ui::fatalBoxText(error));
+  void showFatalError(const std::string& text) override {
+    fatalTexts.push_back(text);
     events.push_back("fatal box");
   }
 

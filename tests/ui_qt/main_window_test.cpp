@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 #include "application.h"
+#include "command_line.h"
 #include "dialog_template.h"
 #include "dialog_units.h"
 #include "qt_main_dialog.h"
@@ -167,10 +168,42 @@ class MainWindowTest : public QObject {
   void longSplitPaintsUnderTheWaitCursorAndRunsNoClick();
   void statusListFrameIsWhole();
   void altUnderlinesShowWithASongFont();
+  void damagedRawFileNamesTheCommandThatGoesOn_data();
+  void damagedRawFileNamesTheCommandThatGoesOn();
 
  private:
   QString savedFolder_;
 };
+
+void MainWindowTest::damagedRawFileNamesTheCommandThatGoesOn_data() {
+  QTest::addColumn<int>("shell");
+  QTest::addColumn<QString>("outputFolder");
+  QTest::addColumn<QString>("command");
+  QTest::newRow("POSIX shell") << int(pelk::CommandShell::kPosix) << ""
+                               << "pelk-split --keep-going '/media/card/день 3/rx'\\''3.raw'";
+  QTest::newRow("POSIX shell, a chosen folder")
+      << int(pelk::CommandShell::kPosix) << "/home/ana/day 3"
+      << "pelk-split --keep-going -o '/home/ana/day 3' '/media/card/день 3/rx'\\''3.raw'";
+  QTest::newRow("cmd") << int(pelk::CommandShell::kCmd) << ""
+                       << "pelk-split --keep-going \"E:\\день 3\\rx3.raw\"";
+  QTest::newRow("cmd, a chosen folder ending in a backslash")
+      << int(pelk::CommandShell::kCmd) << "D:\\out 1\\"
+      << "pelk-split --keep-going -o \"D:\\out 1\\\\\" \"E:\\день 3\\rx3.raw\"";
+}
+
+// The way past a damaged block number on the command line, for the raw
+// file's whole path, quoted as the platform's shell reads it back.
+void MainWindowTest::damagedRawFileNamesTheCommandThatGoesOn() {
+  QFETCH(int, shell);
+  QFETCH(QString, outputFolder);
+  QFETCH(QString, command);
+  const auto kind = static_cast<pelk::CommandShell>(shell);
+  const std::string raw =
+      kind == pelk::CommandShell::kCmd ? "E:\\день 3\\rx3.raw" : "/media/card/день 3/rx'3.raw";
+  QCOMPARE(QString::fromStdString(
+               pelk::ui::pelkSplitCommand(kind, "--keep-going", outputFolder.toStdString(), raw)),
+           command);
+}
 
 void MainWindowTest::startUpState() {
   FakeSystem system;

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -310,7 +311,7 @@ void QtShellTest::fatalErrorBox() {
   QtShell shell;
   pelk::FatalError error(pelk::Cause::kOpenedReadOnlyMarked, pelk::Subject::kLog, 12,
                          "/survey/Pelk.log");
-  BoxSeen seen = seeBox([&] { shell.showFatalError(error); });
+  BoxSeen seen = seeBox([&] { shell.showFatalError(pelk::ui::fatalBoxText(error)); });
   QCOMPARE(seen.icon, QMessageBox::Critical);
   QVERIFY(seen.title.endsWith("run-time error"));
   QVERIFY2(seen.text.startsWith("pelk: severe (47): write to READONLY file, unit 12, file "
@@ -326,29 +327,39 @@ void QtShellTest::fatalBoxSaysWhatHappened_data() {
   QTest::addColumn<QString>("plainWords");
   QTest::addColumn<QString>("severeEnd");  // how the severe line ends, where it matters
   QTest::addColumn<QString>("systemSaid");
+  QTest::addColumn<QString>("remains");  // a pattern of what the split left, "" when nothing
+  const QString damagedRemains =
+      "^Pelk.log, CR100.raw and SYNC#.raw are new and hold only the blocks before line 17.$";
   QTest::newRow("a folder in the way")
       << "folder" << 9 << "A folder named CR100.raw stands where Pelk must write an output file."
       << ""
+      << ""
       << "";
-  QTest::newRow("Pelk.log immutable") << "immutable" << 47 << "Pelk.log is read-only"
-                                      << ""
-                                      << "The system said: EPERM, Operation not permitted.";
-  QTest::newRow("a full disk") << "full" << 38 << "The disk is full."
-                               << ""
-                               << "The system said: ENOSPC, No space left on device.";
+  QTest::newRow("Pelk.log immutable")
+      << "immutable" << 47 << "Pelk.log is read-only"
+      << ""
+      << "The system said: EPERM, Operation not permitted."
+      << "^Every file there from an earlier split was kept as it was; this split had begun to "
+         "replace 1 of them. CR100.raw is new and holds only the blocks before line 1.$";
+  QTest::newRow("a full disk")
+      << "full" << 38 << "The disk is full."
+      << ""
+      << "The system said: ENOSPC, No space left on device."
+      << "^Pelk.log, CRL100.raw and SYNC#.raw are new and hold only the blocks before line "
+         "[0-9,]+.$";
   QTest::newRow("a damaged block number")
       << "number" << 59
       << "A block at line 17 (byte 107) of survey.raw does not begin with its block number: "
          "\"4$7\". Mend that line in a text editor and split again."
       << "list-directed I/O syntax error, unit -5, file Internal List-Directed Read"
-      << "";
+      << "" << damagedRemains;
   QTest::newRow("a value too long")
       << "long" << 59
       << "A value at line 17 (byte 107) of survey.raw cannot be read (a quote never closed, or a "
          "value over 2049 characters long): \"" +
              QString(40, '4') + "...\". Mend that line in a text editor and split again."
       << "/survey.raw"
-      << "";
+      << "" << damagedRemains;
 }
 
 // Real failures on the real system, and the box that the window shows for
@@ -360,6 +371,7 @@ void QtShellTest::fatalBoxSaysWhatHappened() {
   QFETCH(QString, plainWords);
   QFETCH(QString, severeEnd);
   QFETCH(QString, systemSaid);
+  QFETCH(QString, remains);
   QTemporaryDir folder;
   QVERIFY(folder.isValid());
   const QString path = folder.path();
@@ -426,12 +438,27 @@ void QtShellTest::fatalBoxSaysWhatHappened() {
   QCOMPARE(seen.icon, QMessageBox::Critical);
   QCOMPARE(seen.title, QString("Pelk run-time error"));
   QStringList paragraphs = seen.text.split("\n\n");
-  // What the system said, where it refused, stands under the plain words.
+  // What the split left stands above the end, what the system said, where
+  // it refused, under the plain words.
+  if (!remains.isEmpty()) {
+    QVERIFY(paragraphs.size() > 3);
+    const QString left = paragraphs.takeAt(paragraphs.size() - 2);
+    QVERIFY2(QRegularExpression(remains).match(left).hasMatch(), qPrintable(left));
+  }
   if (!systemSaid.isEmpty()) {
     QCOMPARE(paragraphs.size(), 4);
     QCOMPARE(paragraphs.takeAt(2), systemSaid);
   }
   QCOMPARE(paragraphs.size(), 3);
+  // A damaged number names the command that splits past it, for this raw
+  // file, quoted as the shell reads it.
+  if (fault == "number") {
+    QVERIFY2(paragraphs[1].endsWith(" Or split it on the command line, which splits a block with a "
+                                    "damaged number like any other and goes on: pelk-split "
+                                    "--keep-going '" +
+                                    rawFile.fileName() + "'"),
+             qPrintable(paragraphs[1]));
+  }
   QVERIFY2(paragraphs[0].startsWith(QString("pelk: severe (%1): ").arg(number)),
            qPrintable(seen.text));
   QVERIFY2(paragraphs[0].endsWith(severeEnd), qPrintable(seen.text));

@@ -41,9 +41,9 @@ bool QtShell::chooseFolder(WindowHandle owner, const std::string& title, std::st
   return true;
 }
 
-void QtShell::showFatalError(const FatalError& error) {
-  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kFatalCaption),
-                  toQString(fatalBoxText(error)), QMessageBox::Ok);
+void QtShell::showFatalError(const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kFatalCaption), toQString(text),
+                  QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }

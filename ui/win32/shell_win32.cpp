@@ -205,8 +205,8 @@ bool Win32Shell::chooseFolder(WindowHandle owner, const std::string& title, std:
   return true;
 }
 
-void Win32Shell::showFatalError(const FatalError& error) {
-  MessageBoxW(nullptr, utf16(fatalBoxText(error)).c_str(), utf16(kFatalCaption).c_str(),
+void Win32Shell::showFatalError(const std::string& text) {
+  MessageBoxW(nullptr, utf16(text).c_str(), utf16(kFatalCaption).c_str(),
               MB_OK | MB_ICONHAND | MB_TASKMODAL | MB_SETFOREGROUND);
 }
 

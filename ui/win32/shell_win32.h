@@ -11,7 +11,7 @@ class Win32Shell : public Shell {
   bool chooseOpenFile(WindowHandle owner, const OpenFileRequest& request,
                       std::string* path) override;
   bool chooseFolder(WindowHandle owner, const std::string& title, std::string* folder) override;
-  void showFatalError(const FatalError& error) override;
+  void showFatalError(const std::string& text) override;
   void showInitError() override;
   void showRefusal(WindowHandle owner, const std::string& text) override;
   void openUrl(WindowHandle owner, const std::string& url) override;
