@@ -19,45 +19,7 @@ struct Call {
   Settings* settings;
   bool help = false;
   bool version = false;
-  int outputFolders = 0;  // how many times --output-dir was given
-};
-
-// An option: how it is spelt, its line in the help, and what it sets. The
-// reading and the help both come from the table below.
-struct Option {
-  char letter;        // the short spelling "-n", or 0
-  const char* name;   // the long spelling, without its "--"
-  const char* value;  // what the help calls its value, or nullptr: it takes none
-  const char* help;
-  void (*take)(Call& call, const std::string& value);
-};
-
-const Option kOptions[] = {
-    {0, "discard-sync", nullptr, "discard synchronisation blocks instead of writing SYNC#.raw",
-     [](Call& call, const std::string&) { call.settings->options.saveSyncBlocks = false; }},
-    {0, "discard-skip", nullptr, "discard blocks that carry the skip mark",
-     [](Call& call, const std::string&) { call.settings->options.saveSkipBlocks = false; }},
-    {0, "no-log", nullptr, "do not write Pelk.log",
-     [](Call& call, const std::string&) { call.settings->options.saveLogFile = false; }},
-    {'o', "output-dir", "DIR", "write the outputs and Pelk.log into the folder DIR",
-     [](Call& call, const std::string& value) {
-       call.settings->options.outputFolder = value;
-       ++call.outputFolders;
-     }},
-    {0, "keep-going", nullptr, "split a block whose number is damaged, and go on",
-     [](Call& call, const std::string&) { call.settings->options.keepGoing = true; }},
-    {0, "block-writes", nullptr, "write a block's lines in one go, not line by line: faster",
-     [](Call& call, const std::string&) { call.settings->options.blockWrites = true; }},
-    {'n', "dry-run", nullptr, "write nothing anywhere: show what a split would do",
-     [](Call& call, const std::string&) { call.settings->dryRun = true; }},
-    {'q', "quiet", nullptr, "no status lines, no progress line",
-     [](Call& call, const std::string&) { call.settings->quiet = true; }},
-    {0, "json", nullptr, "standard output: one JSON report of the call, nothing else",
-     [](Call& call, const std::string&) { call.settings->json = true; }},
-    {'h', "help", nullptr, "show all of the help and exit",
-     [](Call& call, const std::string&) { call.help = true; }},
-    {'V', "version", nullptr, "show the version and exit",
-     [](Call& call, const std::string&) { call.version = true; }},
+  const Option* givenTwice = nullptr;  // the first value option given again
 };
 
 // Shown first by --help: what the program does, and its options.
@@ -67,10 +29,10 @@ std::string usageText() {
       "Splits each receiver raw file FILE into one file per method and survey line,\n"
       "written beside FILE as <method><line>.raw, with a log of every block in Pelk.log.\n"
       "\n";
-  for (const Option& option : kOptions) {
+  for (const Option& option : optionTable()) {
     std::string spelling = option.letter ? std::string("-") + option.letter + ", --" : "--";
     spelling += option.name;
-    if (option.value) spelling += std::string(" ") + option.value;
+    if (option.value()) spelling += std::string(" ") + option.value()->name;
     spelling.resize(std::max<std::size_t>(spelling.size() + 2, 22), ' ');
     text += "  " + spelling + option.help + "\n";
   }
@@ -183,7 +145,7 @@ std::string lowerCase(std::string text) {
 // Every option as it is written: "--dry-run", "-n".
 std::vector<std::string> optionSpellings() {
   std::vector<std::string> spellings;
-  for (const Option& option : kOptions) {
+  for (const Option& option : optionTable()) {
     spellings.push_back(std::string("--") + option.name);
     if (option.letter) spellings.push_back(std::string("-") + option.letter);
   }
@@ -218,14 +180,14 @@ std::string unknownOption(const std::string& option) {
 }
 
 const Option* optionNamed(const std::string& name) {
-  for (const Option& option : kOptions) {
+  for (const Option& option : optionTable()) {
     if (name == option.name) return &option;
   }
   return nullptr;
 }
 
 const Option* optionLettered(char letter) {
-  for (const Option& option : kOptions) {
+  for (const Option& option : optionTable()) {
     if (option.letter != 0 && letter == option.letter) return &option;
   }
   return nullptr;
@@ -273,7 +235,7 @@ class Reader {
     const Option* option = optionNamed(spelling.substr(2));
     if (option == nullptr) return unknownOption(spelling);
     if (equals == std::string::npos) return take(*option, spelling, nullptr);
-    if (option->value == nullptr) return "option " + spelling + " takes no value";
+    if (!option->value()) return "option " + spelling + " takes no value";
     std::string attached = argument.substr(equals + 1);
     return take(*option, spelling, &attached);
   }
@@ -290,12 +252,12 @@ class Reader {
         return unknownOption("-" + argument.substr(i, characterSize(argument, i)));
       }
       std::string spelling = std::string("-") + argument[i];
-      if (option->value != nullptr) {
+      if (option->value()) {
         if (i + 1 == argument.size()) return take(*option, spelling, nullptr);
         std::string attached = argument.substr(i + 1);
         return take(*option, spelling, &attached);
       }
-      option->take(call_, "");
+      set(*option);
     }
     return "";
   }
@@ -304,8 +266,8 @@ class Reader {
   // `attached` ("-oDIR", "--output-dir=DIR") or else the next argument,
   // whatever it looks like.
   std::string take(const Option& option, const std::string& spelling, const std::string* attached) {
-    if (option.value == nullptr) {
-      option.take(call_, "");
+    if (!option.value()) {
+      set(option);
       return "";
     }
     std::string value;
@@ -317,8 +279,21 @@ class Reader {
     // An empty value is no folder: it is what an unset variable in a
     // script gives, and read as "here" it would replace files there.
     if (value.empty()) return "option " + spelling + " needs a value";
-    option.take(call_, value);
+    std::string& taken = call_.settings->options.*(option.value()->value);
+    if (!taken.empty() && call_.givenTwice == nullptr) call_.givenTwice = &option;
+    taken = value;
     return "";
+  }
+
+  // What an option that takes no value sets.
+  void set(const Option& option) {
+    if (const SplitChoice* choice = std::get_if<SplitChoice>(&option.sets)) {
+      call_.settings->options.*(choice->flag) = choice->given;
+    } else if (const CallChoice* choice = std::get_if<CallChoice>(&option.sets)) {
+      call_.settings->*(choice->setting) = true;
+    } else if (const Ask* ask = std::get_if<Ask>(&option.sets)) {
+      (ask->kind == Request::kHelp ? call_.help : call_.version) = true;
+    }
   }
 
   const std::vector<std::string>& arguments_;
@@ -332,12 +307,39 @@ Request usageProblem(const std::string& problem) {
 
 }  // namespace
 
+const std::vector<Option>& optionTable() {
+  static const std::vector<Option> kOptions = {
+      {0, "discard-sync", "discard synchronisation blocks instead of writing SYNC#.raw",
+       SplitChoice{&OptionFlags::saveSyncBlocks, false}, "discard_sync"},
+      {0, "discard-skip", "discard blocks that carry the skip mark",
+       SplitChoice{&OptionFlags::saveSkipBlocks, false}, "discard_skip"},
+      {0, "no-log", "do not write Pelk.log", SplitChoice{&OptionFlags::saveLogFile, false},
+       "no_log"},
+      {'o', "output-dir", "write the outputs and Pelk.log into the folder DIR",
+       SplitValue{&OptionFlags::outputFolder, "DIR"}, "output_dir"},
+      {0, "keep-going", "split a block whose number is damaged, and go on",
+       SplitChoice{&OptionFlags::keepGoing, true}, "keep_going"},
+      {0, "block-writes", "write a block's lines in one go, not line by line: faster",
+       SplitChoice{&OptionFlags::blockWrites, true}, "block_writes"},
+      {'n', "dry-run", "write nothing anywhere: show what a split would do",
+       CallChoice{&Settings::dryRun}, nullptr},
+      {'q', "quiet", "no status lines, no progress line", CallChoice{&Settings::quiet}, nullptr},
+      {0, "json", "standard output: one JSON report of the call, nothing else",
+       CallChoice{&Settings::json}, nullptr},
+      {'h', "help", "show all of the help and exit", Ask{Request::kHelp}, nullptr},
+      {'V', "version", "show the version and exit", Ask{Request::kVersion}, nullptr},
+  };
+  return kOptions;
+}
+
 Request readArguments(std::vector<std::string> arguments, Settings* settings) {
   Reader reader(arguments, settings);
   std::string problem = reader.read();
   if (!problem.empty()) return usageProblem(problem);
   const Call& call = reader.call();
-  if (call.outputFolders > 1) return usageProblem("option --output-dir given more than once");
+  if (call.givenTwice) {
+    return usageProblem(std::string("option --") + call.givenTwice->name + " given more than once");
+  }
   if (call.help) return {Request::kHelp, ""};
   if (call.version) return {Request::kVersion, ""};
   if (settings->files.empty()) return usageProblem("no raw file given");

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "arguments.h"
 #include "fatal_causes.h"
 #include "split_run.h"
 #include "utf8.h"
@@ -133,6 +134,26 @@ OutputReport countsOf(const File& file) {
   return output;
 }
 
+// Every option of the table with a key: a choice as true when given, a
+// value as given or null.
+Json optionsJson(const OptionFlags& options) {
+  Json json = Json::object();
+  for (const Option& option : optionTable()) {
+    if (option.jsonKey == nullptr) continue;
+    if (const SplitChoice* choice = std::get_if<SplitChoice>(&option.sets)) {
+      json[option.jsonKey] = options.*(choice->flag) == choice->given;
+    } else if (const SplitValue* value = option.value()) {
+      const std::string& given = options.*(value->value);
+      if (given.empty()) {
+        json[option.jsonKey] = nullptr;
+      } else {
+        putName(json, option.jsonKey, given);
+      }
+    }
+  }
+  return json;
+}
+
 }  // namespace
 
 std::string commandLineWords(const FatalError& fatal) {
@@ -180,16 +201,7 @@ std::string jsonDocument(const CallReport& report) {
   json["program"] = "pelk-split";
   json["version"] = PELK_VERSION_TEXT;
   json["dry_run"] = report.dryRun;
-  json["options"] = {{"discard_sync", !report.options.saveSyncBlocks},
-                     {"discard_skip", !report.options.saveSkipBlocks},
-                     {"no_log", !report.options.saveLogFile},
-                     {"block_writes", report.options.blockWrites},
-                     {"keep_going", report.options.keepGoing}};
-  if (report.options.outputFolder.empty()) {
-    json["options"]["output_dir"] = nullptr;
-  } else {
-    putName(json["options"], "output_dir", report.options.outputFolder);
-  }
+  json["options"] = optionsJson(report.options);
   json["exit_status"] = report.exitStatus;
   if (!report.usageError.empty()) json["usage_error"] = replacedUtf8(report.usageError);
   json["files"] = Json::array();
