@@ -20,16 +20,12 @@ OptionFlags optionsFor(const Settings& settings, const OutputFolder& folder) {
   return options;
 }
 
-// Someone may have made the folder since it was looked at: that is as good.
-void makeOutputFolder(System& system, const OutputFolder& folder) {
-  OpenError error = system.makeFolder(folder.path);
-  if (error == OpenError::kFolderInTheWay && system.probeFolder(folder.path) == OpenError::kNone) {
-    return;
-  }
-  if (error != OpenError::kNone) {
-    SystemError said = system.lastError();
-    throw FatalError(causeOf(error), Subject::kOutputFolder, kRawUnit, system.fullPath(folder.path))
-        .withSystemError(said);
+void makeFolders(System& system, const OutputFolder& folder) {
+  FolderRefusal refused = makeOutputFolder(system, folder);
+  if (refused.error != OpenError::kNone) {
+    throw FatalError(causeOf(refused.error), Subject::kOutputFolder, kRawUnit,
+                     system.fullPath(refused.folder))
+        .withSystemError(refused.said);
   }
 }
 
@@ -81,7 +77,7 @@ FileReport splitFile(System& system, const std::string& file, const Settings& se
   FileReport report;
   report.path = file;
   report.outputFolder = folder.path;
-  if (folder.toMake) makeOutputFolder(system, folder);
+  makeFolders(system, folder);
   const OptionFlags options = optionsFor(settings, folder);
   CountingSystem counting(system);
   Engine engine(settings.json ? counting : system, status, options);
@@ -131,7 +127,7 @@ int reportPreview(const SplitPreview& preview, StandardOutput& status) {
 
 SplitPreview preview(System& system, const std::string& file, const Settings& settings,
                      const OutputFolder& folder, StandardOutput& status) {
-  return previewSplit(system, file, optionsFor(settings, folder), &status, folder.toMake);
+  return previewSplit(system, file, optionsFor(settings, folder), &status, !folder.toMake.empty());
 }
 
 }  // namespace pelk::cli

@@ -58,7 +58,8 @@ bool sameRawFile(const pelk::SplitPreview& a, const pelk::SplitPreview& b) {
 }
 
 // Why two FILEs cannot be split in one call, and how to get past it.
-std::string sharedOutputProblem(const pelk::SharedOutput& shared, const Settings& settings,
+std::string sharedOutputProblem(pelk::System& system, const pelk::SharedOutput& shared,
+                                const Settings& settings,
                                 const std::vector<pelk::SplitPreview>& previews) {
   const std::string& writer = settings.files[shared.writer];
   const std::string& other = settings.files[shared.other];
@@ -74,10 +75,29 @@ std::string sharedOutputProblem(const pelk::SharedOutput& shared, const Settings
   }
   if (shared.rawFile) return writer + " would overwrite " + other + ", a raw file of this call";
   std::string problem = writer + " and " + other + " would both write " + shared.name;
-  if (settings.options.outputFolder.find(pelk::cli::kNameField) == std::string::npos) {
-    problem += std::string(": give each its own folder with -o DIR/") + pelk::cli::kNameField;
+  const std::string& pattern = settings.options.outputFolder;
+  if (!pelk::cli::hasPlaceholder(pattern)) {
+    return problem + ": give each its own folder with -o DIR/" + pelk::cli::kNameField;
+  }
+  // Raw files of one name, from folders of different names.
+  std::string writerParent;
+  std::string otherParent;
+  if (pattern.find(pelk::cli::kParentField) == std::string::npos &&
+      pelk::cli::rawFileParent(system, writer, &writerParent).empty() &&
+      pelk::cli::rawFileParent(system, other, &otherParent).empty() &&
+      writerParent != otherParent) {
+    return problem + ": give each its own folder with -o DIR/" + pelk::cli::kParentField + "/" +
+           pelk::cli::kNameField;
   }
   return problem;
+}
+
+// A folder named where its raw files were meant, and how to name them.
+std::string folderGivenAsFile(const pelk::System& system, const std::string& folder) {
+  std::string files = folder;
+  if (system.folderPart(files) != files) files += "/";
+  return folder + ": a folder, not a raw file: name the raw files in it (" + kProgram + " " +
+         files + "*.raw) or in its folders (" + kProgram + " " + files + "*/*.raw)";
 }
 
 }  // namespace
@@ -93,14 +113,17 @@ int main(int argc, char** argv) {
   // than a fatal one: check before anything is opened.
   for (const std::string& file : settings.files) {
     pelk::OpenError problem = system.probeRegularFile(file);
+    if (problem == pelk::OpenError::kFolderInTheWay) {
+      return filesUsageError(folderGivenAsFile(system, file), settings);
+    }
     if (problem != pelk::OpenError::kNone) {
       return filesUsageError(file + ": " + pelk::rawFileProblem(problem), settings);
     }
   }
   std::vector<pelk::cli::OutputFolder> folders(settings.files.size());
   for (std::size_t i = 0; i < settings.files.size(); ++i) {
-    std::string problem =
-        outputFolderOf(system, settings.options.outputFolder, settings.files[i], &folders[i]);
+    std::string problem = outputFolderOf(system, settings.options.outputFolder, settings.files[i],
+                                         settings.dryRun, &folders[i]);
     if (!problem.empty()) return filesUsageError(problem, settings);
   }
   bool several = settings.files.size() > 1;
@@ -123,7 +146,7 @@ int main(int argc, char** argv) {
     progress.erase();
     pelk::SharedOutput shared = pelk::findSharedOutput(previews, system);
     if (shared.found && !pelk::cli::checkStopped(previews)) {
-      return filesUsageError(sharedOutputProblem(shared, settings, previews), settings);
+      return filesUsageError(sharedOutputProblem(system, shared, settings, previews), settings);
     }
   }
 

@@ -287,12 +287,13 @@ class NameFolderTest(FieldTestCase):
         before = snapshot(folder.path)
         refusals = [
             (["-o", "missing/{name}", "a/day.raw"], "missing: no such folder"),
-            (["-o", "out/{name}/more", "a/day.raw"], "out/day: no such folder"),
             (["-o", "a/day.raw/{name}", "a/day.raw"], "a/day.raw: not a folder"),
             (["-o", "out/{name}", "a/day.raw", "b/day.raw"],
-             "a/day.raw and b/day.raw would both write CR100.raw"),
+             "a/day.raw and b/day.raw would both write CR100.raw: "
+             "give each its own folder with -o DIR/{parent}/{name}"),
             (["-n", "-o", "out/{name}", "a/day.raw", "b/day.raw"],
-             "a/day.raw and b/day.raw would both write CR100.raw"),
+             "a/day.raw and b/day.raw would both write CR100.raw: "
+             "give each its own folder with -o DIR/{parent}/{name}"),
         ]
         for args, problem in refusals:
             with self.subTest(args=args):
@@ -311,6 +312,44 @@ class NameFolderTest(FieldTestCase):
         self.assertEqual(document["options"]["output_dir"], "out/{name}")
         self.assertEqual(folder.files("out/day"), folder.files("out/x.y"))
         self.assertIn(b"CR100.raw", folder.files("out/day"))
+
+
+    def test_a_survey_in_one_call(self):
+        """-o out/{parent}/{name} survey/*/*.raw: six days of five receivers."""
+        raws = {}
+        for day in range(1, 7):
+            for rx in range(1, 6):
+                # Each raw file splits into outputs of its own.
+                raws["survey/day%02d/rx%d.raw" % (day, rx)] = (
+                    SAMPLE * (1 + (day + rx) % 3) + head(900, b"D%d" % day, b"     %d" % rx))
+        alone = {}
+        for path, raw in raws.items():
+            status, _, stderr, alone[path] = self.split(raw)
+            self.assertEqual((status, stderr), (0, ""))
+        folder = self.folder({**{path.encode(): raw for path, raw in raws.items()},
+                              b"out/.keep": b""})
+        before = snapshot(folder.path)
+        survey = sorted(raws)  # as the shell gives survey/*/*.raw
+        status, stdout, stderr = run_split(folder, "-n", "-o", "out/{parent}/{name}", *survey)
+        self.assertEqual((status, stderr), (0, ""))
+        self.assertEqual(len([line for line in stdout if line.endswith("  new")]),
+                         sum(len(files) for files in alone.values()))
+        self.assertEqual(snapshot(folder.path), before, "the dry run made something")
+        # Without {parent} the receivers of two days meet.
+        status, _, stderr = run_split(folder, "-o", "out/{name}", *survey)
+        self.assertEqual(status, 2)
+        self.assertRegex(stderr.splitlines()[0],
+                         r"^pelk-split: survey/day01/rx1\.raw and survey/day02/rx1\.raw would both "
+                         r"write \S+: give each its own folder with -o DIR/\{parent\}/\{name\}$")
+        self.assertEqual(snapshot(folder.path), before)
+        status, _, stderr = run_split(folder, "-q", "-o", "out/{parent}/{name}", *survey)
+        self.assertEqual((status, stderr), (0, ""))
+        made = sorted(os.path.relpath(root, os.path.join(folder.path, "out"))
+                      for root, _, files in os.walk(os.path.join(folder.path, "out")) if files)
+        self.assertEqual(made, ["."] + sorted(path[len("survey/"):-len(".raw")] for path in raws))
+        for path in raws:
+            self.assertEqual(folder.files("out/" + path[len("survey/"):-len(".raw")]), alone[path],
+                             path)
 
 
 if __name__ == "__main__":

@@ -321,7 +321,8 @@ class UsageTest(SplitTestCase):
         cases = [
             ([], "no raw file given"),
             (["missing.raw"], "missing.raw: no such file"),
-            (["dir.raw"], "dir.raw: not a regular file"),
+            (["dir.raw"], "dir.raw: a folder, not a raw file: name the raw files in it "
+                          "(pelk-split dir.raw/*.raw) or in its folders (pelk-split dir.raw/*/*.raw)"),
             (["line.raw", "line.raw"], "line.raw and line.raw are one raw file, named twice"),
             (["--bogus", "line.raw"], "unknown option --bogus"),
             (["line.raw", "-x"], "unknown option -x"),
