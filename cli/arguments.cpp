@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "fatal_error.h"
 #include "json_report.h"
 #include "standard_output.h"
 #include "system.h"
@@ -113,10 +114,12 @@ const char kHelp[] =
     "  pelk-split --dry-run day3/rx*.raw         what would the day's split write?\n"
     "  pelk-split -q --no-log rx1.raw rx2.raw    split two raw files, saying nothing\n";
 
-// One line that names the problem, and where to read more.
+// One line that names the problem, and where to read more. A name in it
+// (an argument, a FILE) shows its control bytes as \xNN: they would drive
+// the terminal.
 int usageError(const std::string& problem) {
-  writeStandardText(stderr, std::string(kProgram) + ": " + problem + "\nTry '" + kProgram +
-                                " --help' for more information.\n");
+  writeStandardText(stderr, std::string(kProgram) + ": " + printable(problem) + "\nTry '" +
+                                kProgram + " --help' for more information.\n");
   return kExitUsage;
 }
 
@@ -368,7 +371,8 @@ int parseArguments(std::vector<std::string> arguments, Settings* settings) {
   return kGoOn;
 }
 
-int filesUsageError(const std::string& problem, const Settings& settings) {
+int filesUsageError(const std::string& problem, const Settings& settings,
+                    const std::vector<std::string>& reasons) {
   usageError(problem);
   if (!settings.json) return kExitUsage;
   CallReport report;
@@ -376,10 +380,11 @@ int filesUsageError(const std::string& problem, const Settings& settings) {
   report.options = settings.options;
   report.exitStatus = kExitUsage;
   report.usageError = problem;
-  for (const std::string& file : settings.files) {
+  for (std::size_t i = 0; i < settings.files.size(); ++i) {
     FileReport notTried;
-    notTried.path = file;
+    notTried.path = settings.files[i];
     notTried.exitStatus = kExitUsage;
+    if (i < reasons.size()) notTried.reason = reasons[i];
     report.files.push_back(notTried);
   }
   writeStandardOutput(jsonDocument(report));  // the exit status tells it all

@@ -81,7 +81,9 @@ Request readArguments(std::vector<std::string> arguments, Settings* settings);
 int parseArguments(std::vector<std::string> arguments, Settings* settings);
 
 // A usage error found once the options were read: with --json the report
-// tells it too, every FILE not tried.
-int filesUsageError(const std::string& problem, const Settings& settings);
+// tells it too, every FILE not tried; `reasons` (by FILE, "" for none) says
+// why the FILEs it refuses are refused.
+int filesUsageError(const std::string& problem, const Settings& settings,
+                    const std::vector<std::string>& reasons = {});
 
 }  // namespace pelk::cli

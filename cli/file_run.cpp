@@ -6,6 +6,7 @@
 #include "dry_run_table.h"
 #include "fatal_causes.h"
 #include "interruption.h"
+#include "refusal.h"
 #include "split_run.h"
 #include "system_causes.h"
 #include "written_files.h"
@@ -27,6 +28,15 @@ void makeFolders(System& system, const OutputFolder& folder) {
                      system.fullPath(refused.folder))
         .withSystemError(refused.said);
   }
+}
+
+// Said on standard error, also when quiet: the status line "Require head
+// block ,first!" alone goes unseen with -q or --json.
+void reportRefusal(const std::string& file, const RawPlace& firstBlock, FileReport& report,
+                   StandardOutput& status) {
+  status.pause();
+  writeStandardText(stderr, std::string(kProgram) + ": " + refusalText(file, firstBlock) + "\n");
+  report.reason = refusalReason(firstBlock);
 }
 
 }  // namespace
@@ -86,6 +96,7 @@ FileReport splitFile(System& system, const std::string& file, const Settings& se
     bool refused = outcome == SplitOutcome::kRefused;
     report.outcome = refused ? Outcome::kRefused : Outcome::kSplit;
     report.exitStatus = refused ? kExitRefused : kExitSplit;
+    if (refused) reportRefusal(file, engine.stoppedAt(), report, status);
     if (outcome == SplitOutcome::kInterrupted) {
       reportInterruption(file, engine.stoppedAt(), true, system.stopSignal(), report, status);
       reportRemains(engine.remains(), status);
@@ -115,6 +126,11 @@ int reportPreview(const SplitPreview& preview, StandardOutput& status) {
   if (preview.fatal) {
     reportFatal(*preview.fatal, status);
     return preview.fatal->number();
+  }
+  if (preview.refused) {
+    FileReport told;
+    reportRefusal(preview.rawFile, preview.stoppedAt, told, status);
+    return kExitRefused;
   }
   if (preview.interrupted) {
     FileReport told;

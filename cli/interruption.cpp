@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "arguments.h"
+#include "fatal_error.h"
 #include "system.h"
 
 namespace pelk::cli {
@@ -12,7 +13,8 @@ int interruptedExitStatus(int signal) {
 }
 
 std::string interruptedText(const std::string& file, const RawPlace& stoppedAt, bool wrote) {
-  std::string text = "interrupted at line " + groupedDigits(stoppedAt.line) + " of " + file + ": ";
+  std::string text =
+      "interrupted at line " + groupedDigits(stoppedAt.line) + " of " + printable(file) + ": ";
   return text + (wrote ? "split again to finish" : "nothing was written");
 }
 

@@ -4,6 +4,7 @@
 
 #include "arguments.h"
 #include "fatal_causes.h"
+#include "refusal.h"
 #include "split_run.h"
 #include "utf8.h"
 #include "version.h"
@@ -68,6 +69,7 @@ Json fileJson(const FileReport& file, const OptionFlags& options) {
   putName(json, "path", file.path);
   if (!file.outputFolder.empty()) putName(json, "output_dir", file.outputFolder);
   json["outcome"] = outcomeName(file.outcome);
+  if (!file.reason.empty()) json["reason"] = replacedUtf8(file.reason);
   json["exit_status"] = file.exitStatus;
   if (file.outcome == Outcome::kNotTried) return json;
   json["counts"] = {{"found", file.counters.foundCount},
@@ -171,6 +173,7 @@ FileReport previewReport(const SplitPreview& preview, int exitStatus) {
                    : preview.refused     ? Outcome::kRefused
                                          : Outcome::kSplit;
   report.stoppedAt = preview.stoppedAt;
+  if (preview.refused && !preview.fatal) report.reason = refusalReason(preview.stoppedAt);
   report.counters = preview.counters;
   report.fatal = preview.fatal;
   report.damagedBlocks = preview.damagedBlocks;

@@ -39,6 +39,9 @@ struct FileReport {
   // "{name}" filled in.
   std::string outputFolder;
   Outcome outcome = Outcome::kNotTried;
+  // Why it was refused: it begins with a data block, or (not tried) a usage
+  // error refused it.
+  std::string reason;
   int exitStatus = 0;
   BlockCounters counters;
   std::optional<FatalError> fatal;

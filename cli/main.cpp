@@ -92,6 +92,13 @@ std::string sharedOutputProblem(pelk::System& system, const pelk::SharedOutput& 
   return problem;
 }
 
+// The reasons of a usage error that refuses FILE `index` of `count`.
+std::vector<std::string> reasonOf(std::size_t index, std::size_t count, const std::string& reason) {
+  std::vector<std::string> reasons(count);
+  reasons[index] = reason;
+  return reasons;
+}
+
 // A folder named where its raw files were meant, and how to name them.
 std::string folderGivenAsFile(const pelk::System& system, const std::string& folder) {
   std::string files = folder;
@@ -111,20 +118,24 @@ int main(int argc, char** argv) {
   pelk::System& system = pelk::platformSystem();
   // Opening a unit creates nothing for reading, but a usage error says more
   // than a fatal one: check before anything is opened.
-  for (const std::string& file : settings.files) {
+  const std::size_t count = settings.files.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& file = settings.files[i];
     pelk::OpenError problem = system.probeRegularFile(file);
     if (problem == pelk::OpenError::kFolderInTheWay) {
-      return filesUsageError(folderGivenAsFile(system, file), settings);
+      return filesUsageError(folderGivenAsFile(system, file), settings,
+                             reasonOf(i, count, "a folder, not a raw file"));
     }
     if (problem != pelk::OpenError::kNone) {
-      return filesUsageError(file + ": " + pelk::rawFileProblem(problem), settings);
+      const char* reason = pelk::rawFileProblem(problem);
+      return filesUsageError(file + ": " + reason, settings, reasonOf(i, count, reason));
     }
   }
-  std::vector<pelk::cli::OutputFolder> folders(settings.files.size());
-  for (std::size_t i = 0; i < settings.files.size(); ++i) {
+  std::vector<pelk::cli::OutputFolder> folders(count);
+  for (std::size_t i = 0; i < count; ++i) {
     std::string problem = outputFolderOf(system, settings.options.outputFolder, settings.files[i],
                                          settings.dryRun, &folders[i]);
-    if (!problem.empty()) return filesUsageError(problem, settings);
+    if (!problem.empty()) return filesUsageError(problem, settings, reasonOf(i, count, problem));
   }
   bool several = settings.files.size() > 1;
 
@@ -146,7 +157,10 @@ int main(int argc, char** argv) {
     progress.erase();
     pelk::SharedOutput shared = pelk::findSharedOutput(previews, system);
     if (shared.found && !pelk::cli::checkStopped(previews)) {
-      return filesUsageError(sharedOutputProblem(system, shared, settings, previews), settings);
+      std::string problem = sharedOutputProblem(system, shared, settings, previews);
+      std::vector<std::string> reasons = reasonOf(shared.writer, count, problem);
+      reasons[shared.other] = problem;
+      return filesUsageError(problem, settings, reasons);
     }
   }
 
@@ -160,7 +174,8 @@ int main(int argc, char** argv) {
   }
   for (std::size_t i = 0; i < settings.files.size() && !stopped; ++i) {
     const std::string& file = settings.files[i];
-    if (several && (settings.dryRun || !settings.quiet)) status.writeLine("== " + file);
+    if (several && (settings.dryRun || !settings.quiet))
+      status.writeLine("== " + pelk::printable(file));
     FileReport fileReport;
     if (settings.dryRun) {
       fileReport = pelk::cli::previewReport(previews[i], reportPreview(previews[i], status));

@@ -29,7 +29,8 @@ struct SplitPreview {
   std::deque<DryOutput> outputs;
   std::vector<FileIdentity> inputs;
   bool refused = false;
-  // The user asked to stop: the dry run ended before the block at stoppedAt.
+  // The user asked to stop: the dry run ended before the block at stoppedAt
+  // (of a refused raw file: its first block).
   bool interrupted = false;
   RawPlace stoppedAt;
   BlockCounters counters;           // as the split would end, or fail, with them

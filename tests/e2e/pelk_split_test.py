@@ -180,13 +180,21 @@ class FixtureTest(SplitTestCase):
                 expected_files = {**outputs, b"Pelk.log": log, b"line.raw": WORKED_EXAMPLE}
                 self.assertEqual(folder.files(), expected_files)
 
-    def test_refusal_creates_nothing(self):
-        raw = b"1\r\nCR\r\nd\r\nd\r\n\r\n" + head(2, b"CR", b"     100")
+    def test_refusal_creates_nothing_and_says_why(self):
+        raw = b"\r\n \r\n1\r\nCR\r\nd\r\nd\r\n\r\n" + head(2, b"CR", b"     100")
         folder = self.folder({b"line.raw": raw})
-        status, stdout, _ = run_split(folder, "line.raw")
-        self.assertEqual((status, stdout),
-                         (1, ["Open file OK!", "============", "Require head block ,first!"]))
-        self.assertEqual(folder.files(), {b"line.raw": raw})
+        said = ("pelk-split: line.raw: not split: its first block (line 3) is a data block, not a "
+                "head block: it is not a receiver's raw file, or its beginning is missing. "
+                "Nothing was written. Name the receiver's raw file, or copy it from the receiver "
+                "again.\n")
+        for quiet in ([], ["-q"], ["-n"]):
+            with self.subTest(quiet=quiet):
+                status, stdout, stderr = run_split(folder, *quiet, "line.raw")
+                self.assertEqual((status, stderr), (1, said))
+                if not quiet:
+                    self.assertEqual(stdout, ["Open file OK!", "============",
+                                              "Require head block ,first!"])
+                self.assertEqual(folder.files(), {b"line.raw": raw})
 
     def test_files_without_a_complete_block(self):
         summary = ["Open file OK!", "============", "============", "Found 0 block(s).",
