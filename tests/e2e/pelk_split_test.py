@@ -409,6 +409,33 @@ class UsageTest(SplitTestCase):
         self.assertIn(b"CR100.raw", folder.files())
 
 
+class ControlBytesTest(SplitTestCase):
+    @unittest.skipIf(WINDOWS, "Windows names hold no control characters")
+    def test_every_name_printed_shows_its_control_bytes_escaped(self):
+        red = b"rx\x1b[31m"  # ESC [31m: what follows would turn red
+        refused = b"1\r\nCR\r\nd\r\nd\r\n\r\n"
+        bad_number = head(1, b"CR", b"     100") + b"1$7\r\nCR\r\nd\r\nd\r\n\r\n"
+        folder = self.folder({red + b"1.raw": WORKED_EXAMPLE, red + b"2.raw": refused,
+                              red + b"4.raw": bad_number,
+                              b"key.raw": head(1, b"\x1b[7m", b"     100")})
+        one, two, four = ("rx\x1b[31m%d.raw" % n for n in (1, 2, 4))
+        calls = [
+            [one, two],  # the headings, the refusal
+            ["-n", one, two],
+            ["rx\x1b[31m3.raw"],  # a usage error
+            ["--bogus\x1b[31m", one],
+            ["-o", "out\x1b[31m", one],
+            [four],  # a fatal error's words
+            ["-q", "-n", "key.raw"],  # the dry run's table
+        ]
+        for args in calls:
+            with self.subTest(args=args):
+                done = run_pelk_split(args, folder.path)
+                printed = (done.stdout + done.stderr).decode("utf-8")
+                self.assertNotIn("\x1b", printed)
+                self.assertIn("\\x1b[", printed)
+
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 

@@ -273,6 +273,14 @@ class ProgressLineTest(unittest.TestCase):
                     else:
                         self.assertIn(label, (name, "..." + name[-len(label) + 3:]))
 
+    def test_a_control_byte_in_the_name_shows_escaped(self):
+        name = "rx\x1b[7mline.raw"  # ESC [7m would draw what follows in reverse
+        os.rename(os.path.join(self.folder, "line.raw"), os.path.join(self.folder, name))
+        split = self.start(">out.txt", name)
+        [row] = split.drawing(like=re.compile(r".*line\.raw +" + FIGURES + "$"))
+        self.assertTrue(row.startswith("rx\\x1b[7mline.raw "), row)
+        split.end()
+
     def test_absent_when_standard_error_is_a_file(self):
         with open(os.path.join(self.folder, "err.txt"), "wb") as err:
             done = subprocess.run([BINARY, "line.raw"], cwd=self.folder, stdin=subprocess.DEVNULL,
