@@ -1,6 +1,7 @@
 #include "arguments.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -40,79 +41,97 @@ std::string usageText() {
   return text;
 }
 
-const char kHelp[] =
-    "\n"
-    "Several FILEs are split one after the other, each as in a call of its own,\n"
-    "the status lines of each headed by a line \"== FILE\". Before they are split,\n"
-    "each is read once without writing: when two of them would write one file (an\n"
-    "output or Pelk.log in one folder, names compared as the file system compares\n"
-    "them), or one of them would write another FILE, nothing is split: a usage error.\n"
-    "\n"
-    "--output-dir DIR writes the outputs and Pelk.log of every FILE into DIR, an\n"
-    "existing folder, instead of FILE's own; FILE is read where it is. FILEs whose\n"
-    "outputs would meet in DIR are refused as above. In DIR, {name} stands for\n"
-    "each FILE's name without its extension and {parent} for the name of the\n"
-    "folder FILE is in, giving each FILE a folder of its own. The folders of DIR\n"
-    "from the first of these on are made when missing, as that FILE's split\n"
-    "begins (the folder before it must exist); one that cannot be made is refused\n"
-    "before anything is written. -o day3/{name} card/*.raw splits card/rx1.raw\n"
-    "into day3/rx1, card/rx2.raw into day3/rx2; -o out/{parent}/{name}\n"
-    "survey/*/*.raw splits survey/day01/rx1.raw into out/day01/rx1, and so on.\n"
-    "\n"
-    "A block whose first value is no whole number (a damaged block number) stops a\n"
-    "split with an error that names its line in FILE. With --keep-going such a\n"
-    "block is split like any other (the number only names it in Pelk.log, where it\n"
-    "shows as ?), and the split ends with one more status line, \"damaged N block\n"
-    "number(s): first at line L\". Other damage (a quote never closed, a value over\n"
-    "2049 characters) still stops the split: it may have swallowed lines.\n"
-    "\n"
-    "--dry-run reads each FILE as a split does and shows the status lines the split\n"
-    "would show, then a table of the files it would write: name, blocks, lines,\n"
-    "bytes, and on disk: \"replaced\" (a file of that name exists beside FILE and\n"
-    "would be overwritten), \"kept\" (it exists and would get no line: it stays as\n"
-    "it is) or \"new\" (it would be created); a last row \"total\" adds up the\n"
-    "blocks, lines and bytes. A fatal error the split would meet is told as the\n"
-    "split tells it. Nothing is created or opened for writing, so two things are\n"
-    "taken to succeed that only trying would tell: making a new file in a folder\n"
-    "that looks writable, and writing a file that another program holds open for\n"
-    "reading only.\n"
-    "\n"
-    "Files on disk, at every moment of a split: each holds whole lines, in the order\n"
-    "of FILE; every line is in its file the moment it is copied, and the block's\n"
-    "line in Pelk.log is written before the block. With --block-writes, a block's\n"
-    "lines reach each file together, once the block has been read whole, in one\n"
-    "write with the blocks that follow it into that file (up to 1 MiB): each file\n"
-    "holds whole blocks (whole lines of a block over 1 MiB, which goes in several\n"
-    "writes), in the order of FILE, and Pelk.log lists only blocks that are whole\n"
-    "in their files. A file there from an earlier split keeps its old content\n"
-    "until the split has finished: the new one is written beside it (.NAME.pelk-part)\n"
-    "and put in its place at the end, so a split that stops or is killed leaves it\n"
-    "as it was (or, killed at the very end, all new), never a mix. A file of a new\n"
-    "name holds a beginning of the complete split's: with --block-writes, one that\n"
-    "ends at a block (on Linux a kill inside a write can cut it at a 4 KiB boundary\n"
-    "of the file, which a line written alone crosses far more rarely). The files\n"
-    "are the same, byte for byte, either way.\n"
-    "\n"
-    "A split of a FILE over 4 MB shows its progress on standard error when that is\n"
-    "a terminal: percent and megabytes read of all the FILEs (120 / 200 MB), MB/s,\n"
-    "output files so far and the time left, in one line as wide as the terminal.\n"
-    "\n"
-    "--json reports each FILE to programs: its outcome (split, refused, fatal,\n"
-    "not_tried), exit status, fatal error, block counts and every file written\n"
-    "with its blocks, lines and bytes; see pelk-split(1) for the format.\n"
-    "\n"
-    "Exit status: 0 every FILE split; 1 FILE does not begin with a head block;\n"
-    "2 usage error (nothing split); otherwise the number of a fatal file error (its\n"
-    "message \"severe (N): ...\" goes to standard error). With several FILEs, the\n"
-    "status of the first FILE that did not split, after the others were tried.\n"
-    "3 when every FILE split but the status lines could not all be written to\n"
-    "standard output (a closed pipe, a full disk). A dry run ends with the status\n"
-    "the split would end with.\n"
-    "\n"
-    "Examples:\n"
-    "  pelk-split day3/rx1.raw                   split one raw file\n"
-    "  pelk-split --dry-run day3/rx*.raw         what would the day's split write?\n"
-    "  pelk-split -q --no-log rx1.raw rx2.raw    split two raw files, saying nothing\n";
+// The rest of the help: how each part of a call works.
+std::string helpText() {
+  return std::string(
+             "\n"
+             "Several FILEs are split one after the other, each as in a call of its own,\n"
+             "the status lines of each headed by a line \"== FILE\". Before they are split,\n"
+             "each is read once without writing: when two of them would write one file (an\n"
+             "output or Pelk.log in one folder, names compared as the file system compares\n"
+             "them), or one of them would write another FILE, nothing is split: a usage error.\n"
+             "\n"
+             "--output-dir DIR writes the outputs and Pelk.log of every FILE into DIR, an\n"
+             "existing folder, instead of FILE's own; FILE is read where it is. FILEs whose\n"
+             "outputs would meet in DIR are refused as above. In DIR, {name} stands for\n"
+             "each FILE's name without its extension and {parent} for the name of the\n"
+             "folder FILE is in, giving each FILE a folder of its own. The folders of DIR\n"
+             "from the first of these on are made when missing, as that FILE's split\n"
+             "begins (the folder before it must exist); one that cannot be made is refused\n"
+             "before anything is written. -o day3/{name} card/*.raw splits card/rx1.raw\n"
+             "into day3/rx1, card/rx2.raw into day3/rx2; -o out/{parent}/{name}\n"
+             "survey/*/*.raw splits survey/day01/rx1.raw into out/day01/rx1, and so on.\n"
+             "\n"
+             "A block whose first value is no whole number (a damaged block number) stops a\n"
+             "split with an error that names its line in FILE. With --keep-going such a\n"
+             "block is split like any other (the number only names it in Pelk.log, where it\n"
+             "shows as ?), and the split ends with one more status line, \"damaged N block\n"
+             "number(s): first at line L\". Other damage (a quote never closed, a value over\n"
+             "2049 characters) still stops the split: it may have swallowed lines.\n"
+             "\n"
+             "--dry-run reads each FILE as a split does and shows the status lines the split\n"
+             "would show, then a table of the files it would write: name, blocks, lines,\n"
+             "bytes, and on disk: \"replaced\" (a file of that name exists beside FILE and\n"
+             "would be overwritten), \"kept\" (it exists and would get no line: it stays as\n"
+             "it is) or \"new\" (it would be created); a last row \"total\" adds up the\n"
+             "blocks, lines and bytes. A fatal error the split would meet is told as the\n"
+             "split tells it. Nothing is created or opened for writing, so two things are\n"
+             "taken to succeed that only trying would tell: making a new file in a folder\n"
+             "that looks writable, and writing a file that another program holds open for\n"
+             "reading only.\n"
+             "\n"
+             "Files on disk, at every moment of a split: each holds whole lines, in the order\n"
+             "of FILE; every line is in its file the moment it is copied, and the block's\n"
+             "line in Pelk.log is written before the block. With --block-writes, a block's\n"
+             "lines reach each file together, once the block has been read whole, in one\n"
+             "write with the blocks that follow it into that file (up to 1 MiB): each file\n"
+             "holds whole blocks (whole lines of a block over 1 MiB, which goes in several\n"
+             "writes), in the order of FILE, and Pelk.log lists only blocks that are whole\n"
+             "in their files. A file there from an earlier split keeps its old content\n"
+             "until the split has finished: the new one is written beside it (.NAME.pelk-part)\n"
+             "and put in its place at the end, so a split that stops or is killed leaves it\n"
+             "as it was (or, killed at the very end, all new), never a mix. A file of a new\n"
+             "name holds a beginning of the complete split's: with --block-writes, one that\n"
+             "ends at a block (on Linux a kill inside a write can cut it at a 4 KiB boundary\n"
+             "of the file, which a line written alone crosses far more rarely). The files\n"
+             "are the same, byte for byte, either way.\n"
+             "\n"
+             "A split of a FILE over 4 MB shows its progress on standard error when that is\n"
+             "a terminal: percent and megabytes read of all the FILEs (120 / 200 MB), MB/s,\n"
+             "output files so far and the time left, in one line as wide as the terminal.\n"
+             "\n"
+             "--json reports to programs, for each FILE, its outcome\n") +
+         "(" + outcomeNames() +
+         "), why a refused\n"
+         "FILE was refused, its exit status, a fatal error, block counts and every file\n"
+         "written with its blocks, lines and bytes; see pelk-split(1) for the format.\n"
+         "\n"
+         "Exit status: 0 every FILE split; 1 FILE does not begin with a head block;\n"
+         "2 usage error (nothing split); otherwise the number of a fatal file error (its\n"
+         "message \"severe (N): ...\" goes to standard error). With several FILEs, the\n"
+         "status of the first FILE that did not split, after the others were tried.\n"
+         "3 when every FILE split but the status lines could not all be written to\n"
+         "standard output (a closed pipe, a full disk); also when the help or the\n"
+         "version could not. 130, 143 or 129 when Ctrl+C, SIGTERM or SIGHUP stopped\n"
+         "the split between two blocks (128 + the signal's number; on Windows 130 for\n"
+         "Ctrl+C, Ctrl+Break and the console closing): the files hold the blocks before\n"
+         "the place standard error names, and the next FILE is not begun. A dry run\n"
+         "ends with the status the split would end with.\n"
+         "\n"
+         "Examples:\n"
+         "  pelk-split day3/rx1.raw                   split one raw file\n"
+         "  pelk-split --dry-run day3/rx*.raw         what would the day's split write?\n"
+         "  pelk-split -q --no-log rx1.raw rx2.raw    split two raw files, saying nothing\n";
+}
+
+// `text` on standard output, as the status lines are: a full disk or a
+// closed pipe is told once, and ends the call with 3.
+int shown(const std::string& text, const char* what) {
+  errno = 0;
+  if (writeStandardOutput(text) && std::fflush(stdout) == 0) return kExitSplit;
+  tellStandardOutputLost(what, errno != 0 ? errno : EIO);
+  return kExitReportLost;
+}
 
 // One line that names the problem, and where to read more. A name in it
 // (an argument, a FILE) shows its control bytes as \xNN: they would drive
@@ -357,12 +376,9 @@ int parseArguments(std::vector<std::string> arguments, Settings* settings) {
   Request request = readArguments(std::move(arguments), settings);
   switch (request.kind) {
     case Request::kHelp:
-      std::fputs(usageText().c_str(), stdout);
-      std::fputs(kHelp, stdout);
-      return kExitSplit;
+      return shown(usageText() + helpText(), "the help");
     case Request::kVersion:
-      std::printf("%s (Pelk) %s\n", kProgram, PELK_VERSION_TEXT);
-      return kExitSplit;
+      return shown(std::string(kProgram) + " (Pelk) " + PELK_VERSION_TEXT + "\n", "the version");
     case Request::kUsageError:
       return usageError(request.problem);
     case Request::kSplit:

@@ -158,6 +158,15 @@ Json optionsJson(const OptionFlags& options) {
 
 }  // namespace
 
+std::string outcomeNames() {
+  std::string names;
+  for (Outcome outcome : {Outcome::kSplit, Outcome::kRefused, Outcome::kFatal,
+                          Outcome::kInterrupted, Outcome::kNotTried}) {
+    names += (names.empty() ? "" : ", ") + std::string(outcomeName(outcome));
+  }
+  return names;
+}
+
 std::string commandLineWords(const FatalError& fatal) {
   std::string words = plainWords(fatal);
   std::string wayOut = commandLineWayOut(fatal);

@@ -23,6 +23,10 @@ namespace pelk::cli {
 
 enum class Outcome { kSplit, kRefused, kFatal, kInterrupted, kNotTried };
 
+// The name of every outcome in the report, as the help lists them:
+// "split, refused, ...".
+std::string outcomeNames();
+
 // One output file or the log, as written or as a dry run would write it.
 struct OutputReport {
   std::string name;

@@ -208,8 +208,7 @@ int main(int argc, char** argv) {
   if (settings.json) status.write(pelk::cli::jsonDocument(report));
   if (!status.flush()) {
     const char* what = settings.json ? "the report" : "the status lines";
-    std::fprintf(stderr, "%s: %s could not all be written to standard output: %s\n", kProgram, what,
-                 std::strerror(status.error()));
+    pelk::cli::tellStandardOutputLost(what, status.error());
     if (report.exitStatus == kExitSplit) report.exitStatus = kExitReportLost;
   }
   return report.exitStatus;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "system.h"
 
@@ -9,6 +10,11 @@ namespace pelk::cli {
 
 bool writeStandardOutput(const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
+void tellStandardOutputLost(const char* what, int error) {
+  std::fprintf(stderr, "pelk-split: %s could not all be written to standard output: %s\n", what,
+               std::strerror(error));
 }
 
 void StandardOutput::appendStatusLine(const std::string& text) {

@@ -14,6 +14,11 @@ namespace pelk::cli {
 // some of it.
 bool writeStandardOutput(const std::string& text);
 
+// Says once, on standard error, that `what` ("the status lines", "the
+// help") could not all be written to standard output, and the system's
+// reason `error` (an errno).
+void tellStandardOutputLost(const char* what, int error);
+
 // The status lines go to standard output. It is a report, not the product:
 // when it cannot be written (a closed pipe, a full disk) the split goes on
 // to its end, and the loss is told once at the end.

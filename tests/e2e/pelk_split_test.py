@@ -486,6 +486,23 @@ class DocumentationTest(SplitTestCase):
                 status, stdout, _ = run_split(folder, *args, "survey.raw")
                 self.assertEqual((status, stdout), (0, printed))
 
+    def test_help_tells_every_outcome_and_exit_status_of_the_man_page(self):
+        _, help_lines, _ = run_split(self.folder({}), "--help")
+        help_text = " ".join(help_lines)
+        with open(os.path.join(ROOT, "docs", "man", "pelk-split.1.in"), encoding="utf-8") as f:
+            man = f.read().replace("\\-", "-")
+        outcomes = man.split("\n.B outcome\n", 1)[1].split("\n.TP\n", 1)[0]
+        exits = man.split("\n.SH EXIT STATUS\n", 1)[1].split("\n.SH ", 1)[0]
+        # Each outcome in bold, what it means in brackets under it.
+        named = re.findall(r"^\.B (\w+)\n\(", outcomes, re.M)
+        self.assertGreaterEqual(len(named), 5)
+        for outcome in named:
+            self.assertIn(outcome, help_text, "outcome")
+        statuses = re.findall(r"\d+", " ".join(re.findall(r"^\.TP\n\.BR? (.*)$", exits, re.M)))
+        self.assertGreaterEqual(len(statuses), 7)
+        for status in statuses:
+            self.assertRegex(help_text, r"\b%s\b" % status, "exit status")
+
     def test_help_man_page_user_guide_and_readmes_name_every_option(self):
         folder = self.folder({})
         _, help_lines, _ = run_split(folder, "--help")

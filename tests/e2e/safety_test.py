@@ -443,6 +443,13 @@ class ClosedPipeTest(SafetyTestCase):
         self.assertEqual(done.returncode, 3)
         self.assertIn(b"No space left on device", done.stderr)
         self.assertIn("CR200.raw", place.regular_files())
+        for option, what in (("--help", "the help"), ("--version", "the version")):
+            with self.subTest(option=option), open("/dev/full", "wb") as full:
+                done = subprocess.run(command(option), stdout=full, stderr=subprocess.PIPE,
+                                      timeout=60, check=False)
+                self.assertEqual((done.returncode, done.stderr.decode()),
+                                 (3, "pelk-split: %s could not all be written to standard output: "
+                                     "No space left on device\n" % what))
 
 
 class MessagesTest(SafetyTestCase):
