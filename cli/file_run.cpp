@@ -5,6 +5,7 @@
 #include "counting_system.h"
 #include "dry_run_table.h"
 #include "fatal_causes.h"
+#include "folder_making_system.h"
 #include "interruption.h"
 #include "refusal.h"
 #include "split_run.h"
@@ -19,15 +20,6 @@ OptionFlags optionsFor(const Settings& settings, const OutputFolder& folder) {
   OptionFlags options = settings.options;
   options.outputFolder = folder.path;
   return options;
-}
-
-void makeFolders(System& system, const OutputFolder& folder) {
-  FolderRefusal refused = makeOutputFolder(system, folder);
-  if (refused.error != OpenError::kNone) {
-    throw FatalError(causeOf(refused.error), Subject::kOutputFolder, kRawUnit,
-                     system.fullPath(refused.folder))
-        .withSystemError(refused.said);
-  }
 }
 
 // Said on standard error, also when quiet: the status line "Require head
@@ -87,10 +79,10 @@ FileReport splitFile(System& system, const std::string& file, const Settings& se
   FileReport report;
   report.path = file;
   report.outputFolder = folder.path;
-  makeFolders(system, folder);
   const OptionFlags options = optionsFor(settings, folder);
-  CountingSystem counting(system);
-  Engine engine(settings.json ? counting : system, status, options);
+  FolderMakingSystem making(system, folder);
+  CountingSystem counting(making);
+  Engine engine(settings.json ? counting : static_cast<System&>(making), status, options);
   try {
     SplitOutcome outcome = engine.splitRawFile(file);
     bool refused = outcome == SplitOutcome::kRefused;
