@@ -7,6 +7,7 @@
 #include "fatal_causes.h"
 #include "folder_making_system.h"
 #include "interruption.h"
+#include "json_report.h"
 #include "refusal.h"
 #include "split_run.h"
 #include "system_causes.h"

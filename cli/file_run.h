@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "arguments.h"
+#include "call_report.h"
 #include "dry_run.h"
 #include "fatal_error.h"
-#include "json_report.h"
 #include "output_folder.h"
 #include "standard_output.h"
 #include "system.h"

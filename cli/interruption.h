@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "call_report.h"
 #include "dry_run.h"
 #include "fatal_error.h"
-#include "json_report.h"
 #include "standard_output.h"
 
 namespace pelk::cli {

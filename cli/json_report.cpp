@@ -4,7 +4,6 @@
 
 #include "arguments.h"
 #include "fatal_causes.h"
-#include "refusal.h"
 #include "split_run.h"
 #include "utf8.h"
 #include "version.h"
@@ -14,22 +13,6 @@ namespace pelk::cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-const char* outcomeName(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::kSplit:
-      return "split";
-    case Outcome::kRefused:
-      return "refused";
-    case Outcome::kFatal:
-      return "fatal";
-    case Outcome::kInterrupted:
-      return "interrupted";
-    case Outcome::kNotTried:
-      break;
-  }
-  return "not_tried";
-}
 
 std::string hex(const std::string& bytes) {
   static const char kDigits[] = "0123456789abcdef";
@@ -123,19 +106,6 @@ Json fileJson(const FileReport& file, const OptionFlags& options) {
   return json;
 }
 
-// The counts of one output or the log, as a dry run foresees them or a
-// split wrote them: both carry the same fields.
-template <typename File>
-OutputReport countsOf(const File& file) {
-  OutputReport output;
-  output.name = file.name;
-  output.isLog = file.name == kLogFileName;
-  output.blocks = file.blocks;
-  output.lines = file.lines;
-  output.bytes = file.bytes;
-  return output;
-}
-
 // Every option of the table with a key: a choice as true when given, a
 // value as given or null.
 Json optionsJson(const OptionFlags& options) {
@@ -158,54 +128,10 @@ Json optionsJson(const OptionFlags& options) {
 
 }  // namespace
 
-std::string outcomeNames() {
-  std::string names;
-  for (Outcome outcome : {Outcome::kSplit, Outcome::kRefused, Outcome::kFatal,
-                          Outcome::kInterrupted, Outcome::kNotTried}) {
-    names += (names.empty() ? "" : ", ") + std::string(outcomeName(outcome));
-  }
-  return names;
-}
-
 std::string commandLineWords(const FatalError& fatal) {
   std::string words = plainWords(fatal);
   std::string wayOut = commandLineWayOut(fatal);
   return wayOut.empty() ? words : words + " " + wayOut;
-}
-
-FileReport previewReport(const SplitPreview& preview, int exitStatus) {
-  FileReport report;
-  report.path = preview.rawFile;
-  report.exitStatus = exitStatus;
-  report.outcome = preview.fatal         ? Outcome::kFatal
-                   : preview.interrupted ? Outcome::kInterrupted
-                   : preview.refused     ? Outcome::kRefused
-                                         : Outcome::kSplit;
-  report.stoppedAt = preview.stoppedAt;
-  if (preview.refused && !preview.fatal) report.reason = refusalReason(preview.stoppedAt);
-  report.counters = preview.counters;
-  report.fatal = preview.fatal;
-  report.damagedBlocks = preview.damagedBlocks;
-  report.cutLines = preview.cutLines;
-  for (const DryOutput& dry : preview.outputs) {
-    OutputReport output = countsOf(dry);
-    output.onDisk = !dry.exists ? "new" : dry.lines > 0 ? "replaced" : "kept";
-    report.outputs.push_back(output);
-  }
-  return report;
-}
-
-std::vector<OutputReport> writtenReport(const std::deque<WrittenFile>& files) {
-  std::vector<OutputReport> outputs;
-  for (const WrittenFile& file : files)
-    outputs.push_back(countsOf(file));
-  return outputs;
-}
-
-void setFatal(FileReport& report, const FatalError& error) {
-  report.outcome = Outcome::kFatal;
-  report.exitStatus = error.number();
-  report.fatal = error;
 }
 
 std::string jsonDocument(const CallReport& report) {
