@@ -394,12 +394,10 @@ int filesUsageError(const std::string& problem, const Settings& settings,
   CallReport report;
   report.dryRun = settings.dryRun;
   report.options = settings.options;
-  report.exitStatus = kExitUsage;
   report.usageError = problem;
   for (std::size_t i = 0; i < settings.files.size(); ++i) {
     FileReport notTried;
     notTried.path = settings.files[i];
-    notTried.exitStatus = kExitUsage;
     if (i < reasons.size()) notTried.reason = reasons[i];
     report.files.push_back(notTried);
   }

@@ -7,13 +7,12 @@
 #include <variant>
 #include <vector>
 
+#include "call_report.h"
 #include "options.h"
 
 namespace pelk::cli {
 
 inline constexpr char kProgram[] = "pelk-split";
-
-enum ExitStatus { kExitSplit = 0, kExitRefused = 1, kExitUsage = 2, kExitReportLost = 3 };
 
 // Parsing goes on.
 constexpr int kGoOn = -1;

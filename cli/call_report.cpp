@@ -1,5 +1,6 @@
 #include "call_report.h"
 
+#include "interruption.h"
 #include "refusal.h"
 #include "split_run.h"
 
@@ -47,18 +48,52 @@ std::string outcomeNames() {
   return names;
 }
 
-FileReport previewReport(const SplitPreview& preview, int exitStatus) {
+void settle(FileReport& file, SplitOutcome outcome, const std::optional<FatalError>& fatal,
+            const RawPlace& stoppedAt, int signal) {
+  file.fatal = fatal;
+  file.outcome = fatal                                   ? Outcome::kFatal
+                 : outcome == SplitOutcome::kRefused     ? Outcome::kRefused
+                 : outcome == SplitOutcome::kInterrupted ? Outcome::kInterrupted
+                                                         : Outcome::kSplit;
+  if (file.outcome == Outcome::kRefused) file.reason = refusalReason(stoppedAt);
+  if (file.outcome == Outcome::kInterrupted) file.signal = signal;
+  file.stoppedAt = stoppedAt;
+}
+
+std::optional<int> exitStatusOf(const FileReport& file) {
+  switch (file.outcome) {
+    case Outcome::kSplit:
+      return kExitSplit;
+    case Outcome::kRefused:
+      return kExitRefused;
+    case Outcome::kFatal:
+      return file.fatal->number();
+    case Outcome::kInterrupted:
+      return interruptedExitStatus(file.signal);
+    case Outcome::kNotTried:
+      break;
+  }
+  return std::nullopt;
+}
+
+int exitStatusOf(const CallReport& call) {
+  if (!call.usageError.empty()) return kExitUsage;
+  // Whatever the FILEs before it ended with, the call ends as the signal asks.
+  for (const FileReport& file : call.files) {
+    if (file.outcome == Outcome::kInterrupted) return *exitStatusOf(file);
+  }
+  for (const FileReport& file : call.files) {
+    std::optional<int> status = exitStatusOf(file);
+    if (status && *status != kExitSplit) return *status;
+  }
+  return call.outputLost ? kExitReportLost : kExitSplit;
+}
+
+FileReport previewReport(const SplitPreview& preview, int signal) {
   FileReport report;
   report.path = preview.rawFile;
-  report.exitStatus = exitStatus;
-  report.outcome = preview.fatal         ? Outcome::kFatal
-                   : preview.interrupted ? Outcome::kInterrupted
-                   : preview.refused     ? Outcome::kRefused
-                                         : Outcome::kSplit;
-  report.stoppedAt = preview.stoppedAt;
-  if (preview.refused && !preview.fatal) report.reason = refusalReason(preview.stoppedAt);
+  settle(report, preview.outcome, preview.fatal, preview.stoppedAt, signal);
   report.counters = preview.counters;
-  report.fatal = preview.fatal;
   report.damagedBlocks = preview.damagedBlocks;
   report.cutLines = preview.cutLines;
   for (const DryOutput& dry : preview.outputs) {
@@ -74,12 +109,6 @@ std::vector<OutputReport> writtenReport(const std::deque<WrittenFile>& files) {
   for (const WrittenFile& file : files)
     outputs.push_back(countsOf(file));
   return outputs;
-}
-
-void setFatal(FileReport& report, const FatalError& error) {
-  report.outcome = Outcome::kFatal;
-  report.exitStatus = error.number();
-  report.fatal = error;
 }
 
 }  // namespace pelk::cli

@@ -53,7 +53,8 @@ Json fileJson(const FileReport& file, const OptionFlags& options) {
   if (!file.outputFolder.empty()) putName(json, "output_dir", file.outputFolder);
   json["outcome"] = outcomeName(file.outcome);
   if (!file.reason.empty()) json["reason"] = replacedUtf8(file.reason);
-  json["exit_status"] = file.exitStatus;
+  std::optional<int> status = exitStatusOf(file);
+  if (status) json["exit_status"] = *status;
   if (file.outcome == Outcome::kNotTried) return json;
   json["counts"] = {{"found", file.counters.foundCount},
                     {"copied", file.counters.copiedCount},
@@ -140,7 +141,7 @@ std::string jsonDocument(const CallReport& report) {
   json["version"] = PELK_VERSION_TEXT;
   json["dry_run"] = report.dryRun;
   json["options"] = optionsJson(report.options);
-  json["exit_status"] = report.exitStatus;
+  json["exit_status"] = exitStatusOf(report);
   if (!report.usageError.empty()) json["usage_error"] = replacedUtf8(report.usageError);
   json["files"] = Json::array();
   for (const FileReport& file : report.files)

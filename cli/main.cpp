@@ -7,7 +7,6 @@
 // report of the whole call for programs on standard output instead
 // (json_report.h).
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,14 +28,11 @@ namespace {
 using pelk::cli::CallReport;
 using pelk::cli::FileReport;
 using pelk::cli::filesUsageError;
-using pelk::cli::kExitReportLost;
-using pelk::cli::kExitSplit;
 using pelk::cli::kGoOn;
 using pelk::cli::kProgram;
 using pelk::cli::parseArguments;
 using pelk::cli::preview;
 using pelk::cli::ProgressLine;
-using pelk::cli::reportFatal;
 using pelk::cli::reportPreview;
 using pelk::cli::Settings;
 using pelk::cli::splitFile;
@@ -143,7 +139,7 @@ int main(int argc, char** argv) {
   pelk::cli::StandardErrorTerminal terminal;
   bool drawProgress = !settings.quiet && pelk::standardErrorIsTerminal();
   ProgressLine progress(drawProgress ? &terminal : nullptr);
-  StandardOutput status(progress, !settings.quiet && !settings.json, !settings.json);
+  StandardOutput status(system, progress, !settings.quiet && !settings.json, !settings.json);
   std::vector<pelk::SplitPreview> previews;
   const std::uint64_t callSize = drawProgress ? pelk::cli::sizeOfFiles(system, settings.files) : 0;
   if (several || settings.dryRun) {
@@ -168,48 +164,34 @@ int main(int argc, char** argv) {
   CallReport report;
   report.dryRun = settings.dryRun;
   report.options = settings.options;
-  bool stopped = !settings.dryRun && pelk::cli::checkStopped(previews);
-  if (stopped) {
+  if (!settings.dryRun && pelk::cli::checkStopped(previews)) {
+    // Stopped while the FILEs were looked at: none is split.
     pelk::cli::reportStoppedCheck(settings.files, previews, system.stopSignal(), report, status);
   }
-  for (std::size_t i = 0; i < settings.files.size() && !stopped; ++i) {
+  for (std::size_t i = report.files.size(); i < count; ++i) {
     const std::string& file = settings.files[i];
     if (several && (settings.dryRun || !settings.quiet))
       status.writeLine("== " + pelk::printable(file));
-    FileReport fileReport;
     if (settings.dryRun) {
-      fileReport = pelk::cli::previewReport(previews[i], reportPreview(previews[i], status));
-      fileReport.outputFolder = folders[i].path;
+      report.files.push_back(reportPreview(system, previews[i], folders[i], status));
     } else {
       progress.start(file);
-      try {
-        fileReport = splitFile(system, file, settings, folders[i], status);
-      } catch (const pelk::FatalError& error) {
-        reportFatal(error, status);
-        fileReport.path = file;
-        fileReport.outputFolder = folders[i].path;
-        pelk::cli::setFatal(fileReport, error);
-      }
+      report.files.push_back(splitFile(system, file, settings, folders[i], status));
       progress.erase();
     }
-    if (report.exitStatus == kExitSplit) report.exitStatus = fileReport.exitStatus;
-    report.files.push_back(fileReport);
-    if (fileReport.outcome == pelk::cli::Outcome::kInterrupted) {
-      // The next FILE is not begun; the call ends as the signal asks.
-      report.exitStatus = fileReport.exitStatus;
-      for (std::size_t next = i + 1; next < settings.files.size(); ++next) {
-        FileReport notTried;
-        notTried.path = settings.files[next];
-        report.files.push_back(notTried);
-      }
-      stopped = true;
-    }
+    if (report.files.back().outcome == pelk::cli::Outcome::kInterrupted) break;
+  }
+  // The FILEs after an interrupted one are not begun.
+  for (std::size_t next = report.files.size(); next < count; ++next) {
+    FileReport notTried;
+    notTried.path = settings.files[next];
+    report.files.push_back(notTried);
   }
   if (settings.json) status.write(pelk::cli::jsonDocument(report));
   if (!status.flush()) {
-    const char* what = settings.json ? "the report" : "the status lines";
-    pelk::cli::tellStandardOutputLost(what, status.error());
-    if (report.exitStatus == kExitSplit) report.exitStatus = kExitReportLost;
+    pelk::cli::tellStandardOutputLost(settings.json ? "the report" : "the status lines",
+                                      status.error());
+    report.outputLost = true;
   }
-  return report.exitStatus;
+  return pelk::cli::exitStatusOf(report);
 }

@@ -18,7 +18,7 @@ void tellStandardOutputLost(const char* what, int error) {
 }
 
 void StandardOutput::appendStatusLine(const std::string& text) {
-  if (statusLines_) writeLine(platformSystem().fileNameOfKey(text));
+  if (statusLines_) writeLine(system_.fileNameOfKey(text));
 }
 
 void StandardOutput::writeLine(const std::string& text) {

@@ -7,6 +7,7 @@
 
 #include "progress_line.h"
 #include "status_list.h"
+#include "system.h"
 
 namespace pelk::cli {
 
@@ -25,9 +26,9 @@ void tellStandardOutputLost(const char* what, int error);
 class StandardOutput : public StatusList {
  public:
   // `statusLines`: the split's status lines are shown; `otherLines`:
-  // headings and tables are.
-  StandardOutput(ProgressLine& progress, bool statusLines, bool otherLines)
-      : progress_(progress), statusLines_(statusLines), otherLines_(otherLines) {}
+  // headings and tables are. `system` names the outputs of keys.
+  StandardOutput(const System& system, ProgressLine& progress, bool statusLines, bool otherLines)
+      : system_(system), progress_(progress), statusLines_(statusLines), otherLines_(otherLines) {}
 
   // A status line names outputs by their keys' bytes.
   void appendStatusLine(const std::string& text) override;
@@ -52,6 +53,7 @@ class StandardOutput : public StatusList {
  private:
   void check(bool ok);
 
+  const System& system_;
   ProgressLine& progress_;
   bool statusLines_;
   bool otherLines_;

@@ -193,11 +193,10 @@ class JsonReportTest(JsonTestCase):
         self.assertEqual(status, 2)
         self.assertEqual(document["usage_error"], "x.raw and y.raw would both write CR100.raw: "
                          "give each its own folder with -o DIR/{name}")
+        # Not begun: no exit status of their own.
         self.assertEqual(document["files"], [
-            {"path": "x.raw", "outcome": "not_tried", "reason": document["usage_error"],
-             "exit_status": 2},
-            {"path": "y.raw", "outcome": "not_tried", "reason": document["usage_error"],
-             "exit_status": 2}])
+            {"path": "x.raw", "outcome": "not_tried", "reason": document["usage_error"]},
+            {"path": "y.raw", "outcome": "not_tried", "reason": document["usage_error"]}])
         self.assertEqual(stderr.splitlines()[0], "pelk-split: " + document["usage_error"])
         self.assertEqual(sorted(folder.files()), [b"x.raw", b"y.raw"])
         # A FILE refused before the look: it alone has a reason.
