@@ -50,6 +50,8 @@ std::string helpText() {
              "each is read once without writing: when two of them would write one file (an\n"
              "output or Pelk.log in one folder, names compared as the file system compares\n"
              "them), or one of them would write another FILE, nothing is split: a usage error.\n"
+             "When a FILE is not split, the last line on standard error says how many were\n"
+             "and names each that was not, with its exit status and why.\n"
              "\n"
              "--output-dir DIR writes the outputs and Pelk.log of every FILE into DIR, an\n"
              "existing folder, instead of FILE's own; FILE is read where it is. FILEs whose\n"

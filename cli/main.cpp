@@ -12,6 +12,7 @@
 
 #include "arguments.h"
 #include "dry_run.h"
+#include "end_line.h"
 #include "fatal_causes.h"
 #include "fatal_error.h"
 #include "file_run.h"
@@ -193,5 +194,7 @@ int main(int argc, char** argv) {
                                       status.error());
     report.outputLost = true;
   }
+  std::string last = pelk::cli::endLine(report);
+  if (!last.empty()) pelk::writeStandardText(stderr, std::string(kProgram) + ": " + last + "\n");
   return pelk::cli::exitStatusOf(report);
 }
