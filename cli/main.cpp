@@ -130,8 +130,8 @@ int main(int argc, char** argv) {
   }
   std::vector<pelk::cli::OutputFolder> folders(count);
   for (std::size_t i = 0; i < count; ++i) {
-    std::string problem = outputFolderOf(system, settings.options.outputFolder, settings.files[i],
-                                         settings.dryRun, &folders[i]);
+    std::string problem =
+        outputFolderOf(system, settings.options.outputFolder, settings.files[i], &folders[i]);
     if (!problem.empty()) return filesUsageError(problem, settings, reasonOf(i, count, problem));
   }
   bool several = settings.files.size() > 1;

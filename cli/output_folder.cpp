@@ -70,12 +70,8 @@ std::string replacedFields(const std::string& pattern, const std::string& stem,
 // Whether a folder may be made at `level`, whose parent exists: nothing
 // lies under its name (not even a link that leads nowhere), and the parent
 // takes a new one.
-OpenError newFolderRefusal(System& system, const std::string& level, bool dryRun) {
-  OutputProbe probe = system.probeOutput(level, Access::kReadWrite, Sharing::kOthersRead);
-  if (probe.error == OpenError::kNone && !dryRun) {
-    return system.probeNewFile(system.folderPart(level));
-  }
-  return probe.error;
+OpenError newFolderRefusal(System& system, const std::string& level) {
+  return system.probeOutput(level, Access::kReadWrite, Sharing::kOthersRead).error;
 }
 
 }  // namespace
@@ -106,7 +102,7 @@ std::string rawFileStem(const System& system, const std::string& file) {
 }
 
 std::string outputFolderOf(System& system, const std::string& pattern, const std::string& file,
-                           bool dryRun, OutputFolder* folder) {
+                           OutputFolder* folder) {
   *folder = OutputFolder();
   if (pattern.empty()) return "";
   if (!hasPlaceholder(pattern)) {
@@ -143,7 +139,7 @@ std::string outputFolderOf(System& system, const std::string& pattern, const std
       problem = system.probeFolder(level);
       if (problem == OpenError::kNone) continue;
       if (problem != OpenError::kPathNotFound) return level + ": " + folderProblem(problem);
-      problem = newFolderRefusal(system, level, dryRun);
+      problem = newFolderRefusal(system, level);
       if (problem != OpenError::kNone) return level + ": " + newFolderProblem(problem);
     }
     folder->toMake.push_back(level);

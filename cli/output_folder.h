@@ -37,12 +37,13 @@ struct OutputFolder {
 };
 
 // The output folder of `file` by `pattern` (the value of --output-dir, ""
-// when none), checked: each folder of it exists, or may be made. A dry run
-// only looks (Windows tells that a folder takes no new one only when asked
-// to make one: there it is taken to). Returns a usage error's problem
+// when none), checked by looking only: each folder of it exists, or may be
+// made (System::probeOutput, as a new output is looked at: Windows tells
+// that a folder takes no new one only when asked to make one, so there a
+// refusal is met when the split makes it). Returns a usage error's problem
 // ("DIR: no such folder"), or "" with `folder` filled in.
 std::string outputFolderOf(System& system, const std::string& pattern, const std::string& file,
-                           bool dryRun, OutputFolder* folder);
+                           OutputFolder* folder);
 
 // A folder that could not be made, and why.
 struct FolderRefusal {

@@ -26,7 +26,7 @@ class FolderMakingSystemTest : public ::testing::Test {
   // pelk-split does.
   SplitOutcome split(const std::string& raw) {
     system_.addFile("/w/card/rx1.raw", raw);
-    EXPECT_EQ(outputFolderOf(system_, "out/{parent}/{name}", "card/rx1.raw", false, &folder_), "");
+    EXPECT_EQ(outputFolderOf(system_, "out/{parent}/{name}", "card/rx1.raw", &folder_), "");
     OptionFlags options;
     options.outputFolder = folder_.path;
     FolderMakingSystem making(system_, folder_);
@@ -56,7 +56,7 @@ TEST_F(FolderMakingSystemTest, ARefusedRawFileLeavesNoFolder) {
 // Refused after the check: the failure is the folder's, and nothing is made.
 TEST_F(FolderMakingSystemTest, AFolderRefusedLateIsFatalAsTheFolder) {
   system_.addFile("/w/card/rx1.raw", std::string(kHead) + kData);
-  ASSERT_EQ(outputFolderOf(system_, "out/{name}", "card/rx1.raw", false, &folder_), "");
+  ASSERT_EQ(outputFolderOf(system_, "out/{name}", "card/rx1.raw", &folder_), "");
   system_.protectFolder("/w/out");
   OptionFlags options;
   options.outputFolder = folder_.path;

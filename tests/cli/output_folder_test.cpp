@@ -84,7 +84,7 @@ TEST(OutputFolderOfTest, ChecksAndNamesTheFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " " + c.file);
     OutputFolder folder;
-    std::string problem = outputFolderOf(system, c.pattern, c.file, false, &folder);
+    std::string problem = outputFolderOf(system, c.pattern, c.file, &folder);
     EXPECT_EQ(problem, c.problem);
     if (problem.empty()) {
       EXPECT_EQ(folder.path, c.path);
