@@ -78,6 +78,10 @@ std::optional<Refusal> checkFiles(System& system, const Settings& settings,
   // than a fatal one: check before anything is opened.
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& file = settings.files[i];
+    // What an unset variable in a script gives: named, as "" names nothing.
+    if (file.empty()) {
+      return Refusal{"an empty FILE name: no such file", reasonOf(i, count, "an empty name")};
+    }
     OpenError problem = system.probeRegularFile(file);
     if (problem == OpenError::kFolderInTheWay) {
       return Refusal{folderGivenAsFile(system, file),

@@ -329,6 +329,7 @@ class UsageTest(SplitTestCase):
         cases = [
             ([], "no raw file given"),
             (["missing.raw"], "missing.raw: no such file"),
+            (["line.raw", ""], "an empty FILE name: no such file"),  # an unset variable
             (["dir.raw"], "dir.raw: a folder, not a raw file: name the raw files in it "
                           "(pelk-split dir.raw/*.raw) or in its folders (pelk-split dir.raw/*/*.raw)"),
             (["line.raw", "line.raw"], "line.raw and line.raw are one raw file, named twice"),
