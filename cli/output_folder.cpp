@@ -74,6 +74,47 @@ OpenError newFolderRefusal(System& system, const std::string& level) {
   return system.probeOutput(level, Access::kReadWrite, Sharing::kOthersRead).error;
 }
 
+// `pattern` with its placeholders filled in for `file`, into `path`;
+// returns a usage error's problem, or "".
+std::string filledIn(System& system, const std::string& pattern, const std::string& file,
+                     std::string* path) {
+  // A name of dots would lead out of the folder meant.
+  std::string stem = rawFileStem(system, file);
+  if (pattern.find(kNameField) != std::string::npos &&
+      stem.find_first_not_of('.') == std::string::npos) {
+    return file + ": its name gives no folder name for " + kNameField;
+  }
+  std::string parent;
+  if (pattern.find(kParentField) != std::string::npos) {
+    std::string problem = rawFileParent(system, file, &parent);
+    if (!problem.empty()) return problem;
+  }
+  *path = withoutEndSeparators(system, replacedFields(pattern, stem, parent));
+  return "";
+}
+
+// Each folder of `folder`'s path below `base`, outermost first, there or
+// free to be made: the missing ones, and every one inside them, are
+// noted to be made. Returns a usage error's problem, or "".
+std::string checkFoldersBelow(System& system, const std::string& base, OutputFolder* folder) {
+  std::vector<std::string> levels;
+  for (std::string level = folder->path; level.size() > base.size();
+       level = parentOf(system, level)) {
+    levels.insert(levels.begin(), level);
+  }
+  for (const std::string& level : levels) {
+    if (folder->toMake.empty()) {  // in a folder that exists: it may exist too
+      OpenError problem = system.probeFolder(level);
+      if (problem == OpenError::kNone) continue;
+      if (problem != OpenError::kPathNotFound) return level + ": " + folderProblem(problem);
+      problem = newFolderRefusal(system, level);
+      if (problem != OpenError::kNone) return level + ": " + newFolderProblem(problem);
+    }
+    folder->toMake.push_back(level);
+  }
+  return "";
+}
+
 }  // namespace
 
 bool hasPlaceholder(const std::string& pattern) {
@@ -111,40 +152,14 @@ std::string outputFolderOf(System& system, const std::string& pattern, const std
     folder->path = pattern;
     return "";
   }
-  // A name of dots would lead out of the folder meant.
-  std::string stem = rawFileStem(system, file);
-  if (pattern.find(kNameField) != std::string::npos &&
-      stem.find_first_not_of('.') == std::string::npos) {
-    return file + ": its name gives no folder name for " + kNameField;
-  }
-  std::string parent;
-  if (pattern.find(kParentField) != std::string::npos) {
-    std::string problem = rawFileParent(system, file, &parent);
-    if (!problem.empty()) return problem;
-  }
-  folder->path = withoutEndSeparators(system, replacedFields(pattern, stem, parent));
-  // The folder before the first placeholder must exist; each one below it
-  // exists, or may be made.
+  std::string problem = filledIn(system, pattern, file, &folder->path);
+  if (!problem.empty()) return problem;
+  // The folder before the first placeholder must exist.
   std::size_t first = std::min(pattern.find(kNameField), pattern.find(kParentField));
   std::string base = parentOf(system, pattern.substr(0, first));
-  OpenError problem = system.probeFolder(base.empty() ? "." : base);
-  if (problem != OpenError::kNone) return base + ": " + folderProblem(problem);
-  std::vector<std::string> levels;
-  for (std::string level = folder->path; level.size() > base.size();
-       level = parentOf(system, level)) {
-    levels.insert(levels.begin(), level);
-  }
-  for (const std::string& level : levels) {
-    if (folder->toMake.empty()) {  // in a folder that exists: it may exist too
-      problem = system.probeFolder(level);
-      if (problem == OpenError::kNone) continue;
-      if (problem != OpenError::kPathNotFound) return level + ": " + folderProblem(problem);
-      problem = newFolderRefusal(system, level);
-      if (problem != OpenError::kNone) return level + ": " + newFolderProblem(problem);
-    }
-    folder->toMake.push_back(level);
-  }
-  return "";
+  OpenError missing = system.probeFolder(base.empty() ? "." : base);
+  if (missing != OpenError::kNone) return base + ": " + folderProblem(missing);
+  return checkFoldersBelow(system, base, folder);
 }
 
 FolderRefusal makeOutputFolder(System& system, const OutputFolder& folder) {
