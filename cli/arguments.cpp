@@ -392,7 +392,6 @@ int parseArguments(std::vector<std::string> arguments, Settings* settings) {
 int filesUsageError(const std::string& problem, const Settings& settings,
                     const std::vector<std::string>& reasons) {
   usageError(problem);
-  if (!settings.json) return kExitUsage;
   CallReport report;
   report.dryRun = settings.dryRun;
   report.options = settings.options;
@@ -403,8 +402,9 @@ int filesUsageError(const std::string& problem, const Settings& settings,
     if (i < reasons.size()) notTried.reason = reasons[i];
     report.files.push_back(notTried);
   }
-  writeStandardOutput(jsonDocument(report));  // the exit status tells it all
-  return kExitUsage;
+  // The exit status tells a lost report: the error is said already.
+  if (settings.json) writeStandardOutput(jsonDocument(report));
+  return exitStatusOf(report);
 }
 
 }  // namespace pelk::cli
