@@ -399,12 +399,19 @@ class CollidingRunsTest(SafetyTestCase):
                 try:
                     while b"split block(s) to file:" not in first.stdout.readline():
                         pass
+                    # Held where it stands, holding its files, however fast
+                    # it splits (under Wine the program is no child to stop).
+                    if not UNDER_WINE:
+                        first.send_signal(signal.SIGSTOP)
                     status, _, stderr = run(place, *second, "line.raw")
                     self.assertEqual(status, 47, stderr)
                     self.assertIsNone(first.poll(), "the first run ended too soon to meet")
+                    if not UNDER_WINE:
+                        first.send_signal(signal.SIGCONT)
                     rest, errors = first.communicate(timeout=300)
                 finally:
                     if first.poll() is None:
+                        first.send_signal(signal.SIGCONT)
                         first.kill()
                         first.wait()
                 self.assertEqual(first.returncode, 0, errors)
