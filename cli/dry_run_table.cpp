@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "fatal_error.h"
 #include "split_run.h"
 #include "utf8.h"
 
@@ -28,7 +29,7 @@ std::vector<std::string> outputTable(const SplitPreview& preview) {
   if (preview.outputs.empty()) return {"no file would be written"};
   std::size_t nameWidth = 6;
   for (const DryOutput& output : preview.outputs) {
-    nameWidth = std::max(nameWidth, columnsOf(output.name));
+    nameWidth = std::max(nameWidth, columnsOf(printable(output.name)));
   }
   auto row = [&](const std::string& name, const std::string& blocks, const std::string& lines,
                  const std::string& bytes, const std::string& onDisk) {
@@ -42,7 +43,7 @@ std::vector<std::string> outputTable(const SplitPreview& preview) {
   for (const DryOutput& output : preview.outputs) {
     bool isLog = output.name == kLogFileName;
     const char* onDisk = !output.exists ? "new" : output.lines > 0 ? "replaced" : "kept";
-    table.push_back(row(output.name, isLog ? "-" : std::to_string(output.blocks),
+    table.push_back(row(printable(output.name), isLog ? "-" : std::to_string(output.blocks),
                         std::to_string(output.lines), std::to_string(output.bytes), onDisk));
     blocks += output.blocks;
     lines += output.lines;

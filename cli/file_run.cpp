@@ -5,7 +5,11 @@
 #include "counting_system.h"
 #include "dry_run_table.h"
 #include "fatal_causes.h"
+#include "folder_making_system.h"
 #include "interruption.h"
+#include "json_report.h"
+#include "refusal.h"
+#include "split_remains.h"
 #include "split_run.h"
 #include "system_causes.h"
 #include "written_files.h"
@@ -20,16 +24,44 @@ OptionFlags optionsFor(const Settings& settings, const OutputFolder& folder) {
   return options;
 }
 
-// Someone may have made the folder since it was looked at: that is as good.
-void makeOutputFolder(System& system, const OutputFolder& folder) {
-  OpenError error = system.makeFolder(folder.path);
-  if (error == OpenError::kFolderInTheWay && system.probeFolder(folder.path) == OpenError::kNone) {
-    return;
+// The severe line, which scripts read, then what it means in plain words,
+// then what the system said.
+void tellFatal(const FatalError& error, StandardOutput& status) {
+  status.pause();
+  std::string text = std::string(kProgram) + ": " + error.severeText() + "\n" + kProgram + ": " +
+                     commandLineWords(error) + "\n";
+  std::string said = systemSaid(error);
+  if (!said.empty()) text += std::string(kProgram) + ": " + said + "\n";
+  writeStandardText(stderr, text);
+}
+
+// What became of FILE, on standard error, also when quiet: the status line
+// "Require head block ,first!" alone goes unseen with -q or --json.
+void tellOutcome(const FileReport& file, bool wrote, StandardOutput& status) {
+  if (file.fatal) {
+    tellFatal(*file.fatal, status);
+  } else if (file.outcome == Outcome::kRefused) {
+    status.pause();
+    writeStandardText(stderr,
+                      std::string(kProgram) + ": " + refusalText(file.path, file.stoppedAt) + "\n");
+  } else if (file.outcome == Outcome::kInterrupted) {
+    tellInterruption(file.path, file.stoppedAt, wrote, status);
   }
-  if (error != OpenError::kNone) {
-    SystemError said = system.lastError();
-    throw FatalError(causeOf(error), Subject::kOutputFolder, kRawUnit, system.fullPath(folder.path))
-        .withSystemError(said);
+  // What a split that stopped left: the earlier files kept, the new ones
+  // begun.
+  std::string remains = remainsWords(file.remains);
+  bool stopped = file.fatal || file.outcome == Outcome::kInterrupted;
+  if (wrote && stopped && !remains.empty()) {
+    writeStandardText(stderr, std::string(kProgram) + ": " + remains + "\n");
+  }
+  // Lines longer than a line of the format holds, cut in the outputs as it
+  // requires, but said: a 300 MB line becomes 512 characters.
+  if (file.cutLines.count > 0) {
+    status.pause();
+    writeStandardText(stderr, std::string(kProgram) + ": cut " +
+                                  groupedDigits(file.cutLines.count) +
+                                  " line(s) longer than 512 characters: first at line " +
+                                  groupedDigits(file.cutLines.first.line) + "\n");
   }
 }
 
@@ -46,92 +78,49 @@ std::uint64_t sizeOfFiles(System& system, const std::vector<std::string>& files)
   return size;
 }
 
-// The severe line, which scripts read, then what it means in plain words,
-// then what the system said.
-void reportFatal(const FatalError& error, StandardOutput& status) {
-  status.pause();
-  std::string text = std::string(kProgram) + ": " + error.severeText() + "\n" + kProgram + ": " +
-                     commandLineWords(error) + "\n";
-  std::string said = systemSaid(error);
-  if (!said.empty()) text += std::string(kProgram) + ": " + said + "\n";
-  writeStandardText(stderr, text);
-}
-
-// What a split that stopped left: the earlier files kept, the new ones
-// begun.
-void reportRemains(const SplitRemains& remains, StandardOutput& status) {
-  std::string words = remainsWords(remains);
-  if (words.empty()) return;
-  status.pause();
-  writeStandardText(stderr, std::string(kProgram) + ": " + words + "\n");
-}
-
-// Lines longer than a line of the format holds, cut in the outputs as it
-// requires, but said: a 300 MB line becomes 512 characters.
-void reportCutLines(const CutLines& cut, StandardOutput& status) {
-  if (cut.count == 0) return;
-  status.pause();
-  writeStandardText(stderr, std::string(kProgram) + ": cut " + groupedDigits(cut.count) +
-                                " line(s) longer than 512 characters: first at line " +
-                                groupedDigits(cut.first.line) + "\n");
-}
-
 FileReport splitFile(System& system, const std::string& file, const Settings& settings,
                      const OutputFolder& folder, StandardOutput& status) {
   FileReport report;
   report.path = file;
   report.outputFolder = folder.path;
-  if (folder.toMake) makeOutputFolder(system, folder);
   const OptionFlags options = optionsFor(settings, folder);
-  CountingSystem counting(system);
-  Engine engine(settings.json ? counting : system, status, options);
+  FolderMakingSystem making(system, folder);
+  CountingSystem counting(making);
+  Engine engine(settings.json ? counting : static_cast<System&>(making), status, options);
+  SplitOutcome outcome = SplitOutcome::kCompleted;
+  std::optional<FatalError> fatal;
   try {
-    SplitOutcome outcome = engine.splitRawFile(file);
-    bool refused = outcome == SplitOutcome::kRefused;
-    report.outcome = refused ? Outcome::kRefused : Outcome::kSplit;
-    report.exitStatus = refused ? kExitRefused : kExitSplit;
-    if (outcome == SplitOutcome::kInterrupted) {
-      reportInterruption(file, engine.stoppedAt(), true, system.stopSignal(), report, status);
-      reportRemains(engine.remains(), status);
-    }
+    outcome = engine.splitRawFile(file);
   } catch (const FatalError& error) {
-    reportFatal(error, status);
-    reportRemains(engine.remains(), status);
-    setFatal(report, error);
+    fatal = error;
   }
+  settle(report, outcome, fatal, engine.stoppedAt(), system.stopSignal());
   report.remains = engine.remains();
   report.cutLines = engine.cutLines();
-  reportCutLines(engine.cutLines(), status);
   report.counters = engine.counters();
   report.damagedBlocks = engine.damagedBlocks();
   if (settings.json) report.outputs = writtenReport(writtenFiles(counting, engine));
   engine.closeFiles();
+  tellOutcome(report, true, status);
   return report;
 }
 
-int reportPreview(const SplitPreview& preview, StandardOutput& status) {
+FileReport reportPreview(System& system, const SplitPreview& preview, const OutputFolder& folder,
+                         StandardOutput& status) {
   for (const std::string& line : preview.statusLines)
     status.appendStatusLine(line);
   if (!preview.statusLines.empty()) status.appendStatusLine("");
   for (const std::string& line : outputTable(preview))
     status.writeLine(line);
-  reportCutLines(preview.cutLines, status);
-  if (preview.fatal) {
-    reportFatal(*preview.fatal, status);
-    return preview.fatal->number();
-  }
-  if (preview.interrupted) {
-    FileReport told;
-    reportInterruption(preview.rawFile, preview.stoppedAt, false, platformSystem().stopSignal(),
-                       told, status);
-    return told.exitStatus;
-  }
-  return preview.refused ? kExitRefused : kExitSplit;
+  FileReport report = previewReport(preview, system.stopSignal());
+  report.outputFolder = folder.path;
+  tellOutcome(report, false, status);
+  return report;
 }
 
 SplitPreview preview(System& system, const std::string& file, const Settings& settings,
                      const OutputFolder& folder, StandardOutput& status) {
-  return previewSplit(system, file, optionsFor(settings, folder), &status, folder.toMake);
+  return previewSplit(system, file, optionsFor(settings, folder), &status, !folder.toMake.empty());
 }
 
 }  // namespace pelk::cli

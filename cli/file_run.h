@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "arguments.h"
+#include "call_report.h"
 #include "dry_run.h"
 #include "fatal_error.h"
-#include "json_report.h"
 #include "output_folder.h"
 #include "standard_output.h"
 #include "system.h"
@@ -22,12 +22,10 @@ namespace pelk::cli {
 // whole that the progress line tells.
 std::uint64_t sizeOfFiles(System& system, const std::vector<std::string>& files);
 
-// The severe line, which scripts read, then what it means in plain words.
-void reportFatal(const FatalError& error, StandardOutput& status);
-
-// Splits FILE into `folder`, made first when it is missing (a failure to
-// make it is fatal, as one to enter it). With a report to make, the system
-// is decorated to count what reaches each file.
+// Splits FILE into `folder` (its missing folders made when the split
+// reaches for its first file), and tells on standard error what failed.
+// With a report to make, the system is decorated to count what reaches each
+// file.
 FileReport splitFile(System& system, const std::string& file, const Settings& settings,
                      const OutputFolder& folder, StandardOutput& status);
 
@@ -35,8 +33,9 @@ FileReport splitFile(System& system, const std::string& file, const Settings& se
 SplitPreview preview(System& system, const std::string& file, const Settings& settings,
                      const OutputFolder& folder, StandardOutput& status);
 
-// Shows a dry run's status lines and table; returns the exit status the
-// split would end with.
-int reportPreview(const SplitPreview& preview, StandardOutput& status);
+// Shows a dry run's status lines and table and tells what the split would
+// meet; returns the dry run's report.
+FileReport reportPreview(System& system, const SplitPreview& preview, const OutputFolder& folder,
+                         StandardOutput& status);
 
 }  // namespace pelk::cli

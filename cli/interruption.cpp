@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "arguments.h"
+#include "fatal_error.h"
 #include "system.h"
 
 namespace pelk::cli {
@@ -12,22 +13,20 @@ int interruptedExitStatus(int signal) {
 }
 
 std::string interruptedText(const std::string& file, const RawPlace& stoppedAt, bool wrote) {
-  std::string text = "interrupted at line " + groupedDigits(stoppedAt.line) + " of " + file + ": ";
+  std::string text =
+      "interrupted at line " + groupedDigits(stoppedAt.line) + " of " + printable(file) + ": ";
   return text + (wrote ? "split again to finish" : "nothing was written");
 }
 
-void reportInterruption(const std::string& file, const RawPlace& stoppedAt, bool wrote, int signal,
-                        FileReport& report, StandardOutput& status) {
+void tellInterruption(const std::string& file, const RawPlace& stoppedAt, bool wrote,
+                      StandardOutput& status) {
   status.pause();
   writeStandardText(stderr,
                     std::string(kProgram) + ": " + interruptedText(file, stoppedAt, wrote) + "\n");
-  report.outcome = Outcome::kInterrupted;
-  report.exitStatus = interruptedExitStatus(signal);
-  report.stoppedAt = stoppedAt;
 }
 
 bool checkStopped(const std::vector<SplitPreview>& previews) {
-  return !previews.empty() && previews.back().interrupted;
+  return !previews.empty() && previews.back().outcome == SplitOutcome::kInterrupted;
 }
 
 void reportStoppedCheck(const std::vector<std::string>& files,
@@ -37,8 +36,8 @@ void reportStoppedCheck(const std::vector<std::string>& files,
     FileReport file;
     file.path = files[i];
     if (i + 1 == previews.size()) {
-      reportInterruption(files[i], previews[i].stoppedAt, false, signal, file, status);
-      report.exitStatus = file.exitStatus;
+      settle(file, SplitOutcome::kInterrupted, std::nullopt, previews[i].stoppedAt, signal);
+      tellInterruption(files[i], previews[i].stoppedAt, false, status);
     }
     report.files.push_back(file);
   }

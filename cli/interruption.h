@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "call_report.h"
 #include "dry_run.h"
 #include "fatal_error.h"
-#include "json_report.h"
 #include "standard_output.h"
 
 namespace pelk::cli {
@@ -21,10 +21,9 @@ int interruptedExitStatus(int signal);
 // split wrote (what it left is told apart), nothing when it only looked.
 std::string interruptedText(const std::string& file, const RawPlace& stoppedAt, bool wrote);
 
-// Tells on standard error where the split of `file` stopped, and marks its
-// report interrupted with the exit status `signal` asks for.
-void reportInterruption(const std::string& file, const RawPlace& stoppedAt, bool wrote, int signal,
-                        FileReport& report, StandardOutput& status);
+// Tells on standard error where the split of `file` stopped.
+void tellInterruption(const std::string& file, const RawPlace& stoppedAt, bool wrote,
+                      StandardOutput& status);
 
 // Whether the look at the FILEs before a split of several was cut short:
 // then nothing is split.

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "arguments.h"
 #include "fatal_causes.h"
 #include "split_run.h"
 #include "utf8.h"
@@ -12,22 +13,6 @@ namespace pelk::cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-const char* outcomeName(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::kSplit:
-      return "split";
-    case Outcome::kRefused:
-      return "refused";
-    case Outcome::kFatal:
-      return "fatal";
-    case Outcome::kInterrupted:
-      return "interrupted";
-    case Outcome::kNotTried:
-      break;
-  }
-  return "not_tried";
-}
 
 std::string hex(const std::string& bytes) {
   static const char kDigits[] = "0123456789abcdef";
@@ -67,7 +52,9 @@ Json fileJson(const FileReport& file, const OptionFlags& options) {
   putName(json, "path", file.path);
   if (!file.outputFolder.empty()) putName(json, "output_dir", file.outputFolder);
   json["outcome"] = outcomeName(file.outcome);
-  json["exit_status"] = file.exitStatus;
+  if (!file.reason.empty()) json["reason"] = replacedUtf8(file.reason);
+  std::optional<int> status = exitStatusOf(file);
+  if (status) json["exit_status"] = *status;
   if (file.outcome == Outcome::kNotTried) return json;
   json["counts"] = {{"found", file.counters.foundCount},
                     {"copied", file.counters.copiedCount},
@@ -120,17 +107,24 @@ Json fileJson(const FileReport& file, const OptionFlags& options) {
   return json;
 }
 
-// The counts of one output or the log, as a dry run foresees them or a
-// split wrote them: both carry the same fields.
-template <typename File>
-OutputReport countsOf(const File& file) {
-  OutputReport output;
-  output.name = file.name;
-  output.isLog = file.name == kLogFileName;
-  output.blocks = file.blocks;
-  output.lines = file.lines;
-  output.bytes = file.bytes;
-  return output;
+// Every option of the table with a key: a choice as true when given, a
+// value as given or null.
+Json optionsJson(const OptionFlags& options) {
+  Json json = Json::object();
+  for (const Option& option : optionTable()) {
+    if (option.jsonKey == nullptr) continue;
+    if (const SplitChoice* choice = std::get_if<SplitChoice>(&option.sets)) {
+      json[option.jsonKey] = options.*(choice->flag) == choice->given;
+    } else if (const SplitValue* value = option.value()) {
+      const std::string& given = options.*(value->value);
+      if (given.empty()) {
+        json[option.jsonKey] = nullptr;
+      } else {
+        putName(json, option.jsonKey, given);
+      }
+    }
+  }
+  return json;
 }
 
 }  // namespace
@@ -141,56 +135,13 @@ std::string commandLineWords(const FatalError& fatal) {
   return wayOut.empty() ? words : words + " " + wayOut;
 }
 
-FileReport previewReport(const SplitPreview& preview, int exitStatus) {
-  FileReport report;
-  report.path = preview.rawFile;
-  report.exitStatus = exitStatus;
-  report.outcome = preview.fatal         ? Outcome::kFatal
-                   : preview.interrupted ? Outcome::kInterrupted
-                   : preview.refused     ? Outcome::kRefused
-                                         : Outcome::kSplit;
-  report.stoppedAt = preview.stoppedAt;
-  report.counters = preview.counters;
-  report.fatal = preview.fatal;
-  report.damagedBlocks = preview.damagedBlocks;
-  report.cutLines = preview.cutLines;
-  for (const DryOutput& dry : preview.outputs) {
-    OutputReport output = countsOf(dry);
-    output.onDisk = !dry.exists ? "new" : dry.lines > 0 ? "replaced" : "kept";
-    report.outputs.push_back(output);
-  }
-  return report;
-}
-
-std::vector<OutputReport> writtenReport(const std::deque<WrittenFile>& files) {
-  std::vector<OutputReport> outputs;
-  for (const WrittenFile& file : files)
-    outputs.push_back(countsOf(file));
-  return outputs;
-}
-
-void setFatal(FileReport& report, const FatalError& error) {
-  report.outcome = Outcome::kFatal;
-  report.exitStatus = error.number();
-  report.fatal = error;
-}
-
 std::string jsonDocument(const CallReport& report) {
   Json json;
   json["program"] = "pelk-split";
   json["version"] = PELK_VERSION_TEXT;
   json["dry_run"] = report.dryRun;
-  json["options"] = {{"discard_sync", !report.options.saveSyncBlocks},
-                     {"discard_skip", !report.options.saveSkipBlocks},
-                     {"no_log", !report.options.saveLogFile},
-                     {"block_writes", report.options.blockWrites},
-                     {"keep_going", report.options.keepGoing}};
-  if (report.options.outputFolder.empty()) {
-    json["options"]["output_dir"] = nullptr;
-  } else {
-    putName(json["options"], "output_dir", report.options.outputFolder);
-  }
-  json["exit_status"] = report.exitStatus;
+  json["options"] = optionsJson(report.options);
+  json["exit_status"] = exitStatusOf(report);
   if (!report.usageError.empty()) json["usage_error"] = replacedUtf8(report.usageError);
   json["files"] = Json::array();
   for (const FileReport& file : report.files)

@@ -7,13 +7,13 @@
 // report of the whole call for programs on standard output instead
 // (json_report.h).
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "arguments.h"
+#include "call_checks.h"
 #include "dry_run.h"
-#include "fatal_causes.h"
+#include "end_line.h"
 #include "fatal_error.h"
 #include "file_run.h"
 #include "interruption.h"
@@ -22,62 +22,87 @@
 #include "progress_line.h"
 #include "standard_output.h"
 #include "system.h"
-#include "system_causes.h"
 
 namespace {
 
 using pelk::cli::CallReport;
 using pelk::cli::FileReport;
 using pelk::cli::filesUsageError;
-using pelk::cli::kExitReportLost;
-using pelk::cli::kExitSplit;
 using pelk::cli::kGoOn;
 using pelk::cli::kProgram;
+using pelk::cli::OutputFolder;
 using pelk::cli::parseArguments;
 using pelk::cli::preview;
 using pelk::cli::ProgressLine;
-using pelk::cli::reportFatal;
 using pelk::cli::reportPreview;
 using pelk::cli::Settings;
 using pelk::cli::splitFile;
 using pelk::cli::StandardOutput;
 
-// Whether the raw file of `output` is one that `writer` writes, under the
-// name it has: a FILE that an earlier split made.
-bool isOutputOf(const pelk::SplitPreview& output, const pelk::SplitPreview& writer) {
-  for (const pelk::FileIdentity& raw : output.inputs) {
-    for (const pelk::DryOutput& written : writer.outputs) {
-      if (written.file.sameFileAs(raw)) return true;
-    }
+// The dry run of each FILE, before a split of several (files that would
+// meet are refused before anything is written) or as the call's own dry
+// run; the last one is where the user stopped the call, if they did.
+std::vector<pelk::SplitPreview> lookAtFiles(pelk::System& system, const Settings& settings,
+                                            const std::vector<OutputFolder>& folders,
+                                            ProgressLine& progress, StandardOutput& status) {
+  std::vector<pelk::SplitPreview> previews;
+  for (std::size_t i = 0; i < settings.files.size(); ++i) {
+    const std::string& file = settings.files[i];
+    progress.start(settings.dryRun ? file : "checking " + file);
+    previews.push_back(preview(system, file, settings, folders[i], status));
+    if (pelk::cli::checkStopped(previews)) break;
   }
-  return false;
+  progress.erase();
+  return previews;
 }
 
-bool sameRawFile(const pelk::SplitPreview& a, const pelk::SplitPreview& b) {
-  return !a.inputs.empty() && !b.inputs.empty() && a.inputs.front().sameFileAs(b.inputs.front());
+// Each FILE split, or its dry run shown, in turn. None is begun after one
+// the user stopped, or after they stopped the look before a split.
+CallReport runFiles(pelk::System& system, const Settings& settings,
+                    const std::vector<OutputFolder>& folders,
+                    const std::vector<pelk::SplitPreview>& previews, ProgressLine& progress,
+                    StandardOutput& status) {
+  const std::size_t count = settings.files.size();
+  CallReport report;
+  report.dryRun = settings.dryRun;
+  report.options = settings.options;
+  if (!settings.dryRun && pelk::cli::checkStopped(previews)) {
+    pelk::cli::reportStoppedCheck(settings.files, previews, system.stopSignal(), report, status);
+  }
+  for (std::size_t i = report.files.size(); i < count; ++i) {
+    const std::string& file = settings.files[i];
+    if (count > 1 && (settings.dryRun || !settings.quiet)) {
+      status.writeLine("== " + pelk::printable(file));
+    }
+    if (settings.dryRun) {
+      report.files.push_back(reportPreview(system, previews[i], folders[i], status));
+    } else {
+      progress.start(file);
+      report.files.push_back(splitFile(system, file, settings, folders[i], status));
+      progress.erase();
+    }
+    if (report.files.back().outcome == pelk::cli::Outcome::kInterrupted) break;
+  }
+  for (std::size_t next = report.files.size(); next < count; ++next) {
+    FileReport notTried;
+    notTried.path = settings.files[next];
+    report.files.push_back(notTried);
+  }
+  return report;
 }
 
-// Why two FILEs cannot be split in one call, and how to get past it.
-std::string sharedOutputProblem(const pelk::SharedOutput& shared, const Settings& settings,
-                                const std::vector<pelk::SplitPreview>& previews) {
-  const std::string& writer = settings.files[shared.writer];
-  const std::string& other = settings.files[shared.other];
-  const pelk::SplitPreview& writing = previews[shared.writer];
-  const pelk::SplitPreview& met = previews[shared.other];
-  if (sameRawFile(writing, met)) return writer + " and " + other + " are one raw file, named twice";
-  // A pattern such as *.raw takes the outputs of an earlier split too.
-  for (auto [made, maker] : {std::pair{&met, &writing}, std::pair{&writing, &met}}) {
-    if (isOutputOf(*made, *maker)) {
-      return (made == &met ? other : writer) + " is an output of an earlier split of " +
-             (made == &met ? writer : other) + ": name the raw files alone";
-    }
+// The JSON report, a loss of standard output told once, and the end line
+// last; returns the exit status.
+int endCall(CallReport& report, const Settings& settings, StandardOutput& status) {
+  if (settings.json) status.write(pelk::cli::jsonDocument(report));
+  if (!status.flush()) {
+    pelk::cli::tellStandardOutputLost(settings.json ? "the report" : "the status lines",
+                                      status.error());
+    report.outputLost = true;
   }
-  if (shared.rawFile) return writer + " would overwrite " + other + ", a raw file of this call";
-  std::string problem = writer + " and " + other + " would both write " + shared.name;
-  if (settings.options.outputFolder.find(pelk::cli::kNameField) == std::string::npos) {
-    problem += std::string(": give each its own folder with -o DIR/") + pelk::cli::kNameField;
-  }
-  return problem;
+  std::string last = pelk::cli::endLine(report);
+  if (!last.empty()) pelk::writeStandardText(stderr, std::string(kProgram) + ": " + last + "\n");
+  return pelk::cli::exitStatusOf(report);
 }
 
 }  // namespace
@@ -89,90 +114,28 @@ int main(int argc, char** argv) {
   if (parsed != kGoOn) return parsed;
 
   pelk::System& system = pelk::platformSystem();
-  // Opening a unit creates nothing for reading, but a usage error says more
-  // than a fatal one: check before anything is opened.
-  for (const std::string& file : settings.files) {
-    pelk::OpenError problem = system.probeRegularFile(file);
-    if (problem != pelk::OpenError::kNone) {
-      return filesUsageError(file + ": " + pelk::rawFileProblem(problem), settings);
-    }
+  std::vector<OutputFolder> folders;
+  if (auto refused = pelk::cli::checkFiles(system, settings, &folders)) {
+    return filesUsageError(refused->problem, settings, refused->reasons);
   }
-  std::vector<pelk::cli::OutputFolder> folders(settings.files.size());
-  for (std::size_t i = 0; i < settings.files.size(); ++i) {
-    std::string problem =
-        outputFolderOf(system, settings.options.outputFolder, settings.files[i], &folders[i]);
-    if (!problem.empty()) return filesUsageError(problem, settings);
-  }
-  bool several = settings.files.size() > 1;
 
   pelk::watchStopRequests();
   pelk::cli::StandardErrorTerminal terminal;
   bool drawProgress = !settings.quiet && pelk::standardErrorIsTerminal();
   ProgressLine progress(drawProgress ? &terminal : nullptr);
-  StandardOutput status(progress, !settings.quiet && !settings.json, !settings.json);
-  std::vector<pelk::SplitPreview> previews;
+  StandardOutput status(system, progress, !settings.quiet && !settings.json, !settings.json);
   const std::uint64_t callSize = drawProgress ? pelk::cli::sizeOfFiles(system, settings.files) : 0;
-  if (several || settings.dryRun) {
+  std::vector<pelk::SplitPreview> previews;
+  if (settings.files.size() > 1 || settings.dryRun) {
     progress.startCall(callSize);
-    for (std::size_t i = 0; i < settings.files.size(); ++i) {
-      const std::string& file = settings.files[i];
-      progress.start(settings.dryRun ? file : "checking " + file);
-      previews.push_back(preview(system, file, settings, folders[i], status));
-      if (pelk::cli::checkStopped(previews)) break;
-    }
-    progress.erase();
-    pelk::SharedOutput shared = pelk::findSharedOutput(previews, system);
-    if (shared.found && !pelk::cli::checkStopped(previews)) {
-      return filesUsageError(sharedOutputProblem(shared, settings, previews), settings);
+    previews = lookAtFiles(system, settings, folders, progress, status);
+    if (!pelk::cli::checkStopped(previews)) {
+      if (auto refused = pelk::cli::checkMeetings(system, settings, previews)) {
+        return filesUsageError(refused->problem, settings, refused->reasons);
+      }
     }
   }
-
   progress.startCall(callSize);
-  CallReport report;
-  report.dryRun = settings.dryRun;
-  report.options = settings.options;
-  bool stopped = !settings.dryRun && pelk::cli::checkStopped(previews);
-  if (stopped) {
-    pelk::cli::reportStoppedCheck(settings.files, previews, system.stopSignal(), report, status);
-  }
-  for (std::size_t i = 0; i < settings.files.size() && !stopped; ++i) {
-    const std::string& file = settings.files[i];
-    if (several && (settings.dryRun || !settings.quiet)) status.writeLine("== " + file);
-    FileReport fileReport;
-    if (settings.dryRun) {
-      fileReport = pelk::cli::previewReport(previews[i], reportPreview(previews[i], status));
-      fileReport.outputFolder = folders[i].path;
-    } else {
-      progress.start(file);
-      try {
-        fileReport = splitFile(system, file, settings, folders[i], status);
-      } catch (const pelk::FatalError& error) {
-        reportFatal(error, status);
-        fileReport.path = file;
-        fileReport.outputFolder = folders[i].path;
-        pelk::cli::setFatal(fileReport, error);
-      }
-      progress.erase();
-    }
-    if (report.exitStatus == kExitSplit) report.exitStatus = fileReport.exitStatus;
-    report.files.push_back(fileReport);
-    if (fileReport.outcome == pelk::cli::Outcome::kInterrupted) {
-      // The next FILE is not begun; the call ends as the signal asks.
-      report.exitStatus = fileReport.exitStatus;
-      for (std::size_t next = i + 1; next < settings.files.size(); ++next) {
-        FileReport notTried;
-        notTried.path = settings.files[next];
-        report.files.push_back(notTried);
-      }
-      stopped = true;
-    }
-  }
-  if (settings.json) status.write(pelk::cli::jsonDocument(report));
-  if (!status.flush()) {
-    const char* what = settings.json ? "the report" : "the status lines";
-    std::fprintf(stderr, "%s: %s could not all be written to standard output: %s\n", kProgram, what,
-                 std::strerror(status.error()));
-    if (report.exitStatus == kExitSplit) report.exitStatus = kExitReportLost;
-  }
-  return report.exitStatus;
+  CallReport report = runFiles(system, settings, folders, previews, progress, status);
+  return endCall(report, settings, status);
 }

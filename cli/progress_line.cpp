@@ -5,22 +5,13 @@
 #include <iterator>
 #include <vector>
 
+#include "fatal_error.h"
 #include "system.h"
 #include "utf8.h"
 
 namespace pelk::cli {
 
 namespace {
-
-// A control character in a file name would move the cursor: shown as "?".
-std::string printableLabel(const std::string& label) {
-  std::string shown = label;
-  for (char& c : shown) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
-  return shown;
-}
 
 const char kEllipsis[] = "...";
 
@@ -103,7 +94,7 @@ void ProgressLine::startCall(std::uint64_t size) {
 
 void ProgressLine::start(const std::string& label) {
   erase();
-  label_ = printableLabel(label);
+  label_ = printable(label);  // a control byte would move the cursor
   doneBefore_ += fileSize_;
   fileSize_ = 0;
   if (callSize_ == 0) started_ = Clock::now();

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "system.h"
 
@@ -11,8 +12,13 @@ bool writeStandardOutput(const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
+void tellStandardOutputLost(const char* what, int error) {
+  std::fprintf(stderr, "pelk-split: %s could not all be written to standard output: %s\n", what,
+               std::strerror(error));
+}
+
 void StandardOutput::appendStatusLine(const std::string& text) {
-  if (statusLines_) writeLine(platformSystem().fileNameOfKey(text));
+  if (statusLines_) writeLine(system_.fileNameOfKey(text));
 }
 
 void StandardOutput::writeLine(const std::string& text) {

@@ -7,6 +7,7 @@
 
 #include "progress_line.h"
 #include "status_list.h"
+#include "system.h"
 
 namespace pelk::cli {
 
@@ -14,15 +15,20 @@ namespace pelk::cli {
 // some of it.
 bool writeStandardOutput(const std::string& text);
 
+// Says once, on standard error, that `what` ("the status lines", "the
+// help") could not all be written to standard output, and the system's
+// reason `error` (an errno).
+void tellStandardOutputLost(const char* what, int error);
+
 // The status lines go to standard output. It is a report, not the product:
 // when it cannot be written (a closed pipe, a full disk) the split goes on
 // to its end, and the loss is told once at the end.
 class StandardOutput : public StatusList {
  public:
   // `statusLines`: the split's status lines are shown; `otherLines`:
-  // headings and tables are.
-  StandardOutput(ProgressLine& progress, bool statusLines, bool otherLines)
-      : progress_(progress), statusLines_(statusLines), otherLines_(otherLines) {}
+  // headings and tables are. `system` names the outputs of keys.
+  StandardOutput(const System& system, ProgressLine& progress, bool statusLines, bool otherLines)
+      : system_(system), progress_(progress), statusLines_(statusLines), otherLines_(otherLines) {}
 
   // A status line names outputs by their keys' bytes.
   void appendStatusLine(const std::string& text) override;
@@ -47,6 +53,7 @@ class StandardOutput : public StatusList {
  private:
   void check(bool ok);
 
+  const System& system_;
   ProgressLine& progress_;
   bool statusLines_;
   bool otherLines_;

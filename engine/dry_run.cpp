@@ -50,9 +50,7 @@ SplitPreview previewSplit(System& real, const std::string& rawFile, const Option
     KeptStatus status(preview.statusLines, progress);
     Engine engine(system, status, options);
     try {
-      SplitOutcome outcome = engine.splitRawFile(rawFile);
-      preview.refused = outcome == SplitOutcome::kRefused;
-      preview.interrupted = outcome == SplitOutcome::kInterrupted;
+      preview.outcome = engine.splitRawFile(rawFile);
       preview.stoppedAt = engine.stoppedAt();
     } catch (const FatalError& error) {
       preview.fatal = error;

@@ -28,9 +28,10 @@ struct SplitPreview {
   std::vector<std::string> statusLines;
   std::deque<DryOutput> outputs;
   std::vector<FileIdentity> inputs;
-  bool refused = false;
-  // The user asked to stop: the dry run ended before the block at stoppedAt.
-  bool interrupted = false;
+  // How the split would end, unless it would meet `fatal`.
+  SplitOutcome outcome = SplitOutcome::kCompleted;
+  // Interrupted: where the next block would have begun; refused: where the
+  // data block that begins the raw file begins.
   RawPlace stoppedAt;
   BlockCounters counters;           // as the split would end, or fail, with them
   std::optional<FatalError> fatal;  // the fatal error the split would meet

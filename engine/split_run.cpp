@@ -81,6 +81,7 @@ SplitOutcome Engine::splitRun() {
   }
   Unit destUnit = 0;
   if (reader_.readBlockHeader(kRawUnit, reader_.currentHead(), destUnit) == BlockType::kDataBlock) {
+    stoppedAt_ = files_.placeOfLine(kRawUnit);
     status_.appendStatusLine(kRefusalText);
     files_.closeUnit(kRawUnit);
     return SplitOutcome::kRefused;

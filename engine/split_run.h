@@ -97,7 +97,8 @@ class Engine {
   // The blocks copied to each output file still open, by its full path
   // (pathOf): what a report gives each file it lists.
   std::map<std::string, std::int32_t> blocksPerOutput() const;
-  // Where the next block would have begun when the split was interrupted.
+  // Where the next block would have begun when the split was interrupted;
+  // where the data block that begins a refused raw file begins.
   const RawPlace& stoppedAt() const { return stoppedAt_; }
   // What a split that did not finish left; nothing for one that finished.
   const SplitRemains& remains() const { return remains_; }

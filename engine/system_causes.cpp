@@ -106,4 +106,22 @@ const char* folderProblem(OpenError error) {
   return rowOf(error).folderProblem;
 }
 
+const char* newFolderProblem(OpenError error) {
+  switch (error) {
+    case OpenError::kAccessDenied:
+      return "cannot be made: permission denied";
+    case OpenError::kReadOnlyFile:
+      return "cannot be made: the folder it would be made in is read-only";
+    case OpenError::kWriteProtected:
+      return "cannot be made: the disk or file system is read-only";
+    case OpenError::kLinkInTheWay:
+      return "cannot be made: a link of that name is in the way";
+    case OpenError::kFolderInTheWay:
+    case OpenError::kNotAFile:
+      return "cannot be made: something of that name is in the way";
+    default:
+      return folderProblem(error);
+  }
+}
+
 }  // namespace pelk

@@ -32,4 +32,8 @@ const char* rawFileProblem(OpenError error);
 // Why a folder cannot take the outputs, as a usage error says it.
 const char* folderProblem(OpenError error);
 
+// Why a missing folder cannot be made for the outputs, as a usage error
+// says it: what lies under its name, or what refuses a new folder.
+const char* newFolderProblem(OpenError error);
+
 }  // namespace pelk

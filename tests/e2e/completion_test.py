@@ -61,7 +61,8 @@ class CompletionTest(unittest.TestCase):
         for option in ("-o", "--output-dir"):
             with self.subTest(option=option):
                 self.assertEqual(self.complete(option, ""), ["day3"], "DIR: folders only")
-                self.assertEqual(self.complete(option, "day3/"), ["day3/{name}"],
+                self.assertEqual(self.complete(option, "day3/"),
+                                 ["day3/{name}", "day3/{parent}/{name}"],
                                  "in a folder, a folder of its own for each raw file")
 
 

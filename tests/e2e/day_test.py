@@ -4,6 +4,7 @@ call, the refusal of calls whose files would meet, and --dry-run.
 
     PELK_SPLIT=path/to/pelk-split [PELK_SPLIT_RUNNER=wine] python3 day_test.py
 """
+import json
 import os
 import resource
 import shutil
@@ -14,8 +15,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pelk_split_test import (BINARY, RUNNER, WORKED_EXAMPLE, Folder, head, run_split,  # noqa: E402
-                             snapshot)
+from pelk_split_test import (BINARY, RUNNER, WORKED_EXAMPLE, Folder, head,  # noqa: E402
+                             run_pelk_split, run_split, snapshot)
 
 UNDER_WINE = bool(RUNNER)
 
@@ -64,6 +65,33 @@ class SeveralFilesTest(DayTestCase):
                 status, stdout, stderr = run_split(folder, *sorted(map(os.fsdecode, files)))
                 self.assertEqual(status, expected, stderr)
                 self.assertEqual(stdout.count("Open file OK!"), len(raws), "every file tried")
+
+    def test_the_last_line_names_each_file_that_did_not_split(self):
+        raws = {b"card/rx1.raw": WORKED_EXAMPLE, b"card/rx2.raw": WORKED_EXAMPLE,
+                b"card/rx3.raw": BAD_NUMBER, b"card/rx4.raw": WORKED_EXAMPLE,
+                b"card/rx5.raw": REFUSED}
+        names = sorted(map(os.fsdecode, raws))
+        not_split = ("card/rx3.raw (59: damaged block number at line 6), "
+                     "card/rx5.raw (1: begins with a data block)")
+        for args, last in (([], "3 of 5 raw files split; not split: " + not_split),
+                           (["-q"], "3 of 5 raw files split; not split: " + not_split),
+                           (["-n"], "3 of 5 raw files would split; would not split: " + not_split)):
+            with self.subTest(args=args):
+                folder = self.folder({**raws, b"day/.keep": b""})
+                status, _, stderr = run_split(folder, *args, "-o", "day/{name}", *names)
+                self.assertEqual(status, 59, stderr)
+                self.assertEqual(stderr.splitlines()[-1], "pelk-split: " + last)
+                made = sorted(os.listdir(os.path.join(folder.path, "day")))
+                self.assertEqual(made, [".keep"] if args == ["-n"] else
+                                 [".keep", "rx1", "rx2", "rx3", "rx4"], "rx5 was refused")
+        done = run_pelk_split(["--json", "-q", "-o", "day/{name}"] + names, folder.path)
+        files = json.loads(done.stdout)["files"]
+        self.assertEqual([(f["outcome"], f["exit_status"], f.get("reason")) for f in files],
+                         [("split", 0, None), ("split", 0, None), ("fatal", 59, None),
+                          ("split", 0, None),
+                          ("refused", 1,
+                           "its first block (line 1) is a data block, not a head block")])
+        self.assertEqual(files[2]["fatal"]["place"]["line"], 6)
 
     def test_quiet_shows_nothing_and_splits_all(self):
         folder = self.folder({b"a/line.raw": WORKED_EXAMPLE, b"b/line.raw": WORKED_EXAMPLE})

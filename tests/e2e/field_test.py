@@ -7,13 +7,14 @@ outputs in a folder of the user's choice.
 """
 import json
 import os
+import shutil
 import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pelk_split_test import (RUNNER, WORKED_EXAMPLE, SplitTestCase, head,  # noqa: E402
-                             run_pelk_split, run_split, snapshot)
+from pelk_split_test import (BINARY, RUNNER, TRY_HELP, WORKED_EXAMPLE, SplitTestCase,  # noqa: E402
+                             head, run_pelk_split, run_split, snapshot)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(HERE, "..", "..", "samples", "survey.raw"), "rb") as sample_file:
@@ -287,12 +288,13 @@ class NameFolderTest(FieldTestCase):
         before = snapshot(folder.path)
         refusals = [
             (["-o", "missing/{name}", "a/day.raw"], "missing: no such folder"),
-            (["-o", "out/{name}/more", "a/day.raw"], "out/day: no such folder"),
             (["-o", "a/day.raw/{name}", "a/day.raw"], "a/day.raw: not a folder"),
             (["-o", "out/{name}", "a/day.raw", "b/day.raw"],
-             "a/day.raw and b/day.raw would both write CR100.raw"),
+             "a/day.raw and b/day.raw would both write CR100.raw: "
+             "give each its own folder with -o DIR/{parent}/{name}"),
             (["-n", "-o", "out/{name}", "a/day.raw", "b/day.raw"],
-             "a/day.raw and b/day.raw would both write CR100.raw"),
+             "a/day.raw and b/day.raw would both write CR100.raw: "
+             "give each its own folder with -o DIR/{parent}/{name}"),
         ]
         for args, problem in refusals:
             with self.subTest(args=args):
@@ -311,6 +313,102 @@ class NameFolderTest(FieldTestCase):
         self.assertEqual(document["options"]["output_dir"], "out/{name}")
         self.assertEqual(folder.files("out/day"), folder.files("out/x.y"))
         self.assertIn(b"CR100.raw", folder.files("out/day"))
+
+
+    @unittest.skipIf(RUNNER or os.geteuid() != 0 or not shutil.which("setpriv"),
+                     "Linux, as root: a user without rights, an immutable folder, links")
+    def test_a_folder_that_cannot_be_made_is_refused_before_anything(self):
+        refused = b"1\r\nCR\r\nd\r\nd\r\n\r\n" + SAMPLE
+        nobody = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+        immutable = ["chattr", "+i"]
+
+        def link_to(target):
+            return lambda out: os.symlink(target, os.path.join(out, "rx1"))
+
+        def file_in_the_way(out):
+            with open(os.path.join(out, "rx1"), "wb") as f:
+                f.write(b"x")
+
+        cases = [  # who runs it, what is done to out/, -o, the folder refused and why
+            (nobody, None, "out/{name}", "out/rx1: cannot be made: permission denied"),
+            (nobody, None, "out/{parent}/{name}", "out/card: cannot be made: permission denied"),
+            ([], immutable, "out/{name}", "out/rx1: cannot be made: permission denied"),
+            ([], link_to("nowhere"), "out/{name}",
+             "out/rx1: cannot be made: a link of that name is in the way"),
+            ([], link_to("/dev/null"), "out/{name}", "out/rx1: not a folder"),
+            ([], file_in_the_way, "out/{name}", "out/rx1: not a folder"),
+            ([], lambda out: os.symlink("nowhere", os.path.join(out, "card")),
+             "out/{parent}/{name}", "out/card: cannot be made: a link of that name is in the way"),
+        ]
+        for user, spoil, pattern, problem in cases:
+            for dry in ([], ["-n"]):
+                with self.subTest(user=user, problem=problem, dry=dry):
+                    folder = self.folder({b"card/rx1.raw": SAMPLE, b"card/rx2.raw": refused,
+                                          b"out/.keep": b""})
+                    out = os.path.join(folder.path, "out")
+                    # The program and the raw files as the user may reach them.
+                    program = os.path.join(folder.path, "pelk-split")
+                    shutil.copy(BINARY, program)
+                    os.chmod(folder.path, 0o755)
+                    if spoil == immutable:
+                        subprocess.run(immutable + [out], check=True)
+                        self.addCleanup(subprocess.run, ["chattr", "-i", out], check=True)
+                    elif spoil:
+                        spoil(out)
+                    before = snapshot(folder.path)
+                    done = subprocess.run(user + [program] + dry + ["-o", pattern, "card/rx1.raw",
+                                                                    "card/rx2.raw"],
+                                          cwd=folder.path, stdin=subprocess.DEVNULL,
+                                          capture_output=True, timeout=120, check=False)
+                    self.assertEqual((done.returncode, done.stdout, done.stderr.decode()),
+                                     (2, b"", "pelk-split: %s\n%s\n" % (problem, TRY_HELP)))
+                    self.assertEqual(snapshot(folder.path), before, "something was made")
+
+    def test_a_refused_raw_file_leaves_no_folder(self):
+        folder = self.folder({b"card/rx1.raw": b"1\r\nCR\r\nd\r\nd\r\n\r\n" + SAMPLE,
+                              b"card/rx2.raw": SAMPLE, b"out/.keep": b""})
+        status, _, stderr = run_split(folder, "-o", "out/{parent}/{name}", "card/rx1.raw",
+                                      "card/rx2.raw")
+        self.assertEqual(status, 1, stderr)
+        self.assertEqual(sorted(os.listdir(os.path.join(folder.path, "out"))), [".keep", "card"])
+        self.assertEqual(os.listdir(os.path.join(folder.path, "out", "card")), ["rx2"])
+
+    def test_a_survey_in_one_call(self):
+        """-o out/{parent}/{name} survey/*/*.raw: six days of five receivers."""
+        raws = {}
+        for day in range(1, 7):
+            for rx in range(1, 6):
+                # Each raw file splits into outputs of its own.
+                raws["survey/day%02d/rx%d.raw" % (day, rx)] = (
+                    SAMPLE * (1 + (day + rx) % 3) + head(900, b"D%d" % day, b"     %d" % rx))
+        alone = {}
+        for path, raw in raws.items():
+            status, _, stderr, alone[path] = self.split(raw)
+            self.assertEqual((status, stderr), (0, ""))
+        folder = self.folder({**{path.encode(): raw for path, raw in raws.items()},
+                              b"out/.keep": b""})
+        before = snapshot(folder.path)
+        survey = sorted(raws)  # as the shell gives survey/*/*.raw
+        status, stdout, stderr = run_split(folder, "-n", "-o", "out/{parent}/{name}", *survey)
+        self.assertEqual((status, stderr), (0, ""))
+        self.assertEqual(len([line for line in stdout if line.endswith("  new")]),
+                         sum(len(files) for files in alone.values()))
+        self.assertEqual(snapshot(folder.path), before, "the dry run made something")
+        # Without {parent} the receivers of two days meet.
+        status, _, stderr = run_split(folder, "-o", "out/{name}", *survey)
+        self.assertEqual(status, 2)
+        self.assertRegex(stderr.splitlines()[0],
+                         r"^pelk-split: survey/day01/rx1\.raw and survey/day02/rx1\.raw would both "
+                         r"write \S+: give each its own folder with -o DIR/\{parent\}/\{name\}$")
+        self.assertEqual(snapshot(folder.path), before)
+        status, _, stderr = run_split(folder, "-q", "-o", "out/{parent}/{name}", *survey)
+        self.assertEqual((status, stderr), (0, ""))
+        made = sorted(os.path.relpath(root, os.path.join(folder.path, "out"))
+                      for root, _, files in os.walk(os.path.join(folder.path, "out")) if files)
+        self.assertEqual(made, ["."] + sorted(path[len("survey/"):-len(".raw")] for path in raws))
+        for path in raws:
+            self.assertEqual(folder.files("out/" + path[len("survey/"):-len(".raw")]), alone[path],
+                             path)
 
 
 if __name__ == "__main__":

@@ -258,7 +258,10 @@ class SignalTest(InterruptTestCase):
         self.assertIn("interrupted at line {:,} of line.raw".format(line), stderr.decode())
         self.assertEqual(first["interrupted_at"]["offset"], len(lines_before(RAW, line)))
         self.assertEqual(first["counts"]["found"], int(first["interrupted_at"]["text"]) - 1)
-        self.assertEqual(second, {"path": "b/line.raw", "outcome": "not_tried", "exit_status": 0})
+        self.assertEqual(second, {"path": "b/line.raw", "outcome": "not_tried"})
+        self.assertEqual(stderr.decode().splitlines()[-1],
+                         "pelk-split: 0 of 2 raw files split; not split: line.raw (143: "
+                         "interrupted at line {:,}), b/line.raw (not begun)".format(line))
         self.assertEqual(self.outputs(self.path("b")), {})
         self.assert_blocks_before(line)
 

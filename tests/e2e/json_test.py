@@ -136,10 +136,13 @@ class JsonReportTest(JsonTestCase):
         folder = self.folder({b"line.raw": REFUSED})
         for args in (["line.raw"], ["-n", "line.raw"]):
             with self.subTest(args=args):
-                document, status, _ = self.report(folder, *args)
+                document, status, stderr = self.report(folder, *args)
                 [entry] = document["files"]
                 self.assertEqual((status, entry["outcome"], entry["exit_status"], entry["outputs"]),
                                  (1, "refused", 1, []))
+                self.assertEqual(entry["reason"],
+                                 "its first block (line 1) is a data block, not a head block")
+                self.assertIn(entry["reason"], stderr)
                 self.assertEqual(entry["counts"], {"found": 0, "copied": 0, "discarded": 0})
         self.assertEqual(folder.files(), {b"line.raw": REFUSED})
 
@@ -190,11 +193,17 @@ class JsonReportTest(JsonTestCase):
         self.assertEqual(status, 2)
         self.assertEqual(document["usage_error"], "x.raw and y.raw would both write CR100.raw: "
                          "give each its own folder with -o DIR/{name}")
+        # Not begun: no exit status of their own.
         self.assertEqual(document["files"], [
-            {"path": "x.raw", "outcome": "not_tried", "exit_status": 2},
-            {"path": "y.raw", "outcome": "not_tried", "exit_status": 2}])
+            {"path": "x.raw", "outcome": "not_tried", "reason": document["usage_error"]},
+            {"path": "y.raw", "outcome": "not_tried", "reason": document["usage_error"]}])
         self.assertEqual(stderr.splitlines()[0], "pelk-split: " + document["usage_error"])
         self.assertEqual(sorted(folder.files()), [b"x.raw", b"y.raw"])
+        # A FILE refused before the look: it alone has a reason.
+        document, status, _ = self.report(folder, "x.raw", "gone.raw", "y.raw")
+        self.assertEqual((status, document["usage_error"]), (2, "gone.raw: no such file"))
+        self.assertEqual([f.get("reason") for f in document["files"]],
+                         [None, "no such file", None])
 
     def test_a_wrong_option_gives_no_report(self):
         folder = self.folder({b"x.raw": WORKED_EXAMPLE})

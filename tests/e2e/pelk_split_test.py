@@ -180,13 +180,21 @@ class FixtureTest(SplitTestCase):
                 expected_files = {**outputs, b"Pelk.log": log, b"line.raw": WORKED_EXAMPLE}
                 self.assertEqual(folder.files(), expected_files)
 
-    def test_refusal_creates_nothing(self):
-        raw = b"1\r\nCR\r\nd\r\nd\r\n\r\n" + head(2, b"CR", b"     100")
+    def test_refusal_creates_nothing_and_says_why(self):
+        raw = b"\r\n \r\n1\r\nCR\r\nd\r\nd\r\n\r\n" + head(2, b"CR", b"     100")
         folder = self.folder({b"line.raw": raw})
-        status, stdout, _ = run_split(folder, "line.raw")
-        self.assertEqual((status, stdout),
-                         (1, ["Open file OK!", "============", "Require head block ,first!"]))
-        self.assertEqual(folder.files(), {b"line.raw": raw})
+        said = ("pelk-split: line.raw: not split: its first block (line 3) is a data block, not a "
+                "head block: it is not a receiver's raw file, or its beginning is missing. "
+                "Nothing was written. Name the receiver's raw file, or copy it from the receiver "
+                "again.\n")
+        for quiet in ([], ["-q"], ["-n"]):
+            with self.subTest(quiet=quiet):
+                status, stdout, stderr = run_split(folder, *quiet, "line.raw")
+                self.assertEqual((status, stderr), (1, said))
+                if not quiet:
+                    self.assertEqual(stdout, ["Open file OK!", "============",
+                                              "Require head block ,first!"])
+                self.assertEqual(folder.files(), {b"line.raw": raw})
 
     def test_files_without_a_complete_block(self):
         summary = ["Open file OK!", "============", "============", "Found 0 block(s).",
@@ -321,7 +329,9 @@ class UsageTest(SplitTestCase):
         cases = [
             ([], "no raw file given"),
             (["missing.raw"], "missing.raw: no such file"),
-            (["dir.raw"], "dir.raw: not a regular file"),
+            (["line.raw", ""], "an empty FILE name: no such file"),  # an unset variable
+            (["dir.raw"], "dir.raw: a folder, not a raw file: name the raw files in it "
+                          "(pelk-split dir.raw/*.raw) or in its folders (pelk-split dir.raw/*/*.raw)"),
             (["line.raw", "line.raw"], "line.raw and line.raw are one raw file, named twice"),
             (["--bogus", "line.raw"], "unknown option --bogus"),
             (["line.raw", "-x"], "unknown option -x"),
@@ -400,6 +410,33 @@ class UsageTest(SplitTestCase):
         self.assertIn(b"CR100.raw", folder.files())
 
 
+class ControlBytesTest(SplitTestCase):
+    @unittest.skipIf(WINDOWS, "Windows names hold no control characters")
+    def test_every_name_printed_shows_its_control_bytes_escaped(self):
+        red = b"rx\x1b[31m"  # ESC [31m: what follows would turn red
+        refused = b"1\r\nCR\r\nd\r\nd\r\n\r\n"
+        bad_number = head(1, b"CR", b"     100") + b"1$7\r\nCR\r\nd\r\nd\r\n\r\n"
+        folder = self.folder({red + b"1.raw": WORKED_EXAMPLE, red + b"2.raw": refused,
+                              red + b"4.raw": bad_number,
+                              b"key.raw": head(1, b"\x1b[7m", b"     100")})
+        one, two, four = ("rx\x1b[31m%d.raw" % n for n in (1, 2, 4))
+        calls = [
+            [one, two],  # the headings, the refusal
+            ["-n", one, two],
+            ["rx\x1b[31m3.raw"],  # a usage error
+            ["--bogus\x1b[31m", one],
+            ["-o", "out\x1b[31m", one],
+            [four],  # a fatal error's words
+            ["-q", "-n", "key.raw"],  # the dry run's table
+        ]
+        for args in calls:
+            with self.subTest(args=args):
+                done = run_pelk_split(args, folder.path)
+                printed = (done.stdout + done.stderr).decode("utf-8")
+                self.assertNotIn("\x1b", printed)
+                self.assertIn("\\x1b[", printed)
+
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
@@ -449,6 +486,23 @@ class DocumentationTest(SplitTestCase):
                     run_split(folder, "survey.raw")
                 status, stdout, _ = run_split(folder, *args, "survey.raw")
                 self.assertEqual((status, stdout), (0, printed))
+
+    def test_help_tells_every_outcome_and_exit_status_of_the_man_page(self):
+        _, help_lines, _ = run_split(self.folder({}), "--help")
+        help_text = " ".join(help_lines)
+        with open(os.path.join(ROOT, "docs", "man", "pelk-split.1.in"), encoding="utf-8") as f:
+            man = f.read().replace("\\-", "-")
+        outcomes = man.split("\n.B outcome\n", 1)[1].split("\n.TP\n", 1)[0]
+        exits = man.split("\n.SH EXIT STATUS\n", 1)[1].split("\n.SH ", 1)[0]
+        # Each outcome in bold, what it means in brackets under it.
+        named = re.findall(r"^\.B (\w+)\n\(", outcomes, re.M)
+        self.assertGreaterEqual(len(named), 5)
+        for outcome in named:
+            self.assertIn(outcome, help_text, "outcome")
+        statuses = re.findall(r"\d+", " ".join(re.findall(r"^\.TP\n\.BR? (.*)$", exits, re.M)))
+        self.assertGreaterEqual(len(statuses), 7)
+        for status in statuses:
+            self.assertRegex(help_text, r"\b%s\b" % status, "exit status")
 
     def test_help_man_page_user_guide_and_readmes_name_every_option(self):
         folder = self.folder({})

@@ -399,12 +399,19 @@ class CollidingRunsTest(SafetyTestCase):
                 try:
                     while b"split block(s) to file:" not in first.stdout.readline():
                         pass
+                    # Held where it stands, holding its files, however fast
+                    # it splits (under Wine the program is no child to stop).
+                    if not UNDER_WINE:
+                        first.send_signal(signal.SIGSTOP)
                     status, _, stderr = run(place, *second, "line.raw")
                     self.assertEqual(status, 47, stderr)
                     self.assertIsNone(first.poll(), "the first run ended too soon to meet")
+                    if not UNDER_WINE:
+                        first.send_signal(signal.SIGCONT)
                     rest, errors = first.communicate(timeout=300)
                 finally:
                     if first.poll() is None:
+                        first.send_signal(signal.SIGCONT)
                         first.kill()
                         first.wait()
                 self.assertEqual(first.returncode, 0, errors)
@@ -443,6 +450,13 @@ class ClosedPipeTest(SafetyTestCase):
         self.assertEqual(done.returncode, 3)
         self.assertIn(b"No space left on device", done.stderr)
         self.assertIn("CR200.raw", place.regular_files())
+        for option, what in (("--help", "the help"), ("--version", "the version")):
+            with self.subTest(option=option), open("/dev/full", "wb") as full:
+                done = subprocess.run(command(option), stdout=full, stderr=subprocess.PIPE,
+                                      timeout=60, check=False)
+                self.assertEqual((done.returncode, done.stderr.decode()),
+                                 (3, "pelk-split: %s could not all be written to standard output: "
+                                     "No space left on device\n" % what))
 
 
 class MessagesTest(SafetyTestCase):

@@ -139,7 +139,7 @@ TEST(InterruptionTest, ADryRunStopsAsTheSplitDoesAndWritesNothing) {
   system.addFile(kRaw, joined(blocks, blocks.size()));
   StopOnSecondPiece status(system);
   SplitPreview preview = previewSplit(system, kRaw, OptionFlags(), &status);
-  EXPECT_TRUE(preview.interrupted);
+  EXPECT_EQ(preview.outcome, SplitOutcome::kInterrupted);
   // The big block 5 is the first one past the first piece.
   EXPECT_EQ(preview.counters.foundCount, 5);
   EXPECT_EQ(preview.stoppedAt.line, split(joined(blocks, blocks.size()), false, 5).stoppedAt.line);
