@@ -182,6 +182,14 @@ struct OutputProbe {
   FileIdentity folder;                 // of the folder the name lands in
 };
 
+// What the file system of a folder does with names that differ only in
+// letter case.
+enum class LetterCase {
+  kKept,     // they are different files (ext4)
+  kFolded,   // they are one file (FAT, exFAT; NTFS as Windows uses it)
+  kUnknown,  // nothing in or around the folder told, and no file was made
+};
+
 // System::freeFileSlots() where nothing limits the open files.
 constexpr std::uint64_t kNoFileLimit = UINT64_MAX;
 
@@ -252,6 +260,15 @@ class System {
   // Windows.
   virtual bool sameFileName(const std::string& a, const std::string& b) const = 0;
 
+  // What the file system of the existing folder `folder` does with letter
+  // case, found by asking it rather than known from the platform: a name is
+  // looked up in the other letter case. First an entry of the folder; then
+  // the folder itself in its parent, when both lie on one volume; and where
+  // neither tells (an empty card, its folder the root of the volume), only
+  // when `mayMakeFile`, an empty file made under a new name, looked up and
+  // removed at once. Nothing else is made or changed.
+  virtual LetterCase letterCaseOf(const std::string& folder, bool mayMakeFile) = 0;
+
   // The file name a method or line `key` gives, as UTF-8 like every name
   // here: its bytes read as the system has always read them in a name
   // (unchanged on POSIX, in the ANSI code page on Windows).
@@ -312,6 +329,11 @@ void watchStopRequests();
 
 // The program's arguments after its name, as UTF-8 text on every platform.
 std::vector<std::string> commandLineArguments(int argc, char** argv);
+
+// Whether `a` and `b` are one name once upper and lower case are not told
+// apart, as a file system that folds letter case pairs the letters (all of
+// Unicode's that have a case, not only A to Z).
+bool sameNameInAnyCase(const std::string& a, const std::string& b);
 
 // Whether paths past MAX_PATH (260 characters) work only where the system
 // has long paths switched on: true on Windows, whose refusal of such a path

@@ -40,6 +40,9 @@ class SystemWrapper : public System {
   bool sameFileName(const std::string& a, const std::string& b) const override {
     return real_.sameFileName(a, b);
   }
+  LetterCase letterCaseOf(const std::string& folder, bool mayMakeFile) override {
+    return real_.letterCaseOf(folder, mayMakeFile);
+  }
   std::string fileNameOfKey(std::string_view key) const override {
     return real_.fileNameOfKey(key);
   }

@@ -299,8 +299,43 @@ TEST_F(SystemWin32Test, AnyLettersAndAnyDepthOpenAndBecomeTheCurrentFolder) {
       EXPECT_EQ(system_.outputFullPath(system_.nameInFolder(path, file)), path + file);
     }
     EXPECT_TRUE(
-        system_.sameFileName(path + file, path + "\xd0\x9b\xd0\x98\xd0\x9d\xd0\x98\xd0\xaf.RAW"));
+        sameNameInAnyCase(path + file, path + "\xd0\x9b\xd0\x98\xd0\x9d\xd0\x98\xd0\xaf.RAW"));
+    EXPECT_EQ(system_.letterCaseOf(path, false), LetterCase::kFolded);
   }
+}
+
+// Windows folds letter case in every folder but those set to keep it (a
+// case-sensitive folder of NTFS); Wine folds it in a Unix folder too, where
+// it looks a name up in any case by reading the folder.
+TEST_F(SystemWin32Test, ALetterCaseIsAskedOfTheFolderAndItsParent) {
+  for (const char* made : {"told", "Empty", "123"})
+    ASSERT_TRUE(CreateDirectoryA(made, nullptr)) << made;
+  writeFile("told\\Survey.raw", "");
+  struct Case {
+    const char* folder;
+    bool mayMakeFile;
+    LetterCase expected;
+  };
+  const Case cases[] = {
+      {"told", false, LetterCase::kFolded},     // Survey.raw looked up as sURVEY.RAW
+      {"Empty\\", false, LetterCase::kFolded},  // its own name, looked up in its parent
+      {"123", false, LetterCase::kUnknown},     // empty, and no letter in its name
+      {"123", true, LetterCase::kFolded},       // a file made, looked up, deleted
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + (c.mayMakeFile ? ", may make a file" : ""));
+    EXPECT_EQ(system_.letterCaseOf(folder_ + c.folder, c.mayMakeFile), c.expected);
+  }
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA((folder_ + "123\\*.*").c_str(), &entry);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  std::vector<std::string> names;
+  do {
+    names.push_back(entry.cFileName);
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".", ".."})) << "the file made is deleted";
 }
 
 // Keys are bytes; they name files as the ANSI calls have always read them.
