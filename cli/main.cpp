@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
       if (pelk::cli::checkStopped(previews)) break;
     }
     progress.erase();
-    pelk::SharedOutput shared = pelk::findSharedOutput(previews, system);
+    pelk::SharedOutput shared = pelk::findSharedOutput(previews, system, !settings.dryRun);
     if (shared.found && !pelk::cli::checkStopped(previews)) {
       return filesUsageError(sharedOutputProblem(shared, settings, previews), settings);
     }

@@ -4,6 +4,7 @@
 
 #include "fatal_causes.h"
 #include "fatal_error.h"
+#include "name_meetings.h"
 #include "split_run.h"
 #include "written_files.h"
 
@@ -27,15 +28,39 @@ class KeptStatus : public StatusList {
   StatusList* progress_;
 };
 
-bool outputsMeet(const DryOutput& a, const DryOutput& b, const System& system) {
-  // Folders still to be made are named from one --output-dir: their paths
-  // are spelt alike.
-  if (!a.plannedFolder.empty() || !b.plannedFolder.empty()) {
-    return system.sameFileName(a.plannedFolder, b.plannedFolder) &&
-           system.sameFileName(a.name, b.name);
-  }
+// The folder an output lands in: the one to be made, or the existing one
+// of its full path.
+std::string folderOf(const DryOutput& output, const System& system) {
+  return output.plannedFolder.empty() ? system.folderPart(output.path) : output.plannedFolder;
+}
+
+// Names are compared first: most outputs differ in them, and only outputs
+// alike in name need their folders compared. A file system may give one
+// file or folder a number of its own for each spelling (FUSE): where the
+// numbers differ, the names decide.
+bool outputsMeet(const DryOutput& a, const DryOutput& b, NameMeetings& meetings,
+                 const System& system) {
   if (a.file.sameFileAs(b.file)) return true;
-  return a.folder.sameFileAs(b.folder) && system.sameFileName(a.name, b.name);
+  if (!sameNameInAnyCase(a.name, b.name)) return false;
+  bool bothExist = a.plannedFolder.empty() && b.plannedFolder.empty();
+  std::string folder = folderOf(a, system);
+  bool oneFolder = (bothExist && a.folder.sameFileAs(b.folder)) ||
+                   meetings.sameFolder(folder, folderOf(b, system));
+  return oneFolder && meetings.sameName(folder, !a.plannedFolder.empty(), a.name, b.name);
+}
+
+bool isRawFileOf(const DryOutput& output, const SplitPreview& other, NameMeetings& meetings,
+                 const System& system) {
+  if (std::any_of(other.inputs.begin(), other.inputs.end(),
+                  [&](const FileIdentity& raw) { return output.file.sameFileAs(raw); })) {
+    return true;
+  }
+  std::string rawFolder = system.folderPart(other.rawPath);
+  std::string rawName = other.rawPath.substr(rawFolder.size());
+  if (!sameNameInAnyCase(output.name, rawName)) return false;
+  std::string folder = folderOf(output, system);
+  return meetings.sameFolder(folder, rawFolder) &&
+         meetings.sameName(folder, !output.plannedFolder.empty(), output.name, rawName);
 }
 
 }  // namespace
@@ -44,6 +69,8 @@ SplitPreview previewSplit(System& real, const std::string& rawFile, const Option
                           StatusList* progress, bool makesOutputFolder) {
   SplitPreview preview;
   preview.rawFile = rawFile;
+  // With its folder's links resolved, as outputs' paths have theirs.
+  preview.rawPath = real.outputFullPath(rawFile);
   DryRunSystem system(real);
   if (makesOutputFolder) system.planFolder(options.outputFolder);
   {
@@ -67,20 +94,21 @@ SplitPreview previewSplit(System& real, const std::string& rawFile, const Option
   return preview;
 }
 
-SharedOutput findSharedOutput(const std::vector<SplitPreview>& previews, const System& system) {
+SharedOutput findSharedOutput(const std::vector<SplitPreview>& previews, System& system,
+                              bool mayMakeFile) {
   SharedOutput shared;
+  NameMeetings meetings(system, mayMakeFile);
   for (std::size_t writer = 0; writer < previews.size(); ++writer) {
     for (const DryOutput& output : previews[writer].outputs) {
       for (std::size_t index = 0; index < previews.size(); ++index) {
         if (index == writer) continue;
         const SplitPreview& other = previews[index];
-        bool rawFile =
-            std::any_of(other.inputs.begin(), other.inputs.end(),
-                        [&](const FileIdentity& raw) { return output.file.sameFileAs(raw); });
-        bool bothWrite = index > writer && std::any_of(other.outputs.begin(), other.outputs.end(),
-                                                       [&](const DryOutput& theirs) {
-                                                         return outputsMeet(output, theirs, system);
-                                                       });
+        bool rawFile = isRawFileOf(output, other, meetings, system);
+        bool bothWrite =
+            index > writer &&
+            std::any_of(other.outputs.begin(), other.outputs.end(), [&](const DryOutput& theirs) {
+              return outputsMeet(output, theirs, meetings, system);
+            });
         if (rawFile || bothWrite) {
           shared.found = true;
           shared.writer = writer;
