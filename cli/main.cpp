@@ -88,6 +88,10 @@ int main(int argc, char** argv) {
   int parsed = parseArguments(pelk::commandLineArguments(argc, argv), &settings);
   if (parsed != kGoOn) return parsed;
 
+  std::string unmatched;
+  settings.files = pelk::expandWildcards(settings.files, &unmatched);
+  if (!unmatched.empty()) return filesUsageError(unmatched + ": no file matches it", settings);
+
   pelk::System& system = pelk::platformSystem();
   // Opening a unit creates nothing for reading, but a usage error says more
   // than a fatal one: check before anything is opened.

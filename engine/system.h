@@ -330,6 +330,17 @@ void watchStopRequests();
 // The program's arguments after its name, as UTF-8 text on every platform.
 std::vector<std::string> commandLineArguments(int argc, char** argv);
 
+// The raw files that `files`, as typed, name. Windows' shells hand a
+// wildcard on as it was typed, and cmd users expect the program to expand
+// it: there a FILE whose last component holds * or ?, and that names nothing
+// as it is, stands for the files (not folders) the file system matches with
+// it, in the order Explorer shows them (letters in any case, digits by their
+// value), each with the pattern's folder part. A pattern that matches
+// nothing is put in `*unmatched` and `files` come back as they were. On
+// POSIX the shell has expanded them: they come back as they are.
+std::vector<std::string> expandWildcards(const std::vector<std::string>& files,
+                                         std::string* unmatched);
+
 // Whether `a` and `b` are one name once upper and lower case are not told
 // apart, as a file system that folds letter case pairs the letters (all of
 // Unicode's that have a case, not only A to Z).

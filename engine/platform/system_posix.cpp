@@ -871,6 +871,10 @@ std::wstring upperCase(const std::string& name) {
 
 }  // namespace
 
+std::vector<std::string> expandWildcards(const std::vector<std::string>& files, std::string*) {
+  return files;
+}
+
 // Without C.UTF-8 (a C library that lacks it) the "C" locale's case is
 // that of A to Z alone.
 bool sameNameInAnyCase(const std::string& a, const std::string& b) {

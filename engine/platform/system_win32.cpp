@@ -783,6 +783,74 @@ void watchStopRequests() {
   SetConsoleCtrlHandler(noteStopRequest, TRUE);
 }
 
+namespace {
+
+// The folder part a pattern's matches keep: up to its last separator, or
+// its drive alone ("E:*.raw" matches in E:'s current folder).
+std::string patternFolder(const std::string& pattern) {
+  std::size_t separator = pattern.find_last_of("\\/");
+  if (separator != std::string::npos) return pattern.substr(0, separator + 1);
+  return pattern.size() >= 2 && pattern[1] == ':' ? pattern.substr(0, 2) : std::string();
+}
+
+bool hasWildcard(const std::string& pattern) {
+  return pattern.find_first_of("*?", patternFolder(pattern).size()) != std::string::npos;
+}
+
+// Explorer's order, which StrCmpLogicalW gives: letters in any case, digits
+// by their value (rx9 before rx10). Windows 7 and later give it in
+// kernel32, with SORT_DIGITSASNUMBERS; names it takes for equal ("rx01",
+// "rx1") by their UTF-16 units, so that the order is one.
+bool beforeInExplorer(const std::wstring& a, const std::wstring& b) {
+  int order = CompareStringEx(LOCALE_NAME_USER_DEFAULT, NORM_IGNORECASE | SORT_DIGITSASNUMBERS,
+                              a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                              static_cast<int>(b.size()), nullptr, nullptr, 0);
+  if (order == 0) {
+    order = CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                 static_cast<int>(b.size()), TRUE);
+  }
+  return order == CSTR_EQUAL ? a < b : order == CSTR_LESS_THAN;
+}
+
+// The names of the files `pattern` matches in its folder, in Explorer's
+// order. The file system matches as cmd's commands do, short 8.3 names
+// included.
+std::vector<std::wstring> filesMatching(const std::string& pattern) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW(widePath(pattern).c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end(), beforeInExplorer);
+  return names;
+}
+
+}  // namespace
+
+std::vector<std::string> expandWildcards(const std::vector<std::string>& files,
+                                         std::string* unmatched) {
+  std::vector<std::string> expanded;
+  for (const std::string& file : files) {
+    if (!hasWildcard(file) ||
+        GetFileAttributesW(widePath(file).c_str()) != INVALID_FILE_ATTRIBUTES) {
+      expanded.push_back(file);
+      continue;
+    }
+    std::vector<std::wstring> names = filesMatching(file);
+    if (names.empty()) {
+      *unmatched = file;
+      return files;
+    }
+    for (const std::wstring& name : names)
+      expanded.push_back(patternFolder(file) + utf8(name));
+  }
+  return expanded;
+}
+
 bool sameNameInAnyCase(const std::string& a, const std::string& b) {
   std::wstring wideA = utf16(a);
   std::wstring wideB = utf16(b);

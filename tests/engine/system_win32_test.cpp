@@ -338,6 +338,42 @@ TEST_F(SystemWin32Test, ALetterCaseIsAskedOfTheFolderAndItsParent) {
   EXPECT_EQ(names, (std::vector<std::string>{".", ".."})) << "the file made is deleted";
 }
 
+// cmd and PowerShell hand a wildcard on as typed: the program expands it.
+TEST_F(SystemWin32Test, WildcardsInTheLastComponentExpandToFilesInExplorersOrder) {
+  ASSERT_TRUE(CreateDirectoryA("w2", nullptr));
+  ASSERT_TRUE(CreateDirectoryA("w2\\folder.raw", nullptr));  // not a file: not matched
+  for (const char* name : {"rx10.raw", "RX2.raw", "rx1.raw", "Rx1b.raw", "a.raw", "notes.txt"})
+    writeFile(std::string("w2\\") + name, "");
+  const std::string drive = folder_.substr(0, 2);  // "Z:" under Wine
+  struct Case {
+    std::vector<std::string> files;
+    std::vector<std::string> expected;
+    std::string unmatched = "";
+  };
+  const Case cases[] = {
+      {{"w2\\*.raw"}, {"w2\\a.raw", "w2\\rx1.raw", "w2\\Rx1b.raw", "w2\\RX2.raw", "w2\\rx10.raw"}},
+      {{"first.raw", folder_ + "w2\\rx?.raw", "last.raw"},
+       {"first.raw", folder_ + "w2\\rx1.raw", folder_ + "w2\\RX2.raw", "last.raw"}},
+      {{"w2/R*2.RAW"}, {"w2/RX2.raw"}},
+      // A wildcard in a folder's name stays: the name is then refused as a file.
+      {{"w*\\a.raw"}, {"w*\\a.raw"}},
+      {{"w2\\a.raw", "w2\\*.dat"}, {"w2\\a.raw", "w2\\*.dat"}, "w2\\*.dat"},
+      {{"missing\\*.raw"}, {"missing\\*.raw"}, "missing\\*.raw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files.back());
+    std::string unmatched;
+    std::vector<std::string> expanded = expandWildcards(c.files, &unmatched);
+    EXPECT_EQ(expanded, c.expected);
+    EXPECT_EQ(unmatched, c.unmatched);
+  }
+  // "Z:*.txt" matches in the current folder of drive Z:, and keeps "Z:".
+  ASSERT_TRUE(SetCurrentDirectoryA((folder_ + "w2").c_str()));
+  std::string unmatched;
+  EXPECT_EQ(expandWildcards({drive + "*.txt"}, &unmatched),
+            (std::vector<std::string>{drive + "notes.txt"}));
+}
+
 // Keys are bytes; they name files as the ANSI calls have always read them.
 TEST_F(SystemWin32Test, KeyBytesNameFilesInTheAnsiCodePage) {
   EXPECT_EQ(system_.fileNameOfKey("CR 100"), "CR 100");
