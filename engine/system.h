@@ -255,11 +255,6 @@ class System {
   // once. Nothing else is created, and nothing that exists is touched.
   virtual OpenError probeNewFile(const std::string& folder) = 0;
 
-  // Whether two names in one folder name the same file as the file system
-  // compares names: byte for byte on POSIX, regardless of letter case on
-  // Windows.
-  virtual bool sameFileName(const std::string& a, const std::string& b) const = 0;
-
   // What the file system of the existing folder `folder` does with letter
   // case, found by asking it rather than known from the platform: a name is
   // looked up in the other letter case. First an entry of the folder; then

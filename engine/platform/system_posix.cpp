@@ -725,8 +725,6 @@ class PosixSystem : public System {
     }
   }
 
-  bool sameFileName(const std::string& a, const std::string& b) const override { return a == b; }
-
   LetterCase letterCaseOf(const std::string& folder, bool mayMakeFile) override {
     LetterCase told = letterCaseOfEntries(folder);
     if (told == LetterCase::kUnknown) told = letterCaseInParent(folder);

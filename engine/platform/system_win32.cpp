@@ -724,13 +724,6 @@ class Win32System : public System {
     return told;
   }
 
-  bool sameFileName(const std::string& a, const std::string& b) const override {
-    std::wstring wideA = utf16(a);
-    std::wstring wideB = utf16(b);
-    return CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
-                                static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
-  }
-
   // The A calls read a key's bytes in the ANSI code page; so does this, and
   // every key keeps the file name it has always had.
   std::string fileNameOfKey(std::string_view key) const override {

@@ -138,7 +138,6 @@ class FakeSystem : public System {
   OpenError makeFolder(const std::string& path) override;
   OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override;
   OpenError probeNewFile(const std::string& folder) override;
-  bool sameFileName(const std::string& a, const std::string& b) const override { return a == b; }
   LetterCase letterCaseOf(const std::string& folder, bool mayMakeFile) override;
   std::string fileNameOfKey(std::string_view key) const override { return std::string(key); }
   std::uint64_t freeFileSlots() override;
