@@ -168,6 +168,20 @@ class CardTest(unittest.TestCase):
                                   stderr)
                     self.assertEqual(names_and_contents(card.path), {})
 
+    def test_an_output_named_as_the_raw_file_but_for_letter_case_is_refused(self):
+        """FUSE numbers one file anew for each spelling: only the names tell
+        that CRL100.raw is crl100.raw, the raw file being read."""
+        for kind in CARDS:
+            with self.subTest(card=kind), self.card(kind) as card:
+                raw = os.path.join(card.path, "crl100.raw")
+                with open(raw, "wb") as f:
+                    f.write(UPPER)
+                status, stderr = self.split("-q", "card/crl100.raw")
+                self.assertEqual(status, 30, stderr)
+                self.assertIn("severe (30): open failure, unit 100, file ", stderr)
+                with open(raw, "rb") as f:
+                    self.assertEqual(f.read(), UPPER)
+
     def test_a_folder_that_keeps_letter_case_takes_both(self):
         disk = os.path.join(self.root, "disk")
         os.mkdir(disk)
