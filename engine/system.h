@@ -336,10 +336,14 @@ std::vector<std::string> commandLineArguments(int argc, char** argv);
 std::vector<std::string> expandWildcards(const std::vector<std::string>& files,
                                          std::string* unmatched);
 
-// Whether `a` and `b` are one name once upper and lower case are not told
-// apart, as a file system that folds letter case pairs the letters (all of
-// Unicode's that have a case, not only A to Z).
-bool sameNameInAnyCase(const std::string& a, const std::string& b);
+// `name` with its letters in one case, as a file system that folds letter
+// case pairs them (all of Unicode's letters that have a case, not only A to
+// Z): names are one there when these are equal.
+std::string nameInAnyCase(const std::string& name);
+
+inline bool sameNameInAnyCase(const std::string& a, const std::string& b) {
+  return a == b || nameInAnyCase(a) == nameInAnyCase(b);
+}
 
 // Whether paths past MAX_PATH (260 characters) work only where the system
 // has long paths switched on: true on Windows, whose refusal of such a path

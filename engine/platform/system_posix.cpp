@@ -19,6 +19,7 @@
 #include <cwchar>
 #include <cwctype>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <iterator>
@@ -847,21 +848,30 @@ locale_t unicodeLocale() {
   return locale;
 }
 
-// `name`'s characters in upper case, read as UTF-8; a byte that begins no
-// character stays itself, past every character, so that it meets only itself.
-std::wstring upperCase(const std::string& name) {
-  std::wstring upper;
-  std::mbstate_t state{};
+// `name` read as UTF-8, in upper case, as UTF-8 again. A byte that begins
+// no character stays as it is: no character's UTF-8 holds it so, and it
+// meets only itself.
+std::string upperCase(const std::string& name) {
+  std::string upper;
+  std::mbstate_t in{};
   for (std::size_t at = 0; at < name.size();) {
     wchar_t character = 0;
-    std::size_t length = std::mbrtowc(&character, name.data() + at, name.size() - at, &state);
-    if (length == 0 || length > name.size() - at) {
-      upper += static_cast<wchar_t>(0x110000 + static_cast<unsigned char>(name[at]));
-      state = std::mbstate_t{};
+    std::size_t length = std::mbrtowc(&character, name.data() + at, name.size() - at, &in);
+    if (length == 0 || length > name.size() - at) {  // a NUL, or no character here
+      upper += name[at];
+      in = std::mbstate_t{};
       ++at;
       continue;
     }
-    upper += static_cast<wchar_t>(std::towupper(static_cast<wint_t>(character)));
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t out{};
+    wint_t upperCharacter = std::towupper(static_cast<wint_t>(character));
+    std::size_t written = std::wcrtomb(bytes, static_cast<wchar_t>(upperCharacter), &out);
+    if (written == static_cast<std::size_t>(-1)) {
+      upper.append(name, at, length);
+    } else {
+      upper.append(bytes, written);
+    }
     at += length;
   }
   return upper;
@@ -869,19 +879,26 @@ std::wstring upperCase(const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> expandWildcards(const std::vector<std::string>& files, std::string*) {
-  return files;
-}
-
-// Without C.UTF-8 (a C library that lacks it) the "C" locale's case is
-// that of A to Z alone.
-bool sameNameInAnyCase(const std::string& a, const std::string& b) {
-  if (a == b) return true;
+// A to Z without a locale: most names hold no other letter. Without C.UTF-8
+// (a C library that lacks it) the "C" locale's case is that of A to Z alone.
+std::string nameInAnyCase(const std::string& name) {
+  bool ascii = std::all_of(name.begin(), name.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    std::string upper = name;
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+  }
   locale_t unicode = unicodeLocale();
   locale_t before = unicode ? ::uselocale(unicode) : static_cast<locale_t>(0);
-  bool same = upperCase(a) == upperCase(b);
+  std::string upper = upperCase(name);
   if (unicode) ::uselocale(before);
-  return same;
+  return upper;
+}
+
+std::vector<std::string> expandWildcards(const std::vector<std::string>& files, std::string*) {
+  return files;
 }
 
 // The bytes as the shell handed them over: names on Linux are bytes.

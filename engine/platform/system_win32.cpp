@@ -844,11 +844,26 @@ std::vector<std::string> expandWildcards(const std::vector<std::string>& files,
   return expanded;
 }
 
-bool sameNameInAnyCase(const std::string& a, const std::string& b) {
-  std::wstring wideA = utf16(a);
-  std::wstring wideB = utf16(b);
-  return CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
-                              static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
+// A to Z without a call: most names hold no other letter. The others by the
+// invariant locale's upper case, which is the same for every user.
+std::string nameInAnyCase(const std::string& name) {
+  bool ascii = std::all_of(name.begin(), name.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    std::string upper = name;
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+  }
+  std::wstring wide = utf16(name);
+  int size = static_cast<int>(wide.size());
+  int needed = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(), size, nullptr, 0,
+                             nullptr, nullptr, 0);
+  if (needed <= 0) return name;
+  std::wstring upper(static_cast<std::size_t>(needed), L'\0');
+  LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(), size, upper.data(), needed,
+                nullptr, nullptr, 0);
+  return utf8(upper);
 }
 
 // argv holds the arguments in the ANSI code page, where a letter outside
