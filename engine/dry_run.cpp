@@ -1,6 +1,8 @@
 #include "dry_run.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 
 #include "fatal_causes.h"
 #include "fatal_error.h"
@@ -63,6 +65,82 @@ bool isRawFileOf(const DryOutput& output, const SplitPreview& other, NameMeeting
          meetings.sameName(folder, !output.plannedFolder.empty(), output.name, rawName);
 }
 
+// A file of one preview that an output may meet: one of its outputs, or
+// (without one) its raw file.
+struct NearFile {
+  std::size_t preview;
+  const DryOutput* output;
+};
+
+// The files of the previews under the keys by which they may meet: their
+// names in any case in a folder alike in any case, or in a folder of one
+// number, and their own numbers. An output is held against the files under
+// its keys alone, so the search takes time in proportion to the files, not
+// to their pairs.
+class FileIndex {
+ public:
+  FileIndex(const std::vector<SplitPreview>& previews, const System& system,
+            const NameMeetings& meetings)
+      : system_(system), meetings_(meetings) {
+    for (std::size_t preview = 0; preview < previews.size(); ++preview) {
+      const std::string& raw = previews[preview].rawPath;
+      std::string rawFolder = system.folderPart(raw);
+      add(inFolder(raw.substr(rawFolder.size()), rawFolder), {preview, nullptr});
+      for (const FileIdentity& input : previews[preview].inputs)
+        add(numbered(input), {preview, nullptr});
+      for (const DryOutput& output : previews[preview].outputs) {
+        for (const std::string& key : keysOf(output))
+          add(key, {preview, &output});
+      }
+    }
+  }
+
+  // The files `output` may meet, each once, in the order of the previews.
+  std::vector<NearFile> near(const DryOutput& output) const {
+    std::vector<NearFile> files;
+    for (const std::string& key : keysOf(output)) {
+      auto found = files_.find(key);
+      if (found != files_.end())
+        files.insert(files.end(), found->second.begin(), found->second.end());
+    }
+    auto before = [](const NearFile& a, const NearFile& b) {
+      return a.preview != b.preview ? a.preview < b.preview : a.output < b.output;
+    };
+    auto same = [](const NearFile& a, const NearFile& b) {
+      return a.preview == b.preview && a.output == b.output;
+    };
+    std::sort(files.begin(), files.end(), before);
+    files.erase(std::unique(files.begin(), files.end(), same), files.end());
+    return files;
+  }
+
+ private:
+  std::vector<std::string> keysOf(const DryOutput& output) const {
+    std::vector<std::string> keys = {inFolder(output.name, folderOf(output, system_))};
+    if (output.plannedFolder.empty() && output.folder.known) {
+      keys.push_back(nameInAnyCase(output.name) + '\0' + numbered(output.folder));
+    }
+    if (output.file.known) keys.push_back(numbered(output.file));
+    return keys;
+  }
+
+  std::string inFolder(const std::string& name, const std::string& folder) const {
+    return nameInAnyCase(name) + '\0' + meetings_.folderKey(folder);
+  }
+
+  static std::string numbered(const FileIdentity& file) {
+    return file.known ? "#" + std::to_string(file.volume) + ":" + std::to_string(file.index) : "";
+  }
+
+  void add(const std::string& key, const NearFile& file) {
+    if (!key.empty()) files_[key].push_back(file);
+  }
+
+  const System& system_;
+  const NameMeetings& meetings_;
+  std::unordered_map<std::string, std::vector<NearFile>> files_;
+};
+
 }  // namespace
 
 SplitPreview previewSplit(System& real, const std::string& rawFile, const OptionFlags& options,
@@ -98,21 +176,26 @@ SharedOutput findSharedOutput(const std::vector<SplitPreview>& previews, System&
                               bool mayMakeFile) {
   SharedOutput shared;
   NameMeetings meetings(system, mayMakeFile);
+  const FileIndex index(previews, system, meetings);
   for (std::size_t writer = 0; writer < previews.size(); ++writer) {
     for (const DryOutput& output : previews[writer].outputs) {
-      for (std::size_t index = 0; index < previews.size(); ++index) {
-        if (index == writer) continue;
-        const SplitPreview& other = previews[index];
-        bool rawFile = isRawFileOf(output, other, meetings, system);
-        bool bothWrite =
-            index > writer &&
-            std::any_of(other.outputs.begin(), other.outputs.end(), [&](const DryOutput& theirs) {
-              return outputsMeet(output, theirs, meetings, system);
-            });
+      std::vector<NearFile> near = index.near(output);
+      for (std::size_t at = 0; at < near.size();) {
+        const std::size_t other = near[at].preview;
+        bool rawFile = false;
+        bool bothWrite = false;
+        for (; at < near.size() && near[at].preview == other; ++at) {
+          if (other == writer) continue;
+          if (!near[at].output) {
+            rawFile = rawFile || isRawFileOf(output, previews[other], meetings, system);
+          } else if (other > writer) {
+            bothWrite = bothWrite || outputsMeet(output, *near[at].output, meetings, system);
+          }
+        }
         if (rawFile || bothWrite) {
           shared.found = true;
           shared.writer = writer;
-          shared.other = index;
+          shared.other = other;
           shared.name = output.name;
           shared.rawFile = rawFile;
           return shared;

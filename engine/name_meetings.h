@@ -23,6 +23,12 @@ class NameMeetings {
   // above folds it. Each exists, or is to be made in a parent that exists.
   bool sameFolder(const std::string& a, const std::string& b);
 
+  // A key that folders sameFolder() may take for one have alike: their
+  // paths in any case.
+  std::string folderKey(const std::string& folder) const {
+    return nameInAnyCase(withoutEndSeparators(folder));
+  }
+
   // Whether the names `a` and `b` in the folder `folder` (a full path) are
   // one file there; of a folder still to be made (`toMake`) its parent
   // decides.

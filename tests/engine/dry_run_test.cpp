@@ -185,6 +185,7 @@ TEST(DryRunTest, FindsRawFilesWhoseFilesWouldMeet) {
     std::size_t other = 0;
     std::string shared = "";
     bool rawFile = false;
+    std::string linked = "";  // made a second name of /b/TD200.raw
   };
   const std::vector<Case> cases = {
       {"one folder, one key",
@@ -226,6 +227,15 @@ TEST(DryRunTest, FindsRawFilesWhoseFilesWouldMeet) {
        0,
        "line2.raw",
        true},
+      {"one file under two names",
+       {{"/a/1.raw", cr100}, {"/b/2.raw", td200}},
+       false,
+       true,
+       0,
+       1,
+       "CR100.raw",
+       false,
+       "/a/CR100.raw"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,6 +245,10 @@ TEST(DryRunTest, FindsRawFilesWhoseFilesWouldMeet) {
     std::vector<SplitPreview> previews;
     for (const auto& [path, raw] : c.files)
       system.addFile(path, raw);
+    if (!c.linked.empty()) {
+      system.addFile("/b/TD200.raw", "");
+      system.addLink(c.linked, "/b/TD200.raw");
+    }
     for (const auto& file : c.files)
       previews.push_back(previewSplit(system, file.first, flags, nullptr));
     SharedOutput shared = findSharedOutput(previews, system, true);
