@@ -103,7 +103,7 @@ std::optional<Refusal> checkFiles(System& system, const Settings& settings,
 
 std::optional<Refusal> checkMeetings(System& system, const Settings& settings,
                                      const std::vector<SplitPreview>& previews) {
-  SharedOutput shared = findSharedOutput(previews, system);
+  SharedOutput shared = findSharedOutput(previews, system, !settings.dryRun);
   if (!shared.found) return std::nullopt;
   std::string problem = sharedOutputProblem(system, shared, settings, previews);
   std::vector<std::string> reasons = reasonOf(shared.writer, settings.files.size(), problem);

@@ -113,6 +113,10 @@ int main(int argc, char** argv) {
   int parsed = parseArguments(pelk::commandLineArguments(argc, argv), &settings);
   if (parsed != kGoOn) return parsed;
 
+  std::string unmatched;
+  settings.files = pelk::expandWildcards(settings.files, &unmatched);
+  if (!unmatched.empty()) return filesUsageError(unmatched + ": no file matches it", settings);
+
   pelk::System& system = pelk::platformSystem();
   std::vector<OutputFolder> folders;
   if (auto refused = pelk::cli::checkFiles(system, settings, &folders)) {

@@ -25,6 +25,7 @@ namespace pelk {
 // What a split of one raw file would do, found by a dry run.
 struct SplitPreview {
   std::string rawFile;
+  std::string rawPath;  // its full path (links resolved), or its name where none is given
   std::vector<std::string> statusLines;
   std::deque<DryOutput> outputs;
   std::vector<FileIdentity> inputs;
@@ -59,8 +60,12 @@ struct SharedOutput {
 
 // The first meeting of files among `previews`, in the order of the raw
 // files and of each one's outputs. Outputs meet when they are one existing
-// file, or land in one folder under names the file system takes for one;
-// an output meets a raw file that it is.
-SharedOutput findSharedOutput(const std::vector<SplitPreview>& previews, const System& system);
+// file, or land in one folder under names its file system takes for one
+// (letter case counts where it keeps letter case, which the folder is asked:
+// NameMeetings); an output meets a raw file that it is. `mayMakeFile`: a
+// folder that tells nothing by what it holds may be asked with a file made
+// and removed at once (never for a dry run).
+SharedOutput findSharedOutput(const std::vector<SplitPreview>& previews, System& system,
+                              bool mayMakeFile);
 
 }  // namespace pelk

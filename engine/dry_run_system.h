@@ -60,6 +60,9 @@ class DryRunSystem : public SystemWrapper {
   // What the real system said to the last probe or open that found a
   // refusal; nothing for the refusals foretold here (a limit of open files).
   SystemError lastError() const override { return lastError_; }
+  LetterCase letterCaseOf(const std::string& folder, bool) override {
+    return real().letterCaseOf(folder, false);
+  }
   std::uint64_t freeFileSlots() override {
     return freeSlots_ == kNoFileLimit ? kNoFileLimit : freeSlots_ - opened_;
   }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "line_path.h"
+#include "name_meetings.h"
 #include "system_causes.h"
 
 namespace pelk {
@@ -60,6 +61,7 @@ void LineFiles::openUnit(Unit unit, const std::string& given, FileRole role, Sub
                                                 role == FileRole::kNullDevice, readOnlyBecause,
                                                 std::move(readOnlySaid));
     refuseSecondOpen(*opened);
+    refuseRawFileByName(*opened);
     place(writers_, unit, std::move(opened));
   }
 }
@@ -77,6 +79,27 @@ void LineFiles::refuseSecondOpen(const UnitFile& opened) const {
   };
   refuse(readers_);
   refuse(writers_);
+}
+
+// A file system may number one file anew for each spelling of its name
+// (FUSE): there an output named as the raw file but for letter case is the
+// raw file too, where the folder folds letter case. The output was just
+// opened in its folder, so the folder tells by what it holds: no file is
+// made to ask it. The raw file's folder is taken with its links resolved,
+// as an output's path has it.
+void LineFiles::refuseRawFileByName(const UnitFile& output) const {
+  const ReadingUnit* raw = findReader(kRawUnit);
+  if (!raw) return;
+  std::string folder = system_.folderPart(output.path());
+  std::string name = output.path().substr(folder.size());
+  std::string rawName = raw->path().substr(system_.folderPart(raw->path()).size());
+  if (!sameNameInAnyCase(rawName, name)) return;
+  std::string rawPath = system_.outputFullPath(raw->path());
+  std::string rawFolder = system_.folderPart(rawPath);
+  NameMeetings meetings(system_, false);
+  if (meetings.sameFolder(rawFolder, folder) && meetings.sameName(folder, false, rawName, name)) {
+    throw FatalError(Cause::kRawFileIsOutput, output.subject(), output.unit(), output.path());
+  }
 }
 
 template <typename Opened>

@@ -179,6 +179,7 @@ class LineFiles {
 
  private:
   void refuseSecondOpen(const UnitFile& opened) const;
+  void refuseRawFileByName(const UnitFile& output) const;
   template <typename Opened>
   static void place(std::vector<std::unique_ptr<Opened>>& units, Unit unit,
                     std::unique_ptr<Opened> opened);

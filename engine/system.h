@@ -182,6 +182,14 @@ struct OutputProbe {
   FileIdentity folder;                 // of the folder the name lands in
 };
 
+// What the file system of a folder does with names that differ only in
+// letter case.
+enum class LetterCase {
+  kKept,     // they are different files (ext4)
+  kFolded,   // they are one file (FAT, exFAT; NTFS as Windows uses it)
+  kUnknown,  // nothing in or around the folder told, and no file was made
+};
+
 // System::freeFileSlots() where nothing limits the open files.
 constexpr std::uint64_t kNoFileLimit = UINT64_MAX;
 
@@ -247,10 +255,14 @@ class System {
   // once. Nothing else is created, and nothing that exists is touched.
   virtual OpenError probeNewFile(const std::string& folder) = 0;
 
-  // Whether two names in one folder name the same file as the file system
-  // compares names: byte for byte on POSIX, regardless of letter case on
-  // Windows.
-  virtual bool sameFileName(const std::string& a, const std::string& b) const = 0;
+  // What the file system of the existing folder `folder` does with letter
+  // case, found by asking it rather than known from the platform: a name is
+  // looked up in the other letter case. First an entry of the folder; then
+  // the folder itself in its parent, when both lie on one volume; and where
+  // neither tells (an empty card, its folder the root of the volume), only
+  // when `mayMakeFile`, an empty file made under a new name, looked up and
+  // removed at once. Nothing else is made or changed.
+  virtual LetterCase letterCaseOf(const std::string& folder, bool mayMakeFile) = 0;
 
   // The file name a method or line `key` gives, as UTF-8 like every name
   // here: its bytes read as the system has always read them in a name
@@ -312,6 +324,26 @@ void watchStopRequests();
 
 // The program's arguments after its name, as UTF-8 text on every platform.
 std::vector<std::string> commandLineArguments(int argc, char** argv);
+
+// The raw files that `files`, as typed, name. Windows' shells hand a
+// wildcard on as it was typed, and cmd users expect the program to expand
+// it: there a FILE whose last component holds * or ?, and that names nothing
+// as it is, stands for the files (not folders) the file system matches with
+// it, in the order Explorer shows them (letters in any case, digits by their
+// value), each with the pattern's folder part. A pattern that matches
+// nothing is put in `*unmatched` and `files` come back as they were. On
+// POSIX the shell has expanded them: they come back as they are.
+std::vector<std::string> expandWildcards(const std::vector<std::string>& files,
+                                         std::string* unmatched);
+
+// `name` with its letters in one case, as a file system that folds letter
+// case pairs them (all of Unicode's letters that have a case, not only A to
+// Z): names are one there when these are equal.
+std::string nameInAnyCase(const std::string& name);
+
+inline bool sameNameInAnyCase(const std::string& a, const std::string& b) {
+  return a == b || nameInAnyCase(a) == nameInAnyCase(b);
+}
 
 // Whether paths past MAX_PATH (260 characters) work only where the system
 // has long paths switched on: true on Windows, whose refusal of such a path

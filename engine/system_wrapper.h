@@ -37,8 +37,8 @@ class SystemWrapper : public System {
     return real_.probeOutput(name, access, sharing);
   }
   OpenError probeNewFile(const std::string& folder) override { return real_.probeNewFile(folder); }
-  bool sameFileName(const std::string& a, const std::string& b) const override {
-    return real_.sameFileName(a, b);
+  LetterCase letterCaseOf(const std::string& folder, bool mayMakeFile) override {
+    return real_.letterCaseOf(folder, mayMakeFile);
   }
   std::string fileNameOfKey(std::string_view key) const override {
     return real_.fileNameOfKey(key);

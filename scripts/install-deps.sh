@@ -9,7 +9,7 @@ for part in "$@"; do
     build) packages="$packages nlohmann-json3-dev" ;;
     bench) packages="$packages time" ;;
     x86) packages="$packages g++-multilib qemu-user-static" ;;
-    test) packages="$packages libgtest-dev googletest tmux strace" ;;
+    test) packages="$packages libgtest-dev googletest tmux strace exfatprogs exfat-fuse fusefat dosfstools" ;;
     gui) packages="$packages qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth xdotool openbox fonts-arphic-uming python3-xlib at-spi2-core dbus-daemon python3-pyatspi gir1.2-atspi-2.0" ;;
     windows) packages="$packages g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools wine wine64 fonts-wine xvfb xauth" ;;
     package) packages="$packages dpkg-dev lintian desktop-file-utils appstream man-db nsis zip unzip file strace osslsigncode gnupg openssl" ;;

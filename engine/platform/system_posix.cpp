@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -15,12 +16,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <iterator>
 #include <vector>
 
+#include "letter_case.h"
 #include "line_path.h"
 #include "system.h"
 
@@ -246,6 +251,97 @@ void probeExistingOutput(const std::string& name, Access access, Sharing sharing
   }
   if (probe->error == OpenError::kNone) probe->file = identityOf(info);
   ::close(fd);
+}
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// Whether `folder` lists both names, byte for byte.
+bool listsBoth(const std::string& folder, const std::string& a, const std::string& b) {
+  DIR* entries = ::opendir(folder.c_str());
+  if (!entries) return false;
+  bool seenA = false;
+  bool seenB = false;
+  while (const struct dirent* entry = ::readdir(entries)) {
+    seenA = seenA || a == entry->d_name;
+    seenB = seenB || b == entry->d_name;
+    if (seenA && seenB) break;
+  }
+  ::closedir(entries);
+  return seenA && seenB;
+}
+
+// What looking `name`, which is there, up in the other letter case tells of
+// `folder`. A kernel's file system gives both spellings of one file one
+// inode; FUSE numbers a file anew for each spelling it is looked up by, so
+// two inodes are two files only where the folder lists both names (a folder
+// that folds letter case cannot hold both).
+LetterCase letterCaseOfEntry(const std::string& folder, const std::string& name) {
+  std::string other = otherLetterCase(name);
+  struct stat entry;
+  struct stat found;
+  if (other.empty() || ::lstat(inFolder(folder, name).c_str(), &entry) != 0) {
+    return LetterCase::kUnknown;
+  }
+  if (::lstat(inFolder(folder, other).c_str(), &found) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? LetterCase::kKept : LetterCase::kUnknown;
+  }
+  if (identityOf(entry).sameFileAs(identityOf(found))) return LetterCase::kFolded;
+  return listsBoth(folder, name, other) ? LetterCase::kKept : LetterCase::kFolded;
+}
+
+// What the first entry of `folder` with a letter tells.
+LetterCase letterCaseOfEntries(const std::string& folder) {
+  DIR* entries = ::opendir(folder.c_str());
+  if (!entries) return LetterCase::kUnknown;
+  LetterCase told = LetterCase::kUnknown;
+  while (told == LetterCase::kUnknown) {
+    const struct dirent* entry = ::readdir(entries);
+    if (!entry) break;
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") told = letterCaseOfEntry(folder, name);
+  }
+  ::closedir(entries);
+  return told;
+}
+
+// What `folder`'s own name tells in its parent. The root of a mounted
+// volume is left alone: its parent lies on another file system.
+LetterCase letterCaseInParent(const std::string& folder) {
+  char* resolved = ::realpath(folder.c_str(), nullptr);
+  if (!resolved) return LetterCase::kUnknown;
+  std::string path = resolved;
+  std::free(resolved);
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash + 1 == path.size()) return LetterCase::kUnknown;
+  std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat self;
+  struct stat above;
+  if (::stat(path.c_str(), &self) != 0 || ::stat(parent.c_str(), &above) != 0 ||
+      self.st_dev != above.st_dev) {
+    return LetterCase::kUnknown;
+  }
+  return letterCaseOfEntry(parent, path.substr(slash + 1));
+}
+
+// What an empty file made in `folder` tells; it is removed before this
+// returns. kUnknown when none can be made.
+LetterCase letterCaseOfProbeFile(const std::string& folder) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = letterCaseProbeName(static_cast<unsigned long>(::getpid()), attempt);
+    std::string path = inFolder(folder, name);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return LetterCase::kUnknown;
+    }
+    LetterCase told = letterCaseOfEntry(folder, name);
+    ::unlink(path.c_str());
+    ::close(fd);
+    return told;
+  }
+  return LetterCase::kUnknown;
 }
 
 // fsync(2), tried again when a signal cuts it short.
@@ -630,7 +726,12 @@ class PosixSystem : public System {
     }
   }
 
-  bool sameFileName(const std::string& a, const std::string& b) const override { return a == b; }
+  LetterCase letterCaseOf(const std::string& folder, bool mayMakeFile) override {
+    LetterCase told = letterCaseOfEntries(folder);
+    if (told == LetterCase::kUnknown) told = letterCaseInParent(folder);
+    if (told == LetterCase::kUnknown && mayMakeFile) told = letterCaseOfProbeFile(folder);
+    return told;
+  }
 
   std::string fileNameOfKey(std::string_view key) const override { return std::string(key); }
 
@@ -736,6 +837,68 @@ void watchStopRequests() {
     stopSignalWatched[i] = true;
     ::sigaction(signal, &action, nullptr);
   }
+}
+
+namespace {
+
+// Unicode's letter case whatever the user's locale (a program's locale is
+// "C" until it chooses another, and this one never does).
+locale_t unicodeLocale() {
+  static const locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  return locale;
+}
+
+// `name` read as UTF-8, in upper case, as UTF-8 again. A byte that begins
+// no character stays as it is: no character's UTF-8 holds it so, and it
+// meets only itself.
+std::string upperCase(const std::string& name) {
+  std::string upper;
+  std::mbstate_t in{};
+  for (std::size_t at = 0; at < name.size();) {
+    wchar_t character = 0;
+    std::size_t length = std::mbrtowc(&character, name.data() + at, name.size() - at, &in);
+    if (length == 0 || length > name.size() - at) {  // a NUL, or no character here
+      upper += name[at];
+      in = std::mbstate_t{};
+      ++at;
+      continue;
+    }
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t out{};
+    wint_t upperCharacter = std::towupper(static_cast<wint_t>(character));
+    std::size_t written = std::wcrtomb(bytes, static_cast<wchar_t>(upperCharacter), &out);
+    if (written == static_cast<std::size_t>(-1)) {
+      upper.append(name, at, length);
+    } else {
+      upper.append(bytes, written);
+    }
+    at += length;
+  }
+  return upper;
+}
+
+}  // namespace
+
+// A to Z without a locale: most names hold no other letter. Without C.UTF-8
+// (a C library that lacks it) the "C" locale's case is that of A to Z alone.
+std::string nameInAnyCase(const std::string& name) {
+  bool ascii = std::all_of(name.begin(), name.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    std::string upper = name;
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+  }
+  locale_t unicode = unicodeLocale();
+  locale_t before = unicode ? ::uselocale(unicode) : static_cast<locale_t>(0);
+  std::string upper = upperCase(name);
+  if (unicode) ::uselocale(before);
+  return upper;
+}
+
+std::vector<std::string> expandWildcards(const std::vector<std::string>& files, std::string*) {
+  return files;
 }
 
 // The bytes as the shell handed them over: names on Linux are bytes.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "letter_case.h"
 #include "system.h"
 #include "text_win32.h"
 
@@ -268,6 +269,106 @@ FileIdentity folderIdentity(const std::string& folder) {
   FileIdentity id = identityOf(handle);
   CloseHandle(handle);
   return id;
+}
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  char last = folder.back();
+  return last == '\\' || last == '/' || last == ':' ? folder + name : folder + "\\" + name;
+}
+
+// Calls `take` with the name of each entry of `folder` (not "." and "..")
+// until it returns true; whether one did.
+template <typename Take>
+bool anyEntry(const std::string& folder, Take take) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW(widePath(inFolder(folder, "*")).c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool taken = false;
+  do {
+    std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") taken = take(utf8(name));
+  } while (!taken && FindNextFileW(search, &found));
+  FindClose(search);
+  return taken;
+}
+
+// The identity of what takes `path`, a link not followed; unknown when
+// nothing can be opened there.
+FileIdentity entryIdentity(const std::string& path) {
+  HANDLE handle =
+      CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return FileIdentity();
+  FileIdentity id = identityOf(handle);
+  CloseHandle(handle);
+  return id;
+}
+
+// What looking `name`, which is there, up in the other letter case tells of
+// `folder`. Two identities are two files only where the folder lists both
+// names (under Wine a FUSE file system numbers a file anew for each
+// spelling; a folder that folds letter case cannot hold both).
+LetterCase letterCaseOfEntry(const std::string& folder, const std::string& name) {
+  std::string other = otherLetterCase(name);
+  if (other.empty()) return LetterCase::kUnknown;
+  FileIdentity entry = entryIdentity(inFolder(folder, name));
+  if (!entry.known) return LetterCase::kUnknown;
+  if (GetFileAttributesW(widePath(inFolder(folder, other)).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? LetterCase::kKept
+                                                                          : LetterCase::kUnknown;
+  }
+  if (entry.sameFileAs(entryIdentity(inFolder(folder, other)))) return LetterCase::kFolded;
+  int listed = 0;
+  anyEntry(folder, [&](const std::string& each) {
+    listed += each == name || each == other;
+    return listed == 2;
+  });
+  return listed == 2 ? LetterCase::kKept : LetterCase::kFolded;
+}
+
+// What `folder`'s own name tells in its parent, when both lie on one volume.
+LetterCase letterCaseInParent(const std::string& folder) {
+  std::wstring wide = utf16(folder);
+  DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return LetterCase::kUnknown;
+  std::vector<wchar_t> buffer(needed);
+  DWORD length = GetFullPathNameW(wide.c_str(), needed, buffer.data(), nullptr);
+  if (length == 0 || length >= needed) return LetterCase::kUnknown;
+  std::string path = utf8(std::wstring(buffer.data(), length));
+  while (!path.empty() && (path.back() == '\\' || path.back() == '/'))
+    path.pop_back();
+  std::size_t separator = path.find_last_of("\\/");
+  if (separator == std::string::npos || separator + 1 == path.size()) return LetterCase::kUnknown;
+  std::string parent = path.substr(0, separator + 1);
+  FileIdentity self = folderIdentity(path);
+  FileIdentity above = folderIdentity(parent);
+  if (!self.known || !above.known || self.volume != above.volume) return LetterCase::kUnknown;
+  return letterCaseOfEntry(parent, path.substr(separator + 1));
+}
+
+// What an empty hidden file made in `folder` tells; deleted when its handle
+// closes, before this returns. kUnknown when none can be made.
+LetterCase letterCaseOfProbeFile(const std::string& folder) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = letterCaseProbeName(GetCurrentProcessId(), attempt);
+    HANDLE handle = CreateFileW(
+        widePath(inFolder(folder, name)).c_str(), GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      return LetterCase::kUnknown;
+    }
+    LetterCase told = letterCaseOfEntry(folder, name);
+    CloseHandle(handle);
+    return told;
+  }
+  return LetterCase::kUnknown;
 }
 
 // probeOutput() of an existing file: the read-only attribute stands for
@@ -612,11 +713,15 @@ class Win32System : public System {
       DeleteFileW(widePath(nameInFolder(folder, leftover)).c_str());
   }
 
-  bool sameFileName(const std::string& a, const std::string& b) const override {
-    std::wstring wideA = utf16(a);
-    std::wstring wideB = utf16(b);
-    return CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
-                                static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
+  LetterCase letterCaseOf(const std::string& folder, bool mayMakeFile) override {
+    LetterCase told = LetterCase::kUnknown;
+    anyEntry(folder, [&](const std::string& name) {
+      told = letterCaseOfEntry(folder, name);
+      return told != LetterCase::kUnknown;
+    });
+    if (told == LetterCase::kUnknown) told = letterCaseInParent(folder);
+    if (told == LetterCase::kUnknown && mayMakeFile) told = letterCaseOfProbeFile(folder);
+    return told;
   }
 
   // The A calls read a key's bytes in the ANSI code page; so does this, and
@@ -669,6 +774,96 @@ void watchStopRequests() {
   // A process started with Ctrl+C ignored (a new process group) keeps
   // ignoring it, as on POSIX; Ctrl+Break and the console closing still come.
   SetConsoleCtrlHandler(noteStopRequest, TRUE);
+}
+
+namespace {
+
+// The folder part a pattern's matches keep: up to its last separator, or
+// its drive alone ("E:*.raw" matches in E:'s current folder).
+std::string patternFolder(const std::string& pattern) {
+  std::size_t separator = pattern.find_last_of("\\/");
+  if (separator != std::string::npos) return pattern.substr(0, separator + 1);
+  return pattern.size() >= 2 && pattern[1] == ':' ? pattern.substr(0, 2) : std::string();
+}
+
+bool hasWildcard(const std::string& pattern) {
+  return pattern.find_first_of("*?", patternFolder(pattern).size()) != std::string::npos;
+}
+
+// Explorer's order, which StrCmpLogicalW gives: letters in any case, digits
+// by their value (rx9 before rx10). Windows 7 and later give it in
+// kernel32, with SORT_DIGITSASNUMBERS; names it takes for equal ("rx01",
+// "rx1") by their UTF-16 units, so that the order is one.
+bool beforeInExplorer(const std::wstring& a, const std::wstring& b) {
+  int order = CompareStringEx(LOCALE_NAME_USER_DEFAULT, NORM_IGNORECASE | SORT_DIGITSASNUMBERS,
+                              a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                              static_cast<int>(b.size()), nullptr, nullptr, 0);
+  if (order == 0) {
+    order = CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                 static_cast<int>(b.size()), TRUE);
+  }
+  return order == CSTR_EQUAL ? a < b : order == CSTR_LESS_THAN;
+}
+
+// The names of the files `pattern` matches in its folder, in Explorer's
+// order. The file system matches as cmd's commands do, short 8.3 names
+// included.
+std::vector<std::wstring> filesMatching(const std::string& pattern) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW(widePath(pattern).c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end(), beforeInExplorer);
+  return names;
+}
+
+}  // namespace
+
+std::vector<std::string> expandWildcards(const std::vector<std::string>& files,
+                                         std::string* unmatched) {
+  std::vector<std::string> expanded;
+  for (const std::string& file : files) {
+    if (!hasWildcard(file) ||
+        GetFileAttributesW(widePath(file).c_str()) != INVALID_FILE_ATTRIBUTES) {
+      expanded.push_back(file);
+      continue;
+    }
+    std::vector<std::wstring> names = filesMatching(file);
+    if (names.empty()) {
+      *unmatched = file;
+      return files;
+    }
+    for (const std::wstring& name : names)
+      expanded.push_back(patternFolder(file) + utf8(name));
+  }
+  return expanded;
+}
+
+// A to Z without a call: most names hold no other letter. The others by the
+// invariant locale's upper case, which is the same for every user.
+std::string nameInAnyCase(const std::string& name) {
+  bool ascii = std::all_of(name.begin(), name.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    std::string upper = name;
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+  }
+  std::wstring wide = utf16(name);
+  int size = static_cast<int>(wide.size());
+  int needed = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(), size, nullptr, 0,
+                             nullptr, nullptr, 0);
+  if (needed <= 0) return name;
+  std::wstring upper(static_cast<std::size_t>(needed), L'\0');
+  LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(), size, upper.data(), needed,
+                nullptr, nullptr, 0);
+  return utf8(upper);
 }
 
 // argv holds the arguments in the ANSI code page, where a letter outside

@@ -115,6 +115,60 @@ class AnyFolderTest(unittest.TestCase):
                             os.remove(os.path.join(folder_path, name))
 
 
+@unittest.skipUnless(EXE and LINUX, "PELK_SPLIT and PELK_SPLIT_LINUX name the two builds")
+class WildcardTest(unittest.TestCase):
+    """cmd and PowerShell hand `w2\\*.raw` on as typed: pelk-split.exe
+    expands it, as the user guide shows."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="pelk-wildcard-")
+        self.addCleanup(shutil.rmtree, self.root)
+        os.makedirs(os.path.join(self.root, "w2", "old.raw"))  # a folder: not matched
+        self.names = ["rx10.raw", "RX2.raw", "rx1.raw", "Профиль 3.raw"]
+        for name in self.names:
+            with open(os.path.join(self.root, "w2", name), "wb") as f:
+                f.write(RAW)
+        os.mkdir(os.path.join(self.root, "out"))
+        reference = os.path.join(self.root, "reference")
+        os.mkdir(reference)
+        with open(os.path.join(reference, "survey.raw"), "wb") as f:
+            f.write(RAW)
+        subprocess.run([LINUX, "-q", "survey.raw"], cwd=reference, check=True)
+        self.expected = outputs(reference, "survey.raw")
+        shutil.rmtree(reference)
+
+    def split(self, *args):
+        run = subprocess.run(RUNNER + [EXE] + list(args), cwd=self.root, capture_output=True,
+                             stdin=subprocess.DEVNULL)
+        # Each line in the ANSI code page where it can be, else in UTF-8.
+        text = [stream.replace(b"\r\n", b"\n").decode("utf-8", "replace")
+                for stream in (run.stdout, run.stderr)]
+        return run.returncode, text[0], text[1]
+
+    def test_the_user_guides_example_splits_every_file_in_explorers_order(self):
+        status, _, stderr = self.split("-q", "-o", "out\\{name}", "w2\\*.raw")
+        self.assertEqual(status, 0, stderr)
+        folders = sorted(os.listdir(os.path.join(self.root, "out")))
+        self.assertEqual(folders, sorted(name[:-4] for name in self.names))
+        for folder in folders:
+            self.assertEqual(outputs(os.path.join(self.root, "out", folder), None),
+                             {windows_name(name): content
+                              for name, content in self.expected.items()}, folder)
+        status, stdout, stderr = self.split("--dry-run", "-o", "out\\{name}", "w2\\rx?.raw",
+                                            "w2\\П*")
+        self.assertEqual(status, 0, stderr)
+        self.assertEqual([line for line in stdout.splitlines() if line.startswith("== ")],
+                         ["== w2\\rx1.raw", "== w2\\RX2.raw", "== w2\\Профиль 3.raw"])
+
+    def test_a_pattern_that_matches_nothing_is_a_usage_error(self):
+        before = sorted(os.listdir(os.path.join(self.root, "w2")))
+        status, _, stderr = self.split("-o", "out\\{name}", "w2\\*.raw", "w3\\*.raw")
+        self.assertEqual(status, 2)
+        self.assertIn("pelk-split: w3\\*.raw: no file matches it\n", stderr)
+        self.assertEqual(os.listdir(os.path.join(self.root, "out")), [])
+        self.assertEqual(sorted(os.listdir(os.path.join(self.root, "w2"))), before)
+
+
 @unittest.skipUnless(EXE and shutil.which("tmux"), "PELK_SPLIT and tmux")
 class ConsoleTest(unittest.TestCase):
     """On a console names show as typed: keys in the ANSI code page, paths

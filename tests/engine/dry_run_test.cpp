@@ -185,6 +185,7 @@ TEST(DryRunTest, FindsRawFilesWhoseFilesWouldMeet) {
     std::size_t other = 0;
     std::string shared = "";
     bool rawFile = false;
+    std::string linked = "";  // made a second name of /b/TD200.raw
   };
   const std::vector<Case> cases = {
       {"one folder, one key",
@@ -226,6 +227,15 @@ TEST(DryRunTest, FindsRawFilesWhoseFilesWouldMeet) {
        0,
        "line2.raw",
        true},
+      {"one file under two names",
+       {{"/a/1.raw", cr100}, {"/b/2.raw", td200}},
+       false,
+       true,
+       0,
+       1,
+       "CR100.raw",
+       false,
+       "/a/CR100.raw"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,13 +245,82 @@ TEST(DryRunTest, FindsRawFilesWhoseFilesWouldMeet) {
     std::vector<SplitPreview> previews;
     for (const auto& [path, raw] : c.files)
       system.addFile(path, raw);
+    if (!c.linked.empty()) {
+      system.addFile("/b/TD200.raw", "");
+      system.addLink(c.linked, "/b/TD200.raw");
+    }
     for (const auto& file : c.files)
       previews.push_back(previewSplit(system, file.first, flags, nullptr));
-    SharedOutput shared = findSharedOutput(previews, system);
+    SharedOutput shared = findSharedOutput(previews, system, true);
     EXPECT_EQ(shared.found, c.found);
     if (!c.found) continue;
     EXPECT_EQ(shared.writer, c.writer);
     EXPECT_EQ(shared.other, c.other);
+    EXPECT_EQ(shared.name, c.shared);
+    EXPECT_EQ(shared.rawFile, c.rawFile);
+  }
+}
+
+// Names that differ only in letter case meet where the folder they land in
+// folds letter case, as its file system tells; folders to be made are
+// decided by their parent. A folder that tells nothing without a file made
+// there counts as folding when no file may be made (a dry run).
+TEST(DryRunTest, NamesInOtherLetterCaseMeetWhereTheFolderFoldsIt) {
+  const std::string upper = testing::headBlock(1, "CR", "    L100");      // CRL100.raw
+  const std::string mixed = testing::headBlock(1, "Cr", "    L100");      // CrL100.raw
+  const std::string writesRaw = testing::headBlock(1, "li", "     ne2");  // line2.raw
+  struct File {
+    std::string path;
+    std::string raw;
+    std::string outputFolder;  // "" beside the raw file; missing ones are made
+  };
+  struct Case {
+    const char* name;
+    std::vector<File> files;
+    bool saveLog;
+    LetterCase letterCase;  // of the folder that decides
+    bool probed;            // only a file made there tells it
+    bool mayMakeFile;
+    std::string shared;  // "" when nothing meets
+    bool rawFile = false;
+  };
+  const std::vector<File> oneFolder = {{"/a/1.raw", upper, "/card"}, {"/b/2.raw", mixed, "/card"}};
+  const std::vector<File> folders = {{"/s/RX.raw", upper, "/card/RX"},
+                                     {"/s/rx.raw", upper, "/card/rx"}};
+  const std::vector<File> rawMet = {{"/card/1.raw", writesRaw, ""}, {"/card/LINE2.raw", upper, ""}};
+  const std::vector<Case> cases = {
+      {"one folder that keeps case", oneFolder, false, LetterCase::kKept, false, true, ""},
+      {"one folder that folds case", oneFolder, false, LetterCase::kFolded, false, true,
+       "CRL100.raw"},
+      {"folded, told by a file made", oneFolder, false, LetterCase::kFolded, true, true,
+       "CRL100.raw"},
+      {"kept, told by a file made", oneFolder, false, LetterCase::kKept, true, true, ""},
+      {"kept, but no file may be made", oneFolder, false, LetterCase::kKept, true, false,
+       "CRL100.raw"},
+      {"folders to make, parent keeps case", folders, true, LetterCase::kKept, false, true, ""},
+      {"folders to make, parent folds case", folders, true, LetterCase::kFolded, false, true,
+       "CRL100.raw"},
+      {"a raw file in the other case, kept", rawMet, false, LetterCase::kKept, false, true, ""},
+      {"a raw file in the other case, folded", rawMet, false, LetterCase::kFolded, false, true,
+       "line2.raw", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSystem system;
+    system.addFolder("/card");
+    system.setLetterCase("/card", c.letterCase, c.probed);
+    std::vector<SplitPreview> previews;
+    for (const File& file : c.files) {
+      system.addFile(file.path, file.raw);
+      OptionFlags flags;
+      flags.saveLogFile = c.saveLog;
+      flags.outputFolder = file.outputFolder;
+      bool toMake =
+          !file.outputFolder.empty() && system.probeFolder(file.outputFolder) != OpenError::kNone;
+      previews.push_back(previewSplit(system, file.path, flags, nullptr, toMake));
+    }
+    SharedOutput shared = findSharedOutput(previews, system, c.mayMakeFile);
+    EXPECT_EQ(shared.found, !c.shared.empty());
     EXPECT_EQ(shared.name, c.shared);
     EXPECT_EQ(shared.rawFile, c.rawFile);
   }

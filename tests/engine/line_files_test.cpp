@@ -331,6 +331,12 @@ TEST_F(LineFilesTest, AFileAlreadyOpenOnAnotherUnitIsRefused) {
   system_.setCurrentFolder("/survey");
   EXPECT_FATAL(files_.openUnit(100, "cr100.raw", FileRole::kOutput), 30, 100, "/survey/cr100.raw");
   EXPECT_EQ(system_.contentOf("/survey/cr100.raw"), "1\n");
+  // The raw file by another spelling, which names it where the folder folds
+  // letter case (and a FUSE file system gives it a number of its own).
+  files_.openUnit(101, "CR100.raw", FileRole::kOutput);
+  system_.setLetterCase("/survey", LetterCase::kFolded);
+  EXPECT_FATAL(files_.openUnit(102, "Cr100.raw", FileRole::kOutput), 30, 102, "/survey/Cr100.raw");
+  EXPECT_EQ(system_.contentOf("/survey/cr100.raw"), "1\n");
 }
 
 TEST_F(LineFilesTest, ReadAndRepositionFailures) {

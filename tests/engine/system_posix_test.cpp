@@ -243,6 +243,43 @@ TEST_F(PosixSystemTest, NewFilesAreAskedOfTheFolder) {
   EXPECT_EQ(std::system("test -z \"$(ls -A card)\""), 0);
 }
 
+// On a file system that keeps letter case (this one); the cards that fold
+// it, through FUSE, are tests/e2e/media_test.py's.
+TEST_F(PosixSystemTest, ALetterCaseIsAskedOfTheFolderAndItsParent) {
+  for (const char* made : {"mkdir told", "touch told/Survey.raw", "mkdir both",
+                           "touch both/a.raw both/A.RAW", "mkdir Empty", "mkdir 123"}) {
+    ASSERT_EQ(std::system(made), 0) << made;
+  }
+  auto isEmpty = [](const std::string& folder) {
+    return std::system(("test -z \"$(ls -A " + folder + ")\"").c_str()) == 0;
+  };
+  struct Case {
+    const char* folder;
+    bool mayMakeFile;
+    LetterCase expected;
+  };
+  const Case cases[] = {
+      {"told", false, LetterCase::kKept},    // Survey.raw looked up as sURVEY.RAW
+      {"both/", false, LetterCase::kKept},   // a.raw and A.RAW are two files, listed both
+      {"Empty", false, LetterCase::kKept},   // its own name, looked up in its parent
+      {"123", false, LetterCase::kUnknown},  // empty, and no letter in its name
+      {"123", true, LetterCase::kKept},      // a file made, looked up, removed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + (c.mayMakeFile ? ", may make a file" : ""));
+    EXPECT_EQ(system_.letterCaseOf(folder_ + "/" + c.folder, c.mayMakeFile), c.expected);
+  }
+  EXPECT_TRUE(isEmpty("Empty"));
+  EXPECT_TRUE(isEmpty("123")) << "the file made is removed";
+}
+
+// Names are bytes here: bytes that are no UTF-8 (é and É in Latin-1) are
+// names of their own.
+TEST_F(PosixSystemTest, NamesThatAreNoUtf8AreAlikeOnlyByteForByte) {
+  EXPECT_FALSE(sameNameInAnyCase("\xe9", "\xc9"));
+  EXPECT_TRUE(sameNameInAnyCase("\xe9x", "\xe9X"));
+}
+
 TEST_F(PosixSystemTest, OneFileUnderTwoNamesHasOneIdentity) {
   OpenError error;
   auto a = openOutput("a.raw");

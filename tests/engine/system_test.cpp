@@ -80,5 +80,14 @@ TEST(SystemFileTest, WriteGoesOnUntilAllIsTakenOrTheSystemRefuses) {
   EXPECT_EQ(nothing.writeRefusal(), WriteRefusal::kOther);
 }
 
+TEST(SameNameInAnyCaseTest, PairsUnicodesLettersNotOnlyAToZ) {
+  EXPECT_TRUE(sameNameInAnyCase("CRL100.raw", "crL100.RAW"));
+  EXPECT_TRUE(
+      sameNameInAnyCase("\xd0\x9f\xd1\x80\xd0\xbe", "\xd0\xbf\xd0\xa0\xd0\x9e"));  // Про, пРО
+  EXPECT_TRUE(sameNameInAnyCase("\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89"));        // été, ÉTÉ
+  EXPECT_FALSE(sameNameInAnyCase("CRL100.raw", "CRL200.raw"));
+  EXPECT_FALSE(sameNameInAnyCase("a", "ab"));
+}
+
 }  // namespace
 }  // namespace pelk

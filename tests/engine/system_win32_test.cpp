@@ -299,8 +299,79 @@ TEST_F(SystemWin32Test, AnyLettersAndAnyDepthOpenAndBecomeTheCurrentFolder) {
       EXPECT_EQ(system_.outputFullPath(system_.nameInFolder(path, file)), path + file);
     }
     EXPECT_TRUE(
-        system_.sameFileName(path + file, path + "\xd0\x9b\xd0\x98\xd0\x9d\xd0\x98\xd0\xaf.RAW"));
+        sameNameInAnyCase(path + file, path + "\xd0\x9b\xd0\x98\xd0\x9d\xd0\x98\xd0\xaf.RAW"));
+    EXPECT_EQ(system_.letterCaseOf(path, false), LetterCase::kFolded);
   }
+}
+
+// Windows folds letter case in every folder but those set to keep it (a
+// case-sensitive folder of NTFS); Wine folds it in a Unix folder too, where
+// it looks a name up in any case by reading the folder.
+TEST_F(SystemWin32Test, ALetterCaseIsAskedOfTheFolderAndItsParent) {
+  for (const char* made : {"told", "Empty", "123"})
+    ASSERT_TRUE(CreateDirectoryA(made, nullptr)) << made;
+  writeFile("told\\Survey.raw", "");
+  struct Case {
+    const char* folder;
+    bool mayMakeFile;
+    LetterCase expected;
+  };
+  const Case cases[] = {
+      {"told", false, LetterCase::kFolded},     // Survey.raw looked up as sURVEY.RAW
+      {"Empty\\", false, LetterCase::kFolded},  // its own name, looked up in its parent
+      {"123", false, LetterCase::kUnknown},     // empty, and no letter in its name
+      {"123", true, LetterCase::kFolded},       // a file made, looked up, deleted
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + (c.mayMakeFile ? ", may make a file" : ""));
+    EXPECT_EQ(system_.letterCaseOf(folder_ + c.folder, c.mayMakeFile), c.expected);
+  }
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA((folder_ + "123\\*.*").c_str(), &entry);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  std::vector<std::string> names;
+  do {
+    names.push_back(entry.cFileName);
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".", ".."})) << "the file made is deleted";
+}
+
+// cmd and PowerShell hand a wildcard on as typed: the program expands it.
+TEST_F(SystemWin32Test, WildcardsInTheLastComponentExpandToFilesInExplorersOrder) {
+  ASSERT_TRUE(CreateDirectoryA("w2", nullptr));
+  ASSERT_TRUE(CreateDirectoryA("w2\\folder.raw", nullptr));  // not a file: not matched
+  for (const char* name : {"rx10.raw", "RX2.raw", "rx1.raw", "Rx1b.raw", "a.raw", "notes.txt"})
+    writeFile(std::string("w2\\") + name, "");
+  const std::string drive = folder_.substr(0, 2);  // "Z:" under Wine
+  struct Case {
+    std::vector<std::string> files;
+    std::vector<std::string> expected;
+    std::string unmatched = "";
+  };
+  const Case cases[] = {
+      {{"w2\\*.raw"}, {"w2\\a.raw", "w2\\rx1.raw", "w2\\Rx1b.raw", "w2\\RX2.raw", "w2\\rx10.raw"}},
+      {{"first.raw", folder_ + "w2\\rx?.raw", "last.raw"},
+       {"first.raw", folder_ + "w2\\rx1.raw", folder_ + "w2\\RX2.raw", "last.raw"}},
+      {{"w2/R*2.RAW"}, {"w2/RX2.raw"}},
+      // A wildcard in a folder's name stays: the name is then refused as a file.
+      {{"w*\\a.raw"}, {"w*\\a.raw"}},
+      {{"w2\\a.raw", "w2\\*.dat"}, {"w2\\a.raw", "w2\\*.dat"}, "w2\\*.dat"},
+      {{"missing\\*.raw"}, {"missing\\*.raw"}, "missing\\*.raw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files.back());
+    std::string unmatched;
+    std::vector<std::string> expanded = expandWildcards(c.files, &unmatched);
+    EXPECT_EQ(expanded, c.expected);
+    EXPECT_EQ(unmatched, c.unmatched);
+  }
+  // "Z:*.txt" matches in the current folder of drive Z:, and keeps "Z:".
+  ASSERT_TRUE(SetCurrentDirectoryA((folder_ + "w2").c_str()));
+  std::string unmatched;
+  EXPECT_EQ(expandWildcards({drive + "*.txt"}, &unmatched),
+            (std::vector<std::string>{drive + "notes.txt"}));
 }
 
 // Keys are bytes; they name files as the ANSI calls have always read them.

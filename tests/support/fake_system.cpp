@@ -352,6 +352,15 @@ OpenError FakeSystem::probeNewFile(const std::string& folder) {
                                                 : OpenError::kNone;
 }
 
+LetterCase FakeSystem::letterCaseOf(const std::string& folder, bool mayMakeFile) {
+  std::string resolved = resolve(folder);
+  if (resolved.size() > 1 && resolved.back() == '/') resolved.pop_back();
+  auto it = letterCases_.find(resolved);
+  if (it == letterCases_.end()) return LetterCase::kKept;
+  auto [letterCase, probed] = it->second;
+  return probed && !mayMakeFile ? LetterCase::kUnknown : letterCase;
+}
+
 OpenError FakeSystem::probeFolder(const std::string& path) {
   last_ = SystemError();
   std::string resolved = resolve(path);

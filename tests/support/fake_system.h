@@ -99,6 +99,11 @@ class FakeSystem : public System {
   // Called after every write and truncate of any file: what a process
   // killed right then would leave is the content of every file.
   void setChangeListener(std::function<void()> listener) { changed_ = std::move(listener); }
+  // What letterCaseOf() answers for `folder` (kKept for every other one).
+  // `probed`: only a file made there tells it; without one, kUnknown.
+  void setLetterCase(const std::string& folder, LetterCase letterCase, bool probed = false) {
+    letterCases_[resolve(folder)] = {letterCase, probed};
+  }
   // The user asks to stop, by `signal`, as a signal handler would note it.
   void requestStop(int signal) { stopSignal_ = signal; }
 
@@ -133,7 +138,7 @@ class FakeSystem : public System {
   OpenError makeFolder(const std::string& path) override;
   OutputProbe probeOutput(const std::string& name, Access access, Sharing sharing) override;
   OpenError probeNewFile(const std::string& folder) override;
-  bool sameFileName(const std::string& a, const std::string& b) const override { return a == b; }
+  LetterCase letterCaseOf(const std::string& folder, bool mayMakeFile) override;
   std::string fileNameOfKey(std::string_view key) const override { return std::string(key); }
   std::uint64_t freeFileSlots() override;
   std::uint64_t openFileLimit() override { return fileLimit_; }
@@ -170,6 +175,7 @@ class FakeSystem : public System {
   std::uint64_t fileLimit_ = kNoFileLimit;
   int stopSignal_ = 0;
   SystemError last_;
+  std::map<std::string, std::pair<LetterCase, bool>> letterCases_;
   // Files open now; shared with each, which counts itself out when closed.
   std::shared_ptr<std::uint64_t> openNow_ = std::make_shared<std::uint64_t>(0);
 };
