@@ -6,13 +6,8 @@
 #
 #   static_test.sh [DIST]   the tarball and source file of DIST (dist/ by
 #                           default), made by scripts/test-packages.sh (--build)
-set -eu
-export LC_ALL=C  # file lists in one order
-root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/scripts/test-lib.sh"
-. "$root/tests/release/release-lib.sh"
-dist=$(release_dist "${1:-}")
-work=$(mktemp -d)
+. "$(dirname "$0")/release-lib.sh"
+release_start "${1:-}"
 trap 'rm -rf "$work"' EXIT
 env_file=$(release_env static)
 # shellcheck disable=SC1090
