@@ -10,13 +10,18 @@
 #                  /S installs, and uninstall.exe /S has removed everything
 #                  but itself when it returns, and itself right after
 #   the PATH       /PATH=1 (and no /PATH=) appends the folder to a PATH of
-#                  2,000 characters once (installed twice, too), and the
-#                  uninstall gives the PATH back byte for byte; /PATH=0, a
-#                  PATH that already holds the folder, PATHs too long for
-#                  it, and a folder with a ";" in its name are left alone;
-#                  any other /PATH= value is refused. With Wine's own PATH, a new console finds
-#                  pelk-split (Wine cuts a longer PATH to about 1,000
-#                  characters when it makes a process's environment).
+#                  2,000 characters once (installed twice, too), before
+#                  the ";" that ends a PATH, and creates a missing PATH;
+#                  the uninstall gives the PATH back byte for byte (a
+#                  missing one stays missing), also when the user has put
+#                  the folder in front of it since, in another case or the
+#                  same spelling: that entry stays. /PATH=0, a PATH that
+#                  already holds the folder, PATHs too long for it, and a
+#                  folder with a ";" in its name are left alone; any other
+#                  /PATH= value is refused. With Wine's own PATH, a new
+#                  console finds pelk-split (Wine cuts a longer PATH to
+#                  about 1,000 characters when it makes a process's
+#                  environment).
 #
 #   installer_test.sh [INSTALLER]   dist/'s installer by default
 #   installer_test.sh --make        builds the 64-bit programs and an
@@ -78,6 +83,11 @@ run() {
 system_path() {
   wine reg query "$environment_key" /v Path | tr -d '\r' |
     sed -n 's/^ *Path  *REG_[A-Z_]*  *//p'
+}
+
+# True when the registry holds no system PATH at all.
+no_system_path() {
+  ! wine reg query "$environment_key" /v Path >/dev/null 2>&1
 }
 
 # Sets the system PATH, of the type Windows gives it (REG_EXPAND_SZ),
@@ -270,29 +280,38 @@ check_after_pelk_ended() {
   echo "installed; uninstalled silently and interactively, nothing left"
 }
 
-# The PATH before an install, what the install must make of it, and the
-# install's options: each case installs, checks, uninstalls and finds the
-# PATH as it was.
+# The PATH before an install, what the install must make of it, the
+# install's options, and an entry of the same folder that the user puts in
+# front of the PATH after the install (- for none): each case installs,
+# checks, uninstalls and finds the PATH as it was, with the user's entry.
 check_path() {
   echo "== the system PATH"
   entry='C:\Program Files\Pelk'
   path2000=$(long_path 2000)
   [ ${#path2000} -eq 2000 ] || fail "the test's PATH has ${#path2000} characters"
-  while read -r name before option expected; do
+  while read -r name before option expected users_entry; do
     case $before in
       wine) before=$wine_path ;;
       2000) before=$path2000 ;;
       2000-with-entry) before="$path2000;c:\\program files\\pelk\\;C:\\Tools\\after" ;;
+      2000-ending-in-semicolon) before="$path2000;" ;;
       32766-with-entry) before=$(long_path $((32766 - 1 - ${#entry}))) ;;
       32766-less-entry) before=$(long_path $((32766 - ${#entry}))) ;;
       40000) before=$(long_path 40000) ;;
+      missing) before="" ;;
     esac
     [ "$option" = - ] && option=""
     case $expected in
       appended) expected="$before;$entry" ;;
+      appended-before-semicolon) expected="${before%;};$entry;" ;;
+      alone) expected=$entry ;;
       unchanged) expected=$before ;;
     esac
-    set_system_path "$before"
+    if [ "$name" = missing ]; then
+      wine reg delete "$environment_key" /v Path /f >/dev/null 2>&1 || fail "reg delete Path"
+    else
+      set_system_path "$before"
+    fi
     # shellcheck disable=SC2086
     run "$installer" /S $option
     [ "$status" -eq 0 ] || fail "$name: the install ended with status $status"
@@ -311,19 +330,31 @@ check_path() {
       [ "$(wine cmd /c pelk-split --version 2>/dev/null | tr -d '\r')" = "pelk-split (Pelk) $PELK_VERSION_TEXT" ] ||
         fail "a new console does not find pelk-split on the PATH"
     fi
+    if [ "$users_entry" != - ]; then
+      set_system_path "$users_entry;$expected"
+      before="$users_entry;$before"
+    fi
     run "$uninstaller" /S
     [ "$status" -eq 0 ] || fail "$name: the uninstall ended with status $status"
-    [ "$(system_path)" = "$before" ] || fail "$name: the uninstall did not give the PATH back"
+    if [ "$name" = missing ]; then
+      no_system_path || fail "$name: the uninstall left a PATH of \"$(system_path)\""
+    else
+      [ "$(system_path)" = "$before" ] || fail "$name: the uninstall did not give the PATH back"
+    fi
     echo "$name: ${#before} characters, as expected"
   done <<EOF
-added 2000 /PATH=1 appended
-console wine /PATH=1 appended
-by-default 2000 - appended
-not-asked 2000 /PATH=0 unchanged
-already-there 2000-with-entry /PATH=1 unchanged
-longest 32766-with-entry /PATH=1 appended
-too-long-with-it 32766-less-entry /PATH=1 unchanged
-too-long 40000 /PATH=1 unchanged
+added 2000 /PATH=1 appended -
+console wine /PATH=1 appended -
+by-default 2000 - appended -
+not-asked 2000 /PATH=0 unchanged -
+already-there 2000-with-entry /PATH=1 unchanged -
+ending-in-semicolon 2000-ending-in-semicolon /PATH=1 appended-before-semicolon -
+missing missing /PATH=1 alone -
+users-entry-in-front 2000 /PATH=1 appended c:\program files\pelk
+users-same-entry-in-front 2000 /PATH=1 appended C:\Program Files\Pelk
+longest 32766-with-entry /PATH=1 appended -
+too-long-with-it 32766-less-entry /PATH=1 unchanged -
+too-long 40000 /PATH=1 unchanged -
 EOF
 
   # A folder whose name holds a ";" would be two entries on the PATH.
