@@ -6,9 +6,11 @@
 #                  pipe that nobody reads: setup.exe /S and uninstall.exe /S end with 32 and
 #                  leave every file, the shortcut, the Apps entry and the
 #                  PATH as they were; interactive, the installer asks to
-#                  close Pelk and installs after Retry; with Pelk ended,
-#                  /S installs, and uninstall.exe /S has removed everything
-#                  but itself when it returns, and itself right after
+#                  close Pelk and installs after Retry, and its last page
+#                  starts Pelk through Explorer, as the desktop's user;
+#                  with Pelk ended, /S installs and starts nothing, and
+#                  uninstall.exe /S has removed everything but itself when
+#                  it returns, and itself right after
 #   the PATH       /PATH=1 (and no /PATH=) appends the folder to a PATH of
 #                  2,000 characters once (installed twice, too), before
 #                  the ";" that ends a PATH, and creates a missing PATH;
@@ -83,6 +85,12 @@ run() {
 system_path() {
   wine reg query "$environment_key" /v Path | tr -d '\r' |
     sed -n 's/^ *Path  *REG_[A-Z_]*  *//p'
+}
+
+# The Windows processes, one a line: name, parent's process id, process id.
+windows_processes() {
+  wine wmic process get Name,ParentProcessId,ProcessId 2>/dev/null | iconv -f UTF-16 -t UTF-8 |
+    tr -d '\r' | sed -n '2,$s/  */ /gp'
 }
 
 # True when the registry holds no system PATH at all.
@@ -214,9 +222,11 @@ check_refused_while_running() {
 }
 
 # Interactive, the installer asks to close Pelk and waits; after Pelk ended
-# and Retry was chosen it installs.
+# and Retry was chosen it installs. Its last page starts Pelk ("Start
+# Pelk" is checked), as the user of the desktop: Explorer starts it, not
+# the installer, which runs as administrator.
 check_interactive_update() {
-  echo "== while Pelk runs: the interactive installer asks, and installs after Retry"
+  echo "== while Pelk runs: the interactive installer asks, installs after Retry and starts Pelk as the user"
   start_holder z-path
   "$WINE_RUN" "$installer" </dev/null >/dev/null 2>&1 &
   setup_pid=$!
@@ -231,22 +241,36 @@ check_interactive_update() {
   stop_holder
   box=$(xdotool search --onlyvisible --name "$setup_caption" | grep -vx "$setup_window" | head -n 1)
   xdotool windowfocus --sync "$box" key Return
-  finish "$setup_pid" "$setup_window"
+  finish "$setup_pid" "$setup_window" "^$caption\$"
   setup_pid=""
   [ "$status" -eq 0 ] || fail "the interactive update ended with status $status"
   installation | diff "$work/installation-before" - >/dev/null && fail "the update after Retry installed nothing"
   for file in pelk.exe pelk-split.exe; do
     cmp -s "$staged/$file" "$instdir/$file" || fail "updated $file differs from the build's"
   done
-  echo "asked, installed after Retry"
+  timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" >"$work/pelk-window" ||
+    fail "the last page started no Pelk"
+  pelk_window=$(head -n 1 "$work/pelk-window")
+  windows_processes >"$work/processes"
+  parent=$(awk '$1 == "pelk.exe" { print $2 }' "$work/processes")
+  [ "$(awk -v id="$parent" '$3 == id { print $1 }' "$work/processes")" = explorer.exe ] ||
+    fail "Pelk was not started by Explorer: $(cat "$work/processes")"
+  xdotool windowfocus --sync "$pelk_window" key Escape
+  wait_for 30 sh -c "! xdotool search --onlyvisible --name '^$caption\$'" || fail "Pelk shows its window after Esc"
+  echo "asked, installed after Retry, Pelk started by Explorer"
 }
 
 # Enter on the last page (Finish, or Close) ends the program; on the page
-# before it, while the files are written, Enter does nothing. Sets $status.
-#   finish PID WINDOW
+# before it, while the files are written, Enter does nothing. With a
+# caption, no Enter follows once a window of that caption shows (Pelk,
+# started from the last page, must not get one). Sets $status.
+#   finish PID WINDOW [CAPTION]
 finish() {
   for _ in $(seq 600); do
     kill -0 "$1" 2>/dev/null || break
+    if [ -n "${3:-}" ] && xdotool search --onlyvisible --name "$3" >/dev/null 2>&1; then
+      break
+    fi
     xdotool windowfocus --sync "$2" key Return 2>/dev/null || true
     sleep 0.1
   done
@@ -257,9 +281,11 @@ finish() {
 # With Pelk ended, a silent update installs; the uninstaller has removed
 # everything when it returns, silent or not.
 check_after_pelk_ended() {
-  echo "== Pelk ended: setup.exe /S installs, uninstall.exe removes everything before it returns"
+  echo "== Pelk ended: setup.exe /S installs and starts nothing, uninstall.exe removes everything before it returns"
   run "$installer" /S
   [ "$status" -eq 0 ] || fail "a silent update with no Pelk running ended with status $status"
+  # A program the installer starts runs before the installer ends.
+  ! windows_processes | grep -q '^pelk\.exe ' || fail "the silent install started Pelk"
   run "$uninstaller" /S
   [ "$status" -eq 0 ] || fail "the silent uninstall ended with status $status"
   # uninstall.exe itself, and with it the folder, go right after it ended.
