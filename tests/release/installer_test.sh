@@ -360,7 +360,10 @@ check_path() {
       set_system_path "$users_entry;$expected"
       before="$users_entry;$before"
     fi
-    run "$uninstaller" /S
+    # As the installer runs it for an update: without the copy of itself
+    # that deletes uninstall.exe once it ended, which could delete the one
+    # of the next case's install.
+    run "$uninstaller" /S /FOR-UPDATE
     [ "$status" -eq 0 ] || fail "$name: the uninstall ended with status $status"
     if [ "$name" = missing ]; then
       no_system_path || fail "$name: the uninstall left a PATH of \"$(system_path)\""
@@ -382,6 +385,8 @@ longest 32766-with-entry /PATH=1 appended -
 too-long-with-it 32766-less-entry /PATH=1 unchanged -
 too-long 40000 /PATH=1 unchanged -
 EOF
+  # What /FOR-UPDATE leaves: uninstall.exe in its folder.
+  rm -r "$instdir"
 
   # A folder whose name holds a ";" would be two entries on the PATH.
   set_system_path "$path2000"
