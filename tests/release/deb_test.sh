@@ -9,6 +9,7 @@
 #
 #   deb_test.sh [DIST]   the package of DIST (dist/ by default), made by
 #                        scripts/test-packages.sh (--build)
+# shellcheck source=tests/release/release-lib.sh
 . "$(dirname "$0")/release-lib.sh"
 release_start "${1:-}"
 xvfb_pid=""

@@ -6,6 +6,7 @@
 #
 #   source_test.sh [DIST]   the source file of DIST (dist/ by default), made
 #                           by scripts/test-packages.sh (--build) from HEAD
+# shellcheck source=tests/release/release-lib.sh
 . "$(dirname "$0")/release-lib.sh"
 release_start "${1:-}"
 trap 'rm -rf "$work"' EXIT

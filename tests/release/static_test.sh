@@ -8,6 +8,7 @@
 #
 #   static_test.sh [DIST]   the tarball and source file of DIST (dist/ by
 #                           default), made by scripts/test-packages.sh (--build)
+# shellcheck source=tests/release/release-lib.sh
 . "$(dirname "$0")/release-lib.sh"
 release_start "${1:-}"
 # A tmux server of the test's own, for the terminal the completion is

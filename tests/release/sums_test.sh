@@ -4,6 +4,7 @@
 #
 #   sums_test.sh [DIST]   the release files of DIST (dist/ by default), made
 #                         by scripts/test-packages.sh (--build)
+# shellcheck source=tests/release/release-lib.sh
 . "$(dirname "$0")/release-lib.sh"
 release_start "${1:-}"
 trap 'rm -rf "$work"' EXIT

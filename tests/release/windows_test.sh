@@ -17,6 +17,7 @@
 #
 #   windows_test.sh [DIST]   the Windows files of DIST (dist/ by default),
 #                            made by scripts/test-packages.sh (--build)
+# shellcheck source=tests/release/release-lib.sh
 . "$(dirname "$0")/release-lib.sh"
 release_start "${1:-}"
 . "$root/scripts/wine-session.sh"
