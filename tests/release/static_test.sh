@@ -14,7 +14,7 @@ release_start "${1:-}"
 # A tmux server of the test's own, for the terminal the completion is
 # tried in.
 tmux_server=pelk-static-$$
-trap 'tmux -L "$tmux_server" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+trap 'tmux -L "$tmux_server" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 env_file=$(release_env static)
 # shellcheck disable=SC1090
 . "$env_file"
