@@ -179,7 +179,7 @@ if(PELK_STATIC_SPLIT)
       -DSOURCE=${PROJECT_SOURCE_DIR} -DTARGET=pelk-split -DNOTICE=${stage}/THIRD-PARTY-NOTICES.txt
       -P ${PROJECT_SOURCE_DIR}/cmake/PelkRelinkNotice.cmake
     COMMAND ${CMAKE_COMMAND} -E copy ${release}/pelk-split.1 ${release}/README.txt
-      ${PROJECT_SOURCE_DIR}/LICENSE ${stage}
+      ${packaging}/linux/pelk-split.bash-completion ${PROJECT_SOURCE_DIR}/LICENSE ${stage}
     COMMAND ${CMAKE_COMMAND} -E copy /usr/share/common-licenses/LGPL-2.1 ${stage}/LGPL-2.1.txt
     COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/libc6/copyright ${stage}/glibc-copyright.txt
     # The strip step the notice gives, word for word.

@@ -12,7 +12,7 @@ for part in "$@"; do
     test) packages="$packages libgtest-dev googletest tmux strace exfatprogs exfat-fuse fusefat dosfstools" ;;
     gui) packages="$packages qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth xdotool openbox fonts-arphic-uming python3-xlib at-spi2-core dbus-daemon python3-pyatspi gir1.2-atspi-2.0" ;;
     windows) packages="$packages g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools wine wine64 fonts-wine xvfb xauth" ;;
-    package) packages="$packages dpkg-dev lintian desktop-file-utils appstream man-db nsis zip unzip file strace osslsigncode gnupg openssl" ;;
+    package) packages="$packages dpkg-dev lintian desktop-file-utils appstream man-db nsis zip unzip file strace osslsigncode gnupg openssl tmux bash-completion" ;;
     *) echo "install-deps.sh: unknown part $part" >&2; exit 2 ;;
   esac
 done

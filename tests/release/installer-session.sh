@@ -13,6 +13,13 @@ installer_session_start() {
   export WINEDLLOVERRIDES="winemenubuilder.exe=d"
   mkdir "$1/wine"
   wine_session_start "$1/wine"
+  # The desktop process that wineboot started while it made the prefix
+  # offers no ShellWindows, through which the installer asks Explorer to
+  # start Pelk; a desktop started afresh does, as Explorer does on Windows.
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine cmd /c exit 0 </dev/null >/dev/null 2>&1
   drive_c=$WINEPREFIX/drive_c
   instdir="$drive_c/Program Files/Pelk"
   shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pelk.lnk"

@@ -6,17 +6,24 @@
 #                  pipe that nobody reads: setup.exe /S and uninstall.exe /S end with 32 and
 #                  leave every file, the shortcut, the Apps entry and the
 #                  PATH as they were; interactive, the installer asks to
-#                  close Pelk and installs after Retry; with Pelk ended,
-#                  /S installs, and uninstall.exe /S has removed everything
-#                  but itself when it returns, and itself right after
+#                  close Pelk and installs after Retry, and its last page
+#                  starts Pelk through Explorer, as the desktop's user;
+#                  with Pelk ended, /S installs and starts nothing, and
+#                  uninstall.exe /S has removed everything but itself when
+#                  it returns, and itself right after
 #   the PATH       /PATH=1 (and no /PATH=) appends the folder to a PATH of
-#                  2,000 characters once (installed twice, too), and the
-#                  uninstall gives the PATH back byte for byte; /PATH=0, a
-#                  PATH that already holds the folder, PATHs too long for
-#                  it, and a folder with a ";" in its name are left alone;
-#                  any other /PATH= value is refused. With Wine's own PATH, a new console finds
-#                  pelk-split (Wine cuts a longer PATH to about 1,000
-#                  characters when it makes a process's environment).
+#                  2,000 characters once (installed twice, too), before
+#                  the ";" that ends a PATH, and creates a missing PATH;
+#                  the uninstall gives the PATH back byte for byte (a
+#                  missing one stays missing), also when the user has put
+#                  the folder in front of it since, in another case or the
+#                  same spelling: that entry stays. /PATH=0, a PATH that
+#                  already holds the folder, PATHs too long for it, and a
+#                  folder with a ";" in its name are left alone; any other
+#                  /PATH= value is refused. With Wine's own PATH, a new
+#                  console finds pelk-split (Wine cuts a longer PATH to
+#                  about 1,000 characters when it makes a process's
+#                  environment).
 #
 #   installer_test.sh [INSTALLER]   dist/'s installer by default
 #   installer_test.sh --make        builds the 64-bit programs and an
@@ -78,6 +85,17 @@ run() {
 system_path() {
   wine reg query "$environment_key" /v Path | tr -d '\r' |
     sed -n 's/^ *Path  *REG_[A-Z_]*  *//p'
+}
+
+# The Windows processes, one a line: name, parent's process id, process id.
+windows_processes() {
+  wine wmic process get Name,ParentProcessId,ProcessId 2>/dev/null | iconv -f UTF-16 -t UTF-8 |
+    tr -d '\r' | sed -n '2,$s/  */ /gp'
+}
+
+# True when the registry holds no system PATH at all.
+no_system_path() {
+  ! wine reg query "$environment_key" /v Path >/dev/null 2>&1
 }
 
 # Sets the system PATH, of the type Windows gives it (REG_EXPAND_SZ),
@@ -204,9 +222,11 @@ check_refused_while_running() {
 }
 
 # Interactive, the installer asks to close Pelk and waits; after Pelk ended
-# and Retry was chosen it installs.
+# and Retry was chosen it installs. Its last page starts Pelk ("Start
+# Pelk" is checked), as the user of the desktop: Explorer starts it, not
+# the installer, which runs as administrator.
 check_interactive_update() {
-  echo "== while Pelk runs: the interactive installer asks, and installs after Retry"
+  echo "== while Pelk runs: the interactive installer asks, installs after Retry and starts Pelk as the user"
   start_holder z-path
   "$WINE_RUN" "$installer" </dev/null >/dev/null 2>&1 &
   setup_pid=$!
@@ -221,22 +241,36 @@ check_interactive_update() {
   stop_holder
   box=$(xdotool search --onlyvisible --name "$setup_caption" | grep -vx "$setup_window" | head -n 1)
   xdotool windowfocus --sync "$box" key Return
-  finish "$setup_pid" "$setup_window"
+  finish "$setup_pid" "$setup_window" "^$caption\$"
   setup_pid=""
   [ "$status" -eq 0 ] || fail "the interactive update ended with status $status"
   installation | diff "$work/installation-before" - >/dev/null && fail "the update after Retry installed nothing"
   for file in pelk.exe pelk-split.exe; do
     cmp -s "$staged/$file" "$instdir/$file" || fail "updated $file differs from the build's"
   done
-  echo "asked, installed after Retry"
+  timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" >"$work/pelk-window" ||
+    fail "the last page started no Pelk"
+  pelk_window=$(head -n 1 "$work/pelk-window")
+  windows_processes >"$work/processes"
+  parent=$(awk '$1 == "pelk.exe" { print $2 }' "$work/processes")
+  [ "$(awk -v id="$parent" '$3 == id { print $1 }' "$work/processes")" = explorer.exe ] ||
+    fail "Pelk was not started by Explorer: $(cat "$work/processes")"
+  xdotool windowfocus --sync "$pelk_window" key Escape
+  wait_for 30 sh -c "! xdotool search --onlyvisible --name '^$caption\$'" || fail "Pelk shows its window after Esc"
+  echo "asked, installed after Retry, Pelk started by Explorer"
 }
 
 # Enter on the last page (Finish, or Close) ends the program; on the page
-# before it, while the files are written, Enter does nothing. Sets $status.
-#   finish PID WINDOW
+# before it, while the files are written, Enter does nothing. With a
+# caption, no Enter follows once a window of that caption shows (Pelk,
+# started from the last page, must not get one). Sets $status.
+#   finish PID WINDOW [CAPTION]
 finish() {
   for _ in $(seq 600); do
     kill -0 "$1" 2>/dev/null || break
+    if [ -n "${3:-}" ] && xdotool search --onlyvisible --name "$3" >/dev/null 2>&1; then
+      break
+    fi
     xdotool windowfocus --sync "$2" key Return 2>/dev/null || true
     sleep 0.1
   done
@@ -247,9 +281,11 @@ finish() {
 # With Pelk ended, a silent update installs; the uninstaller has removed
 # everything when it returns, silent or not.
 check_after_pelk_ended() {
-  echo "== Pelk ended: setup.exe /S installs, uninstall.exe removes everything before it returns"
+  echo "== Pelk ended: setup.exe /S installs and starts nothing, uninstall.exe removes everything before it returns"
   run "$installer" /S
   [ "$status" -eq 0 ] || fail "a silent update with no Pelk running ended with status $status"
+  # A program the installer starts runs before the installer ends.
+  ! windows_processes | grep -q '^pelk\.exe ' || fail "the silent install started Pelk"
   run "$uninstaller" /S
   [ "$status" -eq 0 ] || fail "the silent uninstall ended with status $status"
   # uninstall.exe itself, and with it the folder, go right after it ended.
@@ -270,29 +306,38 @@ check_after_pelk_ended() {
   echo "installed; uninstalled silently and interactively, nothing left"
 }
 
-# The PATH before an install, what the install must make of it, and the
-# install's options: each case installs, checks, uninstalls and finds the
-# PATH as it was.
+# The PATH before an install, what the install must make of it, the
+# install's options, and an entry of the same folder that the user puts in
+# front of the PATH after the install (- for none): each case installs,
+# checks, uninstalls and finds the PATH as it was, with the user's entry.
 check_path() {
   echo "== the system PATH"
   entry='C:\Program Files\Pelk'
   path2000=$(long_path 2000)
   [ ${#path2000} -eq 2000 ] || fail "the test's PATH has ${#path2000} characters"
-  while read -r name before option expected; do
+  while read -r name before option expected users_entry; do
     case $before in
       wine) before=$wine_path ;;
       2000) before=$path2000 ;;
       2000-with-entry) before="$path2000;c:\\program files\\pelk\\;C:\\Tools\\after" ;;
+      2000-ending-in-semicolon) before="$path2000;" ;;
       32766-with-entry) before=$(long_path $((32766 - 1 - ${#entry}))) ;;
       32766-less-entry) before=$(long_path $((32766 - ${#entry}))) ;;
       40000) before=$(long_path 40000) ;;
+      missing) before="" ;;
     esac
     [ "$option" = - ] && option=""
     case $expected in
       appended) expected="$before;$entry" ;;
+      appended-before-semicolon) expected="${before%;};$entry;" ;;
+      alone) expected=$entry ;;
       unchanged) expected=$before ;;
     esac
-    set_system_path "$before"
+    if [ "$name" = missing ]; then
+      wine reg delete "$environment_key" /v Path /f >/dev/null 2>&1 || fail "reg delete Path"
+    else
+      set_system_path "$before"
+    fi
     # shellcheck disable=SC2086
     run "$installer" /S $option
     [ "$status" -eq 0 ] || fail "$name: the install ended with status $status"
@@ -311,20 +356,37 @@ check_path() {
       [ "$(wine cmd /c pelk-split --version 2>/dev/null | tr -d '\r')" = "pelk-split (Pelk) $PELK_VERSION_TEXT" ] ||
         fail "a new console does not find pelk-split on the PATH"
     fi
-    run "$uninstaller" /S
+    if [ "$users_entry" != - ]; then
+      set_system_path "$users_entry;$expected"
+      before="$users_entry;$before"
+    fi
+    # As the installer runs it for an update: without the copy of itself
+    # that deletes uninstall.exe once it ended, which could delete the one
+    # of the next case's install.
+    run "$uninstaller" /S /FOR-UPDATE
     [ "$status" -eq 0 ] || fail "$name: the uninstall ended with status $status"
-    [ "$(system_path)" = "$before" ] || fail "$name: the uninstall did not give the PATH back"
+    if [ "$name" = missing ]; then
+      no_system_path || fail "$name: the uninstall left a PATH of \"$(system_path)\""
+    else
+      [ "$(system_path)" = "$before" ] || fail "$name: the uninstall did not give the PATH back"
+    fi
     echo "$name: ${#before} characters, as expected"
   done <<EOF
-added 2000 /PATH=1 appended
-console wine /PATH=1 appended
-by-default 2000 - appended
-not-asked 2000 /PATH=0 unchanged
-already-there 2000-with-entry /PATH=1 unchanged
-longest 32766-with-entry /PATH=1 appended
-too-long-with-it 32766-less-entry /PATH=1 unchanged
-too-long 40000 /PATH=1 unchanged
+added 2000 /PATH=1 appended -
+console wine /PATH=1 appended -
+by-default 2000 - appended -
+not-asked 2000 /PATH=0 unchanged -
+already-there 2000-with-entry /PATH=1 unchanged -
+ending-in-semicolon 2000-ending-in-semicolon /PATH=1 appended-before-semicolon -
+missing missing /PATH=1 alone -
+users-entry-in-front 2000 /PATH=1 appended c:\program files\pelk
+users-same-entry-in-front 2000 /PATH=1 appended C:\Program Files\Pelk
+longest 32766-with-entry /PATH=1 appended -
+too-long-with-it 32766-less-entry /PATH=1 unchanged -
+too-long 40000 /PATH=1 unchanged -
 EOF
+  # What /FOR-UPDATE leaves: uninstall.exe in its folder.
+  rm -r "$instdir"
 
   # A folder whose name holds a ";" would be two entries on the PATH.
   set_system_path "$path2000"

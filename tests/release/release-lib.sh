@@ -1,7 +1,12 @@
-# Sourced by the tests of the release files (tests/release/*_test.sh), after
-# scripts/test-lib.sh, with $root (the repository) and $work (the test's
-# temporary folder) set: where the release files and the throwaway keys
-# are, the notices, and a split compared with the Linux build's.
+# Sourced first by the tests of the release files (tests/release/*_test.sh),
+# which then call release_start: the opening they share, where the release
+# files and the throwaway keys are, the notices, and a split compared with
+# the Linux build's.
+#   release_start [DIST]     stops the test at the first failing command or
+#                            unset variable, sources scripts/test-lib.sh and
+#                            sets $root (the repository), $dist
+#                            (release_dist) and $work (a new temporary
+#                            folder, which the test's own trap removes)
 #   release_dist [DIST]      the folder of the release files: DIST, or dist/
 #   release_env BUILD        the release.env of build/BUILD, to source once
 #   release_value BUILD NAME one value of build/BUILD's release.env
@@ -10,11 +15,18 @@
 #   make_reference           what the Linux build's pelk-split makes
 #   split_like_reference FOLDER COMMAND...
 
-sample=$root/samples/survey.raw
-
-# scripts/test-packages.sh keeps the keys it signed the release files with
-# here, for the tests run alone afterwards.
-release_keys=$root/build/release-keys
+release_start() {
+  set -eu
+  export LC_ALL=C # file lists in one order
+  root=$(cd "$(dirname "$0")/../.." && pwd)
+  . "$root/scripts/test-lib.sh"
+  sample=$root/samples/survey.raw
+  # scripts/test-packages.sh keeps the keys it signed the release files
+  # with here, for the tests run alone afterwards.
+  release_keys=$root/build/release-keys
+  dist=$(release_dist "${1:-}")
+  work=$(mktemp -d)
+}
 
 release_dist() {
   folder=${1:-$root/dist}

@@ -6,13 +6,9 @@
 #
 #   source_test.sh [DIST]   the source file of DIST (dist/ by default), made
 #                           by scripts/test-packages.sh (--build) from HEAD
-set -eu
-export LC_ALL=C  # file lists in one order
-root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/scripts/test-lib.sh"
-. "$root/tests/release/release-lib.sh"
-dist=$(release_dist "${1:-}")
-work=$(mktemp -d)
+# shellcheck source=tests/release/release-lib.sh
+. "$(dirname "$0")/release-lib.sh"
+release_start "${1:-}"
 trap 'rm -rf "$work"' EXIT
 env_file=$(release_env package)
 # shellcheck disable=SC1090

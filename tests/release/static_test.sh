@@ -1,19 +1,20 @@
 #!/bin/sh
 # The static tarball: unpacked alone, pelk-split needs no shared library and
 # splits the sample like the Linux build's with an empty environment; its
-# notice offers the C library's source and names Pelk's, and its commands,
-# followed literally, make the same bytes (tests/release/relink_test.sh).
+# bash completion, loaded as its README.txt says, completes in a real
+# terminal (tmux); its notice offers the C library's source and names
+# Pelk's, and its commands, followed literally, make the same bytes
+# (tests/release/relink_test.sh).
 #
 #   static_test.sh [DIST]   the tarball and source file of DIST (dist/ by
 #                           default), made by scripts/test-packages.sh (--build)
-set -eu
-export LC_ALL=C  # file lists in one order
-root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/scripts/test-lib.sh"
-. "$root/tests/release/release-lib.sh"
-dist=$(release_dist "${1:-}")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/release/release-lib.sh
+. "$(dirname "$0")/release-lib.sh"
+release_start "${1:-}"
+# A tmux server of the test's own, for the terminal the completion is
+# tried in.
+tmux_server=pelk-static-$$
+trap 'tmux -L "$tmux_server" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 env_file=$(release_env static)
 # shellcheck disable=SC1090
 . "$env_file"
@@ -36,7 +37,7 @@ check_static_tarball() {
   (cd "$work/static" && tar -xzf "$tarball")
   folder=$work/static/$PELK_TARBALL_NAME
   [ "$(ls "$folder" | tr '\n' ' ')" = \
-    "LGPL-2.1.txt LICENSE README.txt THIRD-PARTY-NOTICES.txt glibc-copyright.txt pelk-split pelk-split.1 " ] ||
+    "LGPL-2.1.txt LICENSE README.txt THIRD-PARTY-NOTICES.txt glibc-copyright.txt pelk-split pelk-split.1 pelk-split.bash-completion " ] ||
     fail "the tarball holds $(ls "$folder" | tr '\n' ' ')"
   program=$folder/pelk-split
   [ "$(stat -c %a "$program")" = 755 ] || fail "pelk-split has mode $(stat -c %a "$program")"
@@ -75,9 +76,76 @@ check_static_tarball() {
   split_like_reference "$work/static-split" env -i strace -f -qq -e trace=%file -o "$work/static.strace" "$program"
   grep '\.so' "$work/static.strace" && fail "the static pelk-split opened a shared library"
   echo "static pelk-split: no interpreter, no library, split the sample with env -i"
+  check_completion
   # The notice's commands make this very program again, and its link
   # command links it anew.
   "$root/tests/release/relink_test.sh" "$tarball" "$source_file"
+}
+
+# The bash completion at the Tab key, in bash in a real terminal, set up
+# as README.txt says: sourced into a bash without bash-completion, for
+# pelk-split started by its path; and installed for the user, where the
+# bash-completion of this machine loads it for pelk-split on the PATH.
+check_completion() {
+  unpacked=$work/static/$PELK_TARBALL_NAME
+  readme_line() {
+    line=$(grep -x "    $1" "$unpacked/README.txt" | sed 's/^ *//' | head -n 1)
+    [ -n "$line" ] || fail "the tarball's README.txt has no line \"$1\""
+    echo "$line"
+  }
+  session=0
+  # A bash of its own in a new terminal, in FOLDER, with no start-up files
+  # and no history file.
+  #   terminal FOLDER VARIABLE=VALUE...
+  terminal() {
+    session=$((session + 1))
+    folder_of_shell=$1
+    shift
+    tmux -L "$tmux_server" new-session -d -s "$session" -x 200 -y 20 -c "$folder_of_shell" \
+      env -i TERM=screen PS1='$ ' HISTFILE= "$@" bash --norc --noprofile
+    prompt
+  }
+  # Waits for the prompt on an empty line: keys typed before would be shown
+  # by the terminal as well as by bash.
+  prompt() {
+    wait_for 10 sh -c "[ \"\$(tmux -L '$tmux_server' capture-pane -p -t '$session' | grep -v '^\$' | tail -n 1)\" = '\$' ]" ||
+      fail "no prompt: $(tmux -L "$tmux_server" capture-pane -p -t "$session")"
+  }
+  # Types LINE into the terminal and Enter.
+  type_line() {
+    tmux -L "$tmux_server" send-keys -t "$session" -l "$1"
+    tmux -L "$tmux_server" send-keys -t "$session" Enter
+    prompt
+  }
+  # Types LINE, then Tab: the terminal's line must read "$ SHOWN".
+  #   tab LINE SHOWN
+  tab() {
+    tmux -L "$tmux_server" send-keys -t "$session" -l "$1"
+    tmux -L "$tmux_server" send-keys -t "$session" Tab
+    wait_for 10 sh -c "tmux -L '$tmux_server' capture-pane -p -t '$session' | grep -qxF -- '\$ $2'" ||
+      fail "Tab after \"$1\" shows: $(tmux -L "$tmux_server" capture-pane -p -t "$session" | grep -v '^$' | tail -n 1)"
+    tmux -L "$tmux_server" send-keys -t "$session" C-u
+  }
+
+  load=$(readme_line '\. \./pelk-split\.bash-completion')
+  install_for_user=$(readme_line 'install .* ~/\.local/share/bash-completion/.*')
+  terminal "$unpacked" HOME="$work" PATH=/usr/bin:/bin
+  type_line "$load"
+  type_line "cd '$work/static-split'"
+  tab "$program --dry" "$program --dry-run"
+  tab "$program --output-dir ../ref" "$program --output-dir ../reference/"
+  tab "$program surv" "$program survey.raw"
+
+  home=$work/home
+  mkdir -p "$home/.local/bin"
+  cp "$program" "$home/.local/bin/"
+  (cd "$unpacked" && HOME=$home sh -c "$install_for_user")
+  terminal "$work/static-split" HOME="$home" PATH="$home/.local/bin:/usr/bin:/bin"
+  # As Debian's ~/.bashrc loads it.
+  type_line ". /usr/share/bash-completion/bash_completion"
+  tab "pelk-split --dry" "pelk-split --dry-run"
+  tab "pelk-split surv" "pelk-split survey.raw"
+  echo "the completion completes options, folders and raw files at the Tab key, sourced and loaded by bash-completion"
 }
 
 check_static_tarball

@@ -17,13 +17,9 @@
 #
 #   windows_test.sh [DIST]   the Windows files of DIST (dist/ by default),
 #                            made by scripts/test-packages.sh (--build)
-set -eu
-export LC_ALL=C  # file lists in one order
-root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/scripts/test-lib.sh"
-. "$root/tests/release/release-lib.sh"
-dist=$(release_dist "${1:-}")
-work=$(mktemp -d)
+# shellcheck source=tests/release/release-lib.sh
+. "$(dirname "$0")/release-lib.sh"
+release_start "${1:-}"
 . "$root/scripts/wine-session.sh"
 . "$root/tests/release/installer-session.sh"
 cleanup() {
