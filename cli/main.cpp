@@ -130,16 +130,19 @@ int main(int argc, char** argv) {
   StandardOutput status(system, progress, !settings.quiet && !settings.json, !settings.json);
   const std::uint64_t callSize = drawProgress ? pelk::cli::sizeOfFiles(system, settings.files) : 0;
   std::vector<pelk::SplitPreview> previews;
-  if (settings.files.size() > 1 || settings.dryRun) {
-    progress.startCall(callSize);
+  // Several FILEs are read twice, a check before the split: one time left
+  // for both.
+  const bool checked = settings.files.size() > 1 || settings.dryRun;
+  progress.startCall(callSize, checked && !settings.dryRun ? 2 : 1);
+  if (checked) {
     previews = lookAtFiles(system, settings, folders, progress, status);
     if (!pelk::cli::checkStopped(previews)) {
       if (auto refused = pelk::cli::checkMeetings(system, settings, previews)) {
         return filesUsageError(refused->problem, settings, refused->reasons);
       }
     }
+    progress.startPass();
   }
-  progress.startCall(callSize);
   CallReport report = runFiles(system, settings, folders, previews, progress, status);
   return endCall(report, settings, status);
 }

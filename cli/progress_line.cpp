@@ -58,8 +58,14 @@ std::vector<std::string> figureSets(const CallProgress& progress) {
                 progress.outputFiles, progress.outputFiles == 1 ? "" : "s");
   std::string speed = text;
   std::vector<std::string> sets;
-  if (progress.seconds >= kLeastSecondsForEstimate && read > 0 && read < size) {
-    double left = progress.seconds * static_cast<double>(size - read) / static_cast<double>(read);
+  // The whole call's work where it reads its files more than once.
+  const bool whole = progress.workSize > 0;
+  std::uint64_t workSize = whole ? progress.workSize : size;
+  std::uint64_t workRead = whole ? std::min(progress.workRead, workSize) : read;
+  double seconds = whole ? progress.workSeconds : progress.seconds;
+  if (seconds >= kLeastSecondsForEstimate && workRead > 0 && workRead < workSize) {
+    double left =
+        seconds * static_cast<double>(workSize - workRead) / static_cast<double>(workRead);
     sets.push_back(percent + "  " + amount + "  " + speed + "  " +
                    clockTime(static_cast<std::uint64_t>(left + 0.5)) + " left");
   }
@@ -84,8 +90,16 @@ void StandardErrorTerminal::eraseToEnd() {
   eraseStandardErrorToEnd();
 }
 
-void ProgressLine::startCall(std::uint64_t size) {
+void ProgressLine::startCall(std::uint64_t size, int passes) {
   callSize_ = size;
+  passes_ = std::max(passes, 1);
+  pass_ = -1;
+  callStarted_ = Clock::now();
+  startPass();
+}
+
+void ProgressLine::startPass() {
+  ++pass_;
   doneBefore_ = 0;
   fileSize_ = 0;
   started_ = Clock::now();
@@ -101,13 +115,19 @@ void ProgressLine::start(const std::string& label) {
   drawn_ = Clock::now();
 }
 
-CallProgress ProgressLine::ofCall(const SplitProgress& progress, double seconds) const {
+CallProgress ProgressLine::ofCall(const SplitProgress& progress, double seconds,
+                                  double callSeconds) const {
   CallProgress call;
   std::uint64_t read = std::min(progress.bytesRead, progress.rawFileSize);
   call.read = callSize_ == 0 ? read : std::min(doneBefore_ + read, callSize_);
   call.size = callSize_ == 0 ? progress.rawFileSize : callSize_;
   call.outputFiles = progress.outputFiles;
   call.seconds = seconds;
+  if (callSize_ > 0 && passes_ > 1) {
+    call.workSize = callSize_ * static_cast<std::uint64_t>(passes_);
+    call.workRead = callSize_ * static_cast<std::uint64_t>(pass_) + call.read;
+    call.workSeconds = callSeconds < 0 ? seconds : callSeconds;
+  }
   return call;
 }
 
@@ -122,11 +142,12 @@ void ProgressLine::update(const SplitProgress& progress) {
   if (now - drawn_ < kRedrawEvery) return;
   drawn_ = now;
   double seconds = std::chrono::duration<double>(now - started_).count();
+  double callSeconds = std::chrono::duration<double>(now - callStarted_).count();
   int columns = terminal_->columns();
   if (columns <= 0) columns = kDefaultColumns;
   // The last column stays free: a character there makes some terminals
   // wrap at once.
-  std::string text = format(label_, ofCall(progress, seconds), columns - 1);
+  std::string text = format(label_, ofCall(progress, seconds, callSeconds), columns - 1);
   terminal_->write("\r");
   terminal_->eraseToEnd();
   terminal_->write(text + "\r");

@@ -36,6 +36,13 @@ struct CallProgress {
   std::uint64_t size = 0;
   int outputFiles = 0;  // of the raw file being split
   double seconds = 0;   // since the call's files began
+  // The whole call, which may read its files twice (a check, then the
+  // split): bytes read of all it reads, and seconds since it began. The time
+  // left is told of them when set (workSize > 0), so that it runs on from
+  // one pass into the next.
+  std::uint64_t workRead = 0;
+  std::uint64_t workSize = 0;
+  double workSeconds = 0;
 };
 
 class ProgressLine {
@@ -54,9 +61,12 @@ class ProgressLine {
   ~ProgressLine() { erase(); }
 
   // The call's raw files, `size` bytes in all, are about to be read one
-  // after the other (once for a check, once more for the split): the
-  // percent, the amount and the time left are of them all.
-  void startCall(std::uint64_t size);
+  // after the other, `passes` times (a check of every file, then the
+  // split): the percent and the amount are of them all in each pass, the
+  // time left of every pass together.
+  void startCall(std::uint64_t size, int passes = 1);
+  // The next pass over the call's files begins.
+  void startPass();
   // A new raw file begins; `label` names it on the line.
   void start(const std::string& label);
   // Draws the line when the file is large and the last drawing is old
@@ -65,8 +75,10 @@ class ProgressLine {
   // Takes the line away, so that other text can be written.
   void erase();
 
-  // Where the call stands when its file stands at `progress`.
-  CallProgress ofCall(const SplitProgress& progress, double seconds) const;
+  // Where the call stands when its file stands at `progress`, `seconds`
+  // into the pass and `callSeconds` into the call (the same in its first
+  // pass).
+  CallProgress ofCall(const SplitProgress& progress, double seconds, double callSeconds = -1) const;
 
   // The line's text, at most `columns` columns wide; exposed for the tests.
   static std::string format(const std::string& label, const CallProgress& progress, int columns);
@@ -75,6 +87,9 @@ class ProgressLine {
   Terminal* terminal_;
   std::string label_;
   Clock::time_point started_;
+  Clock::time_point callStarted_;
+  int passes_ = 1;
+  int pass_ = 0;
   Clock::time_point drawn_;
   bool shown_ = false;
   std::uint64_t callSize_ = 0;  // 0: only the file being split counts

@@ -90,6 +90,25 @@ TEST(ProgressLineTest, SeveralFilesCountTowardTheWholeCall) {
   line.start("a.raw");
   EXPECT_EQ(line.ofCall({10, 100, 1}, 1.0).read, 10u);
 
+  // Read twice (a check, then the split): the time left runs on from the
+  // check into the split, of both together, and does not start afresh.
+  ProgressLine twice(nullptr);
+  twice.startCall(300, 2);
+  twice.start("checking a.raw");
+  call = twice.ofCall({150, 300, 0}, 1.0);
+  EXPECT_EQ(call.workRead, 150u);
+  EXPECT_EQ(call.workSize, 600u);
+  EXPECT_NE(ProgressLine::format("a.raw", call, 200).find("0:03 left"), std::string::npos);
+  twice.update({300, 300, 0});
+  twice.startPass();
+  twice.start("a.raw");
+  call = twice.ofCall({30, 300, 1}, 0.1, 2.2);
+  EXPECT_EQ(call.read, 30u);
+  EXPECT_EQ(call.workRead, 330u);
+  EXPECT_NE(ProgressLine::format("a.raw", call, 200).find("10%  0.0 / 0.0 MB"), std::string::npos);
+  EXPECT_NE(ProgressLine::format("a.raw", call, 200).find("0:02 left"), std::string::npos)
+      << "2.2 s for 330 bytes: 270 more take 1.8 s";
+
   ProgressLine alone(nullptr);
   alone.start("b.raw");
   call = alone.ofCall({20, 200, 2}, 1.0);
