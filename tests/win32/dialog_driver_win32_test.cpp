@@ -39,6 +39,71 @@ class PelkWindowTest : public ::testing::Test {
     ASSERT_NE(window_, nullptr) << "no main window";
   }
 
+  // The split of a file of `blocks` blocks (150,000: 225 MB, some 10 s
+  // under Wine) with input given during it; `*lasted`: how long it took.
+  void splitLongFile(int blocks, DWORD* lasted) {
+    start("long-" + std::to_string(blocks));
+    ASSERT_NO_FATAL_FAILURE(writeLargeSurvey("long.raw", blocks));
+    ASSERT_NO_FATAL_FAILURE(openWithKeys("long.raw"));
+    ASSERT_TRUE(focusSettlesOn(ui::IDC_SPLIT));
+    // Pelk answers a message sent to it only while the split pauses to
+    // paint: an answer within a second shows that it pauses.
+    auto linesShown = [&] {
+      DWORD_PTR count = 0;
+      if (!SendMessageTimeoutW(item(ui::IDC_STATUS_LIST), LB_GETCOUNT, 0, 0, SMTO_NORMAL, 1000,
+                               &count)) {
+        return std::size_t{0};
+      }
+      return static_cast<std::size_t>(count);
+    };
+    const std::size_t kLinesBeforeSummary = 2 + testing::kLargeSurveyOutputs;
+
+    DWORD started = GetTickCount();
+    sendKey(VK_RETURN);
+    ASSERT_TRUE(waitUntil([&] { return linesShown() == kLinesBeforeSummary; }))
+        << "no split after Enter, or pelk answers nothing during it";
+    EXPECT_FALSE(IsWindowEnabled(item(ui::IDC_SPLIT)));
+
+    EXPECT_TRUE(coverLeavesNoTrace(item(ui::IDC_STATUS_LIST)));
+    // Each of these would end pelk where it reached the window ("Exit" has
+    // the focus).
+    sendKey(VK_RETURN);
+    sendKey(VK_ESCAPE);
+    sendKey('E', Modifier::kAlt);
+    clickAt(centreOf(item(IDCANCEL)));
+    EXPECT_EQ(linesShown(), kLinesBeforeSummary) << "the split ended before the input came";
+
+    // The usual caption is back once the split has let the window go.
+    int hungSamples = 0;
+    bool ended = waitUntil(
+        [&] {
+          if (IsHungAppWindow(window_)) ++hungSamples;
+          return !IsWindow(window_) || caption(window_) == mainCaption();
+        },
+        120000);
+    *lasted = GetTickCount() - started;
+    ASSERT_TRUE(ended) << "the split did not end";
+    ASSERT_TRUE(IsWindow(window_)) << "input given during the split ended pelk";
+    std::printf("the split took %lu ms\n", static_cast<unsigned long>(*lasted));
+    EXPECT_EQ(hungSamples, 0);
+
+    // A Tab the window takes: whatever was still queued for it has been run.
+    ASSERT_TRUE(focusSettlesOn(IDCANCEL));
+    sendKey(VK_TAB);
+    EXPECT_TRUE(waitUntil([&] { return IsWindow(window_) && focusOf(window_) != item(IDCANCEL); }))
+        << "the window took no Tab after the split";
+    ASSERT_TRUE(IsWindow(window_)) << "input given during the split ended pelk";
+    HWND list = item(ui::IDC_STATUS_LIST);
+    EXPECT_EQ(statusLines().size(), kLinesBeforeSummary + 4);
+    EXPECT_TRUE(showsLastLine(list));
+    EXPECT_GT(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0) << "the list shows its first line";
+
+    sendKey(VK_ESCAPE);
+    expectExit(0);
+    std::string log = folder_->read("Pelk.log");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + blocks) << "the split was cut short";
+  }
+
   HWND item(int id) const { return GetDlgItem(window_, id); }
   std::vector<std::wstring> statusLines() const { return listLines(item(ui::IDC_STATUS_LIST)); }
 
@@ -587,70 +652,17 @@ TEST_F(PelkWindowTest, FatalBoxSaysWhatHappenedAndEndsWithTheErrorNumber) {
 // the status list and taken away leaves no trace), it never counts as
 // hung, "Split!!" shows disabled, and Enter, Esc, Alt+E and a click on
 // "Exit" given meanwhile are dropped: after the split the window is there,
-// its status list showing the summary, and the next Esc ends pelk.
+// its status list showing the summary, and the next Esc ends pelk. The
+// split must outlast the five seconds after which Windows takes a window
+// that answers nothing for hung: where the machine splits the file sooner,
+// the same is done again with a file three times as long.
 TEST_F(PelkWindowTest, LongSplitKeepsTheWindowPaintedAndDropsItsInput) {
-  start("long");
-  const int kBlocks = 150000;  // 225 MB: some 10 s under Wine
-  ASSERT_NO_FATAL_FAILURE(writeLargeSurvey("long.raw", kBlocks));
-  ASSERT_NO_FATAL_FAILURE(openWithKeys("long.raw"));
-  ASSERT_TRUE(focusSettlesOn(ui::IDC_SPLIT));
-  // Pelk answers a message sent to it only while the split pauses to
-  // paint: an answer within a second shows that it pauses.
-  auto linesShown = [&] {
-    DWORD_PTR count = 0;
-    if (!SendMessageTimeoutW(item(ui::IDC_STATUS_LIST), LB_GETCOUNT, 0, 0, SMTO_NORMAL, 1000,
-                             &count)) {
-      return std::size_t{0};
-    }
-    return static_cast<std::size_t>(count);
-  };
-  const std::size_t kLinesBeforeSummary = 2 + testing::kLargeSurveyOutputs;
-
-  DWORD started = GetTickCount();
-  sendKey(VK_RETURN);
-  ASSERT_TRUE(waitUntil([&] { return linesShown() == kLinesBeforeSummary; }))
-      << "no split after Enter, or pelk answers nothing during it";
-  EXPECT_FALSE(IsWindowEnabled(item(ui::IDC_SPLIT)));
-
-  EXPECT_TRUE(coverLeavesNoTrace(item(ui::IDC_STATUS_LIST)));
-  // Each of these would end pelk where it reached the window ("Exit" has
-  // the focus).
-  sendKey(VK_RETURN);
-  sendKey(VK_ESCAPE);
-  sendKey('E', Modifier::kAlt);
-  clickAt(centreOf(item(IDCANCEL)));
-  EXPECT_EQ(linesShown(), kLinesBeforeSummary) << "the split ended before the input came";
-
-  // The usual caption is back once the split has let the window go.
-  int hungSamples = 0;
-  bool ended = waitUntil(
-      [&] {
-        if (IsHungAppWindow(window_)) ++hungSamples;
-        return !IsWindow(window_) || caption(window_) == mainCaption();
-      },
-      120000);
-  DWORD lasted = GetTickCount() - started;
-  ASSERT_TRUE(ended) << "the split did not end";
-  ASSERT_TRUE(IsWindow(window_)) << "input given during the split ended pelk";
-  std::printf("the split took %lu ms\n", static_cast<unsigned long>(lasted));
-  EXPECT_EQ(hungSamples, 0);
-  EXPECT_GT(lasted, 5500u) << "too short a split to tell a hung window; make the file longer";
-
-  // A Tab the window takes: whatever was still queued for it has been run.
-  ASSERT_TRUE(focusSettlesOn(IDCANCEL));
-  sendKey(VK_TAB);
-  EXPECT_TRUE(waitUntil([&] { return IsWindow(window_) && focusOf(window_) != item(IDCANCEL); }))
-      << "the window took no Tab after the split";
-  ASSERT_TRUE(IsWindow(window_)) << "input given during the split ended pelk";
-  HWND list = item(ui::IDC_STATUS_LIST);
-  EXPECT_EQ(statusLines().size(), kLinesBeforeSummary + 4);
-  EXPECT_TRUE(showsLastLine(list));
-  EXPECT_GT(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0) << "the list shows its first line";
-
-  sendKey(VK_ESCAPE);
-  expectExit(0);
-  std::string log = folder_->read("Pelk.log");
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + kBlocks) << "the split was cut short";
+  DWORD lasted = 0;
+  for (int blocks = 150000; lasted <= 5500 && blocks <= 150000 * 9; blocks *= 3) {
+    SCOPED_TRACE(blocks);
+    ASSERT_NO_FATAL_FAILURE(splitLongFile(blocks, &lasted));
+  }
+  EXPECT_GT(lasted, 5500u) << "too short a split to tell a hung window";
 }
 
 // During the split of a 150 MB file the caption, read from outside, shows
