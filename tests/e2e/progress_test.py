@@ -64,15 +64,45 @@ class SplitInTerminal:
         for made in (self.pid_file, self.status_file):
             if os.path.exists(made):
                 os.remove(made)
-        # The shell notes pelk-split's pid, as exec keeps it.
-        command = ("sh -c 'echo $$ > %s; exec \"$0\" \"$@\"' %s %s %s; echo $? > %s; "
-                   "exec sleep 600") % (
+        # The shell notes pelk-split's pid, as exec keeps it, and stops
+        # itself before it becomes pelk-split.
+        command = ("sh -c 'echo $$ > %s; kill -STOP $$; exec \"$0\" \"$@\"' %s %s %s; "
+                   "echo $? > %s; exec sleep 600") % (
             shlex.quote(self.pid_file), shlex.quote(BINARY), " ".join(map(shlex.quote, args)),
             redirections, shlex.quote(self.status_file))
         test.tmux("new-session", "-d", "-x", str(columns), "-y", "40", "-c", test.folder, command)
         self.deadline = time.monotonic() + DEADLINE
         self.pid = int(self.wait_for_file(self.pid_file, "pelk-split did not start"))
         self.screens = []  # every screen seen
+        self.hold_until_reading()
+
+    def stopped(self):
+        with open("/proc/%d/stat" % self.pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "T"
+
+    def reading(self):
+        """Whether pelk-split has a raw file open: its progress line's clock
+        runs from before that."""
+        folder = "/proc/%d/fd" % self.pid
+        try:
+            return any(os.readlink(os.path.join(folder, fd)).endswith(".raw")
+                       for fd in os.listdir(folder))
+        except OSError:
+            return False
+
+    def hold_until_reading(self):
+        """Lets pelk-split go until it reads, and stops it again past the
+        redraw: its first drawing comes at its next read, however fast the
+        machine, with all but the first pieces of the file still to read."""
+        while not self.stopped():
+            self.test.assertLess(time.monotonic(), self.deadline, "the shell did not stop")
+            time.sleep(0.01)
+        self.go_on()
+        while not self.reading() and not self.ended():
+            self.test.assertLess(time.monotonic(), self.deadline, "pelk-split read nothing")
+        if not self.ended():
+            os.kill(self.pid, signal.SIGSTOP)
+            time.sleep(PAST_THE_REDRAW)
 
     def wait_for_file(self, path, why):
         while not os.path.exists(path) or os.path.getsize(path) == 0:
@@ -90,13 +120,13 @@ class SplitInTerminal:
 
     def stop(self):
         """Stops pelk-split, and returns the screen once the terminal has
-        shown all it wrote."""
-        os.kill(self.pid, signal.SIGSTOP)
-        while True:
-            with open("/proc/%d/stat" % self.pid) as f:
-                if f.read().rsplit(")", 1)[1].split()[0] == "T":
-                    break
-            self.test.assertLess(time.monotonic(), self.deadline, "pelk-split did not stop")
+        shown all it wrote; None when it has ended."""
+        try:
+            os.kill(self.pid, signal.SIGSTOP)
+            while not self.stopped():
+                self.test.assertLess(time.monotonic(), self.deadline, "pelk-split did not stop")
+        except (ProcessLookupError, FileNotFoundError):
+            return None
         return self.settled_screen()
 
     def settled_screen(self):
@@ -136,7 +166,9 @@ class SplitInTerminal:
     def drawing(self, like=PROGRESS, unlike=()):
         """Waits for a screen with a row that matches `like` (None: any
         row) other than the rows `unlike` of an earlier screen, and returns
-        its rows with pelk-split stopped on it."""
+        its rows with pelk-split stopped on it. pelk-split runs in short
+        slices, each looked at stopped: however slow the terminal or busy
+        the machine, it reads little of the file between two looks."""
         def wanted(screen):
             rows = rows_of(screen)
             return (any(like.match(row) for row in rows) if like else rows) and \
@@ -146,12 +178,11 @@ class SplitInTerminal:
             self.test.assertFalse(self.ended(), ("the split ended before a drawing", like,
                                                  unlike, self.screens[-1:]))
             self.test.assertLess(time.monotonic(), self.deadline, "no drawing")
-            if wanted(self.screen()):
-                screen = self.stop()
-                if wanted(screen):
-                    return rows_of(screen)
-                self.go_on()
-            time.sleep(0.02)
+            self.go_on()
+            time.sleep(0.01)
+            screen = self.stop()
+            if screen is not None and wanted(screen):
+                return rows_of(screen)
 
     def held_past_the_redraw(self):
         """Lets pelk-split go on once its next read will draw the line."""
